@@ -1,0 +1,40 @@
+# Two entry points for a fresh Debian 12 machine:
+#   make play   build the player and run it on the bundled example
+#   make test   build and run every test, normally and under ASan + UBSan
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all play test build build-asan test-normal test-asan bench clean
+
+all: build
+
+build:
+	scripts/setup build test
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan:
+	scripts/setup build test
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-normal: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+test: test-normal test-asan
+
+play: build
+	scripts/play $(BUILD)
+
+bench: build
+	scripts/setup bench
+	bench/run
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
