@@ -1,0 +1,45 @@
+#include "platform/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/messages.h"
+
+namespace zarvo {
+namespace {
+
+TEST(TextEncoding, Cp932ToUtf8Cases) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"abc", "abc"},
+      {"\x82\xa0", "\xe3\x81\x82"},          // hiragana a
+      {"\x5c", "\\"},                          // backslash, not the yen sign
+      {"\x81\x60", "\xef\xbd\x9e"},          // wave dash as CP932 maps it
+      {"\xb1", "\xef\xbd\xb1"},              // half-width katakana
+      {"a\x82", "a\xef\xbf\xbd"},            // lead byte at the end
+      {"\x80z", "\xef\xbf\xbdz"},            // 0x80 is unassigned: replaced
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp932ToUtf8(c.in), c.out) << c.in;
+}
+
+TEST(TextEncoding, Utf8ToCp932ReplacesWhatCp932CannotHold) {
+  EXPECT_EQ(Utf8ToCp932("\xe3\x81\x82x"), "\x82\xa0x");
+  EXPECT_EQ(Utf8ToCp932("a\xf0\x9f\x98\x80" "b"), "a?b");  // emoji
+}
+
+TEST(Messages, CaptureCollectsAndRestores) {
+  {
+    MessageCapture capture;
+    ShowMessage("one");
+    WriteLog("two");
+    EXPECT_EQ(capture.messages, std::vector<std::string>{"one"});
+    EXPECT_EQ(capture.log, std::vector<std::string>{"two"});
+  }
+  testing::internal::CaptureStderr();
+  ShowMessage("\x82\xa0");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: \xe3\x81\x82\n");
+}
+
+}  // namespace
+}  // namespace zarvo
