@@ -6,6 +6,7 @@
 
 #include "vm/function.h"
 #include "vm/handle_table.h"
+#include "vm/instance_pool.h"
 #include "vm/rapid_string_list.h"
 #include "vm/value.h"
 
@@ -57,11 +58,6 @@ class TRTTI {
 // The class record a handle names; raises a run-time error for a handle
 // that is not a live class record.
 inline TRTTI* ClassOf(const ObjectInstance* obj) { return VmHandles().Get<TRTTI>(obj->cls); }
-
-// Hands out an instance of the class: the first pool block that is free or
-// unreferenced, else a new block.  Its refCount is 0 until a counted place
-// takes it.
-ObjectInstance* NewInstance(TRTTI* cls);
 
 // Members and methods.  Positions in the method table are stable from a
 // class to its subclasses: an override takes the place of what it
