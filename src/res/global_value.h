@@ -21,6 +21,7 @@ class TGlobalValue : public TResource {
   Value* ValuePtr() override;
   void Initialize(TInitContext& context) override;
   void WriteTo(std::vector<std::string>& lines, const std::string& indent) override;
+  std::string KindName() const override { return "globalvalue"; }
   void ReleaseValues() override;
   void Mark(TValueMarker& marker) override;
 

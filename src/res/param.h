@@ -14,6 +14,7 @@ class TfParam : public TResource {
   void SetValue(std::string value) { value_ = std::move(value); }
 
   void WriteTo(std::vector<std::string>& lines, const std::string& indent) override;
+  std::string KindName() const override { return "param"; }
 
  private:
   std::string value_;

@@ -100,6 +100,8 @@ class TResource {
 
   // The native handle that names this resource to scripts.
   virtual Handle NativeHandle();
+  // The tag this kind of resource is written with ("resourcelist", ...).
+  virtual std::string KindName() const { return "resource"; }
 
  protected:
   Value script_object_;

@@ -26,6 +26,7 @@ class TResourceList : public TResource {
   std::unique_ptr<TResource> TakeChild(TResource* child);
   void Initialize(TInitContext& context) override;
   void WriteTo(std::vector<std::string>& lines, const std::string& indent) override;
+  std::string KindName() const override { return "resourcelist"; }
   void ReleaseValues() override;
   void Mark(TValueMarker& marker) override;
   void Sweep() override;
