@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace zarvo {
+
+// A 32-bit name for a host object (class record, function, string body,
+// list of array cells, ...): what a native-handle cell and an instruction
+// operand hold.  The low 24 bits index the handle table, the high 8 bits
+// count how often that entry was reused, so a stale handle does not reach
+// the entry's next occupant.  0 is never a handle.
+using Handle = std::uint32_t;
+
+// The kinds of host objects.  Each host class names its kind in a static
+// member `kHostKind`; the type names are what a native handle prints.
+enum class HostKind : std::uint8_t {
+  kFree = 0,
+  kClass,       // TRTTI
+  kFunction,    // TFunction and its family
+  kStringBody,  // TfString
+  kCellList,    // TCellList, the cells of an Array
+  kHashTable,
+  kProcess,
+  kFile,
+  kElement,
+  kRegExp,
+  kOther,
+  kCount,
+};
+
+std::string_view HostTypeName(HostKind kind);
+
+// Index -> (kind, host object).  Lookups check that the handle is live and
+// of the expected kind, because scripts can forge any integer into a handle.
+class HandleTable {
+ public:
+  HandleTable();
+  ~HandleTable();
+  HandleTable(const HandleTable&) = delete;
+  HandleTable& operator=(const HandleTable&) = delete;
+
+  // Enters a host object that someone else owns (a class record belongs to
+  // the resource tree, a function to the method tables holding it).
+  Handle Add(HostKind kind, void* object);
+  template <class T>
+  Handle Add(T* object) {
+    return Add(T::kHostKind, object);
+  }
+  // Enters a host object that the table owns from now on: Remove or Reset
+  // deletes it.
+  template <class T>
+  Handle AddOwned(std::unique_ptr<T> object) {
+    return AddEntry(T::kHostKind, object.release(), [](void* p) { delete static_cast<T*>(p); });
+  }
+  // Retires a handle, deleting the object when the table owns it.  A handle
+  // that is not live is ignored.
+  void Remove(Handle h);
+
+  // The object when `h` is live and of `kind`, else null.
+  void* Find(Handle h, HostKind kind) const {
+    std::uint32_t index = h & kIndexMask;
+    if (index >= entries_.size()) return nullptr;
+    const Entry& e = entries_[index];
+    return (e.kind == kind && e.generation == (h >> kIndexBits)) ? e.object : nullptr;
+  }
+  template <class T>
+  T* Find(Handle h) const {
+    return static_cast<T*>(Find(h, T::kHostKind));
+  }
+  // As Find, but raises a run-time error for a forged, stale or wrongly
+  // typed handle.
+  void* Get(Handle h, HostKind kind) const;
+  template <class T>
+  T* Get(Handle h) const {
+    return static_cast<T*>(Get(h, T::kHostKind));
+  }
+
+  // The kind of a live handle; kFree for anything else.
+  HostKind KindOf(Handle h) const;
+  std::size_t live() const { return live_; }
+
+  // Deletes every owned object and forgets every handle.
+  void Reset();
+
+  static constexpr unsigned kIndexBits = 24;
+  static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+
+ private:
+  using Deleter = void (*)(void*);
+  struct Entry {
+    void* object = nullptr;
+    Deleter deleter = nullptr;
+    HostKind kind = HostKind::kFree;
+    std::uint8_t generation = 0;
+  };
+  Handle AddEntry(HostKind kind, void* object, Deleter deleter);
+
+  std::vector<Entry> entries_;
+  // Retired indexes, reused oldest first so that a stale handle keeps
+  // failing for as long as possible.
+  std::deque<std::uint32_t> free_;
+  std::size_t live_ = 0;
+};
+
+// The process-wide table of the virtual machine.
+HandleTable& VmHandles();
+
+}  // namespace zarvo

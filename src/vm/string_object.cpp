@@ -1,0 +1,45 @@
+#include "vm/string_object.h"
+
+#include <memory>
+
+#include "platform/text_encoding.h"
+#include "vm/core_classes.h"
+#include "vm/name_table.h"
+#include "vm/rtti.h"
+#include "vm/runtime_error.h"
+
+namespace zarvo {
+namespace {
+
+// Remembered slot of "_body" in String instances.
+std::int32_t body_hint = -1;
+
+}  // namespace
+
+CoreClasses& Core() {
+  static CoreClasses classes;
+  return classes;
+}
+
+ObjectInstance* MakeString(std::string_view text) {
+  TRTTI* cls = Core().string;
+  if (!cls) throw ERuntimeError(Utf8ToCp932("クラスStringがありません"));
+  std::int32_t slot = FindMember(cls, NameTable::kBody, body_hint);
+  if (slot < 0) throw ERuntimeError(Utf8ToCp932("クラスStringにメンバ_bodyがありません"));
+  ObjectInstance* obj = NewInstance(cls);
+  obj->member(slot) = Value::Native(VmHandles().AddOwned(std::make_unique<TfString>(text)));
+  return obj;
+}
+
+const std::string* StringTextOf(const ObjectInstance* obj) {
+  static const std::string kEmpty;
+  TRTTI* cls = Core().string;
+  if (!cls || obj->cls != cls->handle()) return nullptr;
+  std::int32_t slot = FindMember(cls, NameTable::kBody, body_hint);
+  if (slot < 0) return &kEmpty;
+  const TfString* body = VmHandles().Find<TfString>(obj->members()[slot].payload);
+  if (!body || obj->members()[slot].tag != Tag::kNative) return &kEmpty;
+  return &body->text;
+}
+
+}  // namespace zarvo

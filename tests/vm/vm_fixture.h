@@ -1,0 +1,71 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vm/arena.h"
+#include "vm/core_classes.h"
+#include "vm/handle_table.h"
+#include "vm/name_table.h"
+#include "vm/rtti.h"
+#include "vm/string_object.h"
+#include "vm/value.h"
+
+namespace zarvo {
+
+// A fresh virtual machine for each test: empty arena, handle table and name
+// table, with stand-ins for the String and Array classes and one plain
+// class "Point" with members x and y.
+class VmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetVm();
+    string_class = MakeClass("String", {"_body"});
+    array_class = MakeClass("Array", {"_x"});
+    point_class = MakeClass("Point", {"x", "y"});
+    Core().string = string_class.get();
+    Core().array = array_class.get();
+    Core().arrayBodyIndex = 0;
+  }
+  void TearDown() override {
+    classes_.clear();
+    string_class.reset();
+    array_class.reset();
+    point_class.reset();
+    ResetVm();
+  }
+
+  static void ResetVm() {
+    Core() = CoreClasses{};
+    VmHandles().Reset();
+    VmArena().Reset();
+    Names().Reset();
+  }
+
+  std::unique_ptr<TRTTI> MakeClass(const std::string& name, const std::vector<std::string>& members) {
+    auto cls = std::make_unique<TRTTI>(name);
+    for (const auto& m : members) cls->memberNames.Add(m);
+    cls->compiled = true;
+    return cls;
+  }
+
+  // A String object held by a counted cell of the test.
+  Value Str(const std::string& text) {
+    Value v;
+    SetObject(&v, MakeString(text));
+    return v;
+  }
+  Value Obj(TRTTI* cls) {
+    Value v;
+    SetObject(&v, NewInstance(cls));
+    return v;
+  }
+
+  std::unique_ptr<TRTTI> string_class, array_class, point_class;
+  std::vector<std::unique_ptr<TRTTI>> classes_;
+};
+
+}  // namespace zarvo
