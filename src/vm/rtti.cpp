@@ -1,7 +1,9 @@
 #include "vm/rtti.h"
 
+#include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "vm/arena.h"
+#include "vm/name_table.h"
 #include "vm/runtime_error.h"
 
 namespace zarvo {
@@ -13,7 +15,7 @@ TRTTI::TRTTI(std::string name) : name_(std::move(name)) {
 }
 
 TRTTI::~TRTTI() {
-  FreePool();
+  Reset();
   VmArena().Free(self_cell_, sizeof(Value));
   VmHandles().Remove(handle_);
 }
@@ -28,6 +30,16 @@ void TRTTI::FreePool() {
   }
   instances.clear();
   instanceSize = -1;
+}
+
+void TRTTI::Reset() {
+  compiled = false;
+  memberNames.Clear();
+  std::vector<TFunction*> dropped;
+  dropped.swap(methods);
+  constructorCache = destructorCache = nullptr;
+  for (TFunction* fn : dropped) DropFunction(fn);
+  FreePool();
 }
 
 ObjectInstance* NewInstance(TRTTI* cls) {
@@ -67,5 +79,101 @@ ObjectInstance* NewInstance(TRTTI* cls) {
 }
 
 std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint) { return cls->memberNames.Find(id, hint); }
+
+TFunction* MethodAt(const TRTTI* cls, std::int32_t index) {
+  return index >= 0 && static_cast<std::size_t>(index) < cls->methods.size() ? cls->methods[index] : nullptr;
+}
+
+TFunction* FindMethodDynamic(const TRTTI* cls, std::int32_t id, std::int32_t& hint) {
+  const auto& m = cls->methods;
+  if (hint >= 0 && static_cast<std::size_t>(hint) < m.size() && m[hint]->nameId == id) return m[hint];
+  for (auto i = static_cast<std::int32_t>(m.size()) - 1; i >= 0; --i) {
+    if (m[i]->nameId == id) {
+      hint = i;
+      return m[i];
+    }
+  }
+  hint = -1;
+  return nullptr;
+}
+
+std::int32_t IndexOfMethod(const TRTTI* cls, std::string_view text) {
+  std::int32_t id = Names().FindId(text);
+  if (id < 0) return -1;
+  for (std::size_t i = 0; i < cls->methods.size(); ++i) {
+    if (cls->methods[i]->nameId == id) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+TFunction* FindMethodByName(const TRTTI* cls, std::string_view text) { return MethodAt(cls, IndexOfMethod(cls, text)); }
+
+namespace {
+
+TFunction* LastOfKind(TRTTI* cls, FunctionKind kind, TFunction*& cache) {
+  if (cache) return cache;
+  for (auto it = cls->methods.rbegin(); it != cls->methods.rend(); ++it) {
+    if ((*it)->Kind() == kind) return cache = *it;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TFunction* GetConstructor(TRTTI* cls) { return LastOfKind(cls, FunctionKind::kConstructor, cls->constructorCache); }
+
+TFunction* GetDestructor(TRTTI* cls) { return LastOfKind(cls, FunctionKind::kDestructor, cls->destructorCache); }
+
+bool IsSubclassOf(const TRTTI* cls, const TRTTI* other) {
+  for (; cls; cls = cls->superClass) {
+    if (cls == other) return true;
+  }
+  return false;
+}
+
+void AddMethod(TRTTI* cls, TFunction* fn) {
+  cls->methods.push_back(fn);
+  ++fn->useCount;
+}
+
+void DefineMethod(TRTTI* cls, TFunction* fn) {
+  for (TFunction*& slot : cls->methods) {
+    if (slot->nameId == fn->nameId) {
+      TFunction* replaced = slot;
+      slot = fn;
+      ++fn->useCount;
+      if (cls->constructorCache == replaced) cls->constructorCache = nullptr;
+      if (cls->destructorCache == replaced) cls->destructorCache = nullptr;
+      DropFunction(replaced);
+      return;
+    }
+  }
+  AddMethod(cls, fn);
+}
+
+void InheritMethods(TRTTI* cls) {
+  if (!cls->superClass) return;
+  for (TFunction* fn : cls->superClass->methods) AddMethod(cls, fn);
+}
+
+void InheritMembers(TRTTI* cls) {
+  if (!cls->superClass) return;
+  const TRapidStringList& names = cls->superClass->memberNames;
+  for (std::int32_t i = 0; i < names.Count(); ++i) cls->memberNames.AddId(names.IdAt(i));
+}
+
+void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry) {
+  // The first native of that name: a script method of the same name (an
+  // inherited one comes first in the table) must never be taken for one.
+  std::int32_t id = Names().FindId(text);
+  for (TFunction* fn : cls->methods) {
+    if (fn->nameId == id && fn->Kind() == FunctionKind::kNative) {
+      static_cast<TNativeFunction*>(fn)->entry = entry;
+      return;
+    }
+  }
+  ShowMessage(Utf8ToCp932("クラス") + cls->ClassName() + Utf8ToCp932("のnative関数") + std::string(text) +
+              Utf8ToCp932("は未定義です"));
+}
 
 }  // namespace zarvo

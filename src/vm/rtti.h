@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "vm/function.h"
 #include "vm/handle_table.h"
 #include "vm/rapid_string_list.h"
 #include "vm/value.h"
@@ -34,12 +35,18 @@ class TRTTI {
   TRTTI* superClass = nullptr;
   std::int32_t instanceSize = -1;
   TRapidStringList memberNames;
+  std::vector<TFunction*> methods;  // the method table; each entry counted in its useCount
+  TFunction* constructorCache = nullptr;
+  TFunction* destructorCache = nullptr;
   std::vector<std::uint32_t> instances;  // arena offsets of the pool's blocks, in allocation order
   bool compiled = false;
   bool compileFailed = false;
 
   // Frees the pool's blocks (no destructors run) and forgets the layout.
   void FreePool();
+  // Back to the state of a new record, before a recompilation: not
+  // compiled, no members, no methods, no pool.
+  void Reset();
 
  private:
   std::string name_;
@@ -56,7 +63,23 @@ inline TRTTI* ClassOf(const ObjectInstance* obj) { return VmHandles().Get<TRTTI>
 // takes it.
 ObjectInstance* NewInstance(TRTTI* cls);
 
-// The slot index of a member by name id, -1 when absent.
-std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint);
+// Members and methods.  Positions in the method table are stable from a
+// class to its subclasses: an override takes the place of what it
+// overrides, new methods are appended.
+std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint);  // slot, or -1
+TFunction* MethodAt(const TRTTI* cls, std::int32_t index);                      // null when out of range
+TFunction* FindMethodDynamic(const TRTTI* cls, std::int32_t id, std::int32_t& hint);
+TFunction* FindMethodByName(const TRTTI* cls, std::string_view text);  // the first of that name
+std::int32_t IndexOfMethod(const TRTTI* cls, std::string_view text);
+TFunction* GetConstructor(TRTTI* cls);
+TFunction* GetDestructor(TRTTI* cls);
+bool IsSubclassOf(const TRTTI* cls, const TRTTI* other);
+void AddMethod(TRTTI* cls, TFunction* fn);
+void DefineMethod(TRTTI* cls, TFunction* fn);
+void InheritMethods(TRTTI* cls);
+void InheritMembers(TRTTI* cls);
+// Sets the routine of the class's native method of that name; a message
+// box names a method the class does not declare.
+void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry);
 
 }  // namespace zarvo
