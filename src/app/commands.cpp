@@ -2,10 +2,15 @@
 
 namespace zarvo::app {
 
+int RunTokens(const std::vector<std::string>& args);
+int RunParse(const std::vector<std::string>& args);
+
 // Each sub-command lives in its own file (command_<name>.cpp) and is listed here.
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
+      {"tokens", "FILE", "list the tokens of a class source, one a line", &RunTokens},
+      {"parse", "FILE", "print the syntax tree of a class source, or its syntax error", &RunParse},
   };
   return commands;
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang/definition_text.h"
+#include "lang/result_list.h"
+#include "lang/rule_tree.h"
+
+namespace zarvo {
+
+struct TLexRule;
+class TLexTable;
+
+// Returns a new, empty result list whose class represents the construct of
+// that grammar node name ("" for an unnamed group).
+using OnCreateListHandler = std::function<std::unique_ptr<TResList>(std::string_view name)>;
+
+// A failure while building the grammar table.
+class EYupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One node of the grammar rule tree, one per line of the grammar definition.
+struct TGramRule {
+  std::unique_ptr<TResList> prototype;  // the class of this node's result lists
+  std::vector<std::unique_ptr<TGramRule>> children;
+  std::string name;
+  TGramRule* link = this;               // the rule a reference stands for; itself otherwise
+  const TLexRule* token_rule = nullptr; // terminals: the lexical rule of their tokens
+  RuleKind kind = RuleKind::kName;
+  std::int32_t min_count = 1;
+  std::int32_t max_count = 1;
+  std::int32_t rule_index = -1;         // position among the root's rules, -1 below them
+};
+
+// Builds the grammar tree of a definition outline: calls `on_create_list`
+// for every node, links terminals to the lexical rules of `lex` (showing a
+// message for a name that is none) and resolves names.  Throws EYupError
+// "No onCreateList Assigned" when the handler is empty.
+std::unique_ptr<TGramRule> BuildGramRules(const DefinitionLine& root, const TLexTable& lex,
+                                          const OnCreateListHandler& on_create_list);
+
+}  // namespace zarvo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvo {
+
+struct TLexRule;
+
+// One token: the top-level lexical rule that matched and the bytes it
+// covers.  The source text must outlive the token.
+struct TLexElem {
+  const TLexRule* rule = nullptr;
+  const char* start = nullptr;
+  const char* end = nullptr;
+
+  std::string Text() const { return std::string(start, end); }
+};
+
+// The tokens of one source text, with the parser's cursor over them.
+class TLexList {
+ public:
+  explicit TLexList(const char* source) : source_(source) {}
+  TLexList(const TLexList&) = delete;
+  TLexList& operator=(const TLexList&) = delete;
+
+  std::size_t Count() const { return items_.size(); }
+  const TLexElem& operator[](std::size_t i) const { return items_[i]; }
+  std::vector<TLexElem>& Items() { return items_; }
+  const std::vector<TLexElem>& Items() const { return items_; }
+
+  // Removes every token of `rule` (the compiler drops comments this way).
+  void RemoveRule(const TLexRule* rule);
+
+  // Index of the next token the parser will match.
+  std::int32_t cursor = 0;
+  // Start of the token the parser matched most recently in time, or nullptr
+  // when it matched none: the place a syntax error is reported at.
+  const char* last_matched_start = nullptr;
+
+  // The syntax-error offset: last-matched start minus the start of the
+  // source, or 0 when the parser matched no token at all.
+  std::ptrdiff_t ErrorOffset() const {
+    return last_matched_start == nullptr ? 0 : last_matched_start - source_;
+  }
+  const char* Source() const { return source_; }
+
+ private:
+  const char* source_;
+  std::vector<TLexElem> items_;
+};
+
+}  // namespace zarvo

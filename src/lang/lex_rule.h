@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lang/definition_text.h"
+#include "lang/first_set.h"
+#include "lang/rule_tree.h"
+
+namespace zarvo {
+
+// One node of the lexical rule tree, one per line of the lexical definition.
+struct TLexRule {
+  TFirst first;
+  std::vector<std::unique_ptr<TLexRule>> children;
+  std::string name;  // a literal's bytes; otherwise the text after the line's prefix
+  TLexRule* link = this;  // the rule a reference stands for; itself otherwise
+  RuleKind kind = RuleKind::kName;
+  std::uint8_t low = 0;   // ranges only
+  std::uint8_t high = 0;  // ranges only
+  std::int32_t min_count = 1;
+  std::int32_t max_count = 1;
+};
+
+// Builds the rule tree of a lexical definition outline: creates the nodes by
+// their line forms, resolves names and computes the first-byte sets.  A
+// range with a bound that reads as 0 shows a message and keeps that bound.
+std::unique_ptr<TLexRule> BuildLexRules(const DefinitionLine& root);
+
+// Matches `rule` at `p` in [p, end): returns the position after the match,
+// or nullptr when it does not match.  `end` is never read.
+const char* MatchLexRule(const TLexRule& rule, const char* p, const char* end);
+
+}  // namespace zarvo

@@ -1,0 +1,51 @@
+#include "lang/lexer.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace zarvo {
+
+TLexTable::TLexTable(const std::vector<std::string>& definition)
+    : root_(BuildLexRules(ReadDefinitionText(definition))) {
+  for (const auto& rule : root_->children) {
+    if (rule->name == "*Stop") break;
+    for (int b = 0; b < 256; ++b) {
+      if (rule->first.Test(static_cast<std::uint8_t>(b))) candidates_[b].push_back(rule.get());
+    }
+  }
+}
+
+const TLexRule* TLexTable::FindRule(std::string_view name) const {
+  for (const auto& rule : root_->children) {
+    if (rule->name == name) return rule.get();
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TLexList> TLexTable::Tokenize(std::string_view source) const {
+  const char* p = source.data();
+  const char* end = p + source.size();
+  if (source.empty()) return std::make_unique<TLexList>(p);
+  if (const void* nul = std::memchr(p, '\0', source.size())) end = static_cast<const char*>(nul);
+  auto list = std::make_unique<TLexList>(p);
+  while (p < end) {
+    const TLexRule* kept = nullptr;
+    const char* kept_end = p;
+    for (const TLexRule* rule : candidates_[static_cast<std::uint8_t>(*p)]) {
+      const char* q = MatchLexRule(*rule->link, p, end);
+      if (q != nullptr && q > kept_end) {
+        kept = rule;
+        kept_end = q;
+      }
+    }
+    if (kept != nullptr) {
+      list->Items().push_back(TLexElem{kept, p, kept_end});
+      p = kept_end;
+    } else {
+      ++p;
+    }
+  }
+  return list;
+}
+
+}  // namespace zarvo

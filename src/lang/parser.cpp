@@ -1,0 +1,234 @@
+#include "lang/parser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace zarvo {
+namespace {
+
+// Matches a plain parse may spend per token before it starts again with a
+// memo table.  Ordinary code needs far fewer; only repeated re-parsing of
+// nested constructs gets near it.
+constexpr std::int64_t kWorkPerToken = 400;
+constexpr std::int64_t kWorkBase = 20000;
+
+// The outcome of one rule at one token, as the plain parser would find it
+// again.
+struct MemoEntry {
+  const TResList* result = nullptr;  // success: the tree made then (alive until the parse ends)
+  const char* last = nullptr;        // last-matched start after the match, when `matched`
+  std::int32_t end = 0;              // cursor after a success
+  std::int32_t depth = 0;            // deepest nesting entered, relative to the match
+  bool ok = false;
+  bool matched = false;              // whether the match matched any token
+};
+
+class Parser {
+ public:
+  Parser(TLexList& tokens, std::size_t rule_count, bool memo, std::int64_t budget)
+      : tokens_(tokens), memo_(memo), budget_(budget) {
+    if (memo_) slots_.assign(rule_count * (tokens_.Count() + 1), -1);
+  }
+
+  // `node` is what a child's link points to.
+  bool Match(const TGramRule& node, TResultItem& out) {
+    if (aborted_) return false;
+    if (++work_ > budget_) {
+      aborted_ = over_budget_ = true;
+      return false;
+    }
+    switch (node.kind) {
+      case RuleKind::kLiteral:
+        return Terminal(node, out);
+      case RuleKind::kName:  // a reference: always to another rule
+        return node.link != &node && Match(*node.link, out);
+      case RuleKind::kRange:
+        return false;
+      case RuleKind::kSequence:
+      case RuleKind::kAlternatives:
+        break;
+    }
+    if (depth_ >= kMaxParseDepth) {
+      aborted_ = true;
+      return false;
+    }
+    if (memo_ && node.rule_index >= 0 && node.kind == RuleKind::kSequence) {
+      return MemoSequence(node, out);
+    }
+    return Nested(node, out);
+  }
+
+  bool aborted() const { return aborted_; }
+  bool over_budget() const { return over_budget_; }
+
+  // Keeps a discarded tree alive until the parse ends, since memo entries
+  // may still point into it.
+  void Discard(std::unique_ptr<TResList> list) {
+    if (memo_ && list != nullptr) graveyard_.push_back(std::move(list));
+  }
+
+ private:
+  bool MatchChild(const TGramRule& child, TResultItem& out) {
+    return child.kind == RuleKind::kLiteral ? Match(child, out) : Match(*child.link, out);
+  }
+
+  bool Terminal(const TGramRule& node, TResultItem& out) {
+    auto at = static_cast<std::size_t>(tokens_.cursor);
+    if (node.token_rule == nullptr || at >= tokens_.Count()) return false;
+    const TLexElem& token = tokens_.Items()[at];
+    if (token.rule != node.token_rule) return false;
+    tokens_.last_matched_start = token.start;
+    matched_ = true;
+    ++tokens_.cursor;
+    out = TResultItem{&token, nullptr};
+    return true;
+  }
+
+  bool Nested(const TGramRule& node, TResultItem& out) {
+    peak_ = std::max(peak_, depth_);
+    ++depth_;
+    bool ok = node.kind == RuleKind::kSequence ? Sequence(node, out) : Alternatives(node, out);
+    --depth_;
+    return ok;
+  }
+
+  bool Alternatives(const TGramRule& node, TResultItem& out) {
+    std::int32_t start = tokens_.cursor;
+    for (const auto& child : node.children) {
+      if (MatchChild(*child, out)) return true;
+      tokens_.cursor = start;
+      if (aborted_) break;
+    }
+    return false;
+  }
+
+  bool Sequence(const TGramRule& node, TResultItem& out) {
+    std::int32_t start = tokens_.cursor;
+    std::unique_ptr<TResList> list = node.prototype->NewEmpty();
+    std::int32_t count = 0;
+    while (count < node.max_count && !aborted_) {
+      std::int32_t repetition_start = tokens_.cursor;
+      std::size_t items = list->Count();
+      bool ok = true;
+      for (const auto& child : node.children) {
+        TResultItem item;
+        if (!MatchChild(*child, item)) {
+          ok = false;
+          break;
+        }
+        list->Add(std::move(item));
+      }
+      if (!ok) {
+        tokens_.cursor = repetition_start;
+        while (list->Count() > items) Discard(list->TakeLast().list);
+        break;
+      }
+      ++count;
+    }
+    if (count < node.min_count || aborted_) {
+      tokens_.cursor = start;
+      Discard(std::move(list));
+      return false;
+    }
+    out = TResultItem{nullptr, std::move(list)};
+    return true;
+  }
+
+  bool MemoSequence(const TGramRule& node, TResultItem& out) {
+    std::size_t key = static_cast<std::size_t>(node.rule_index) * (tokens_.Count() + 1) +
+                      static_cast<std::size_t>(tokens_.cursor);
+    if (slots_[key] >= 0) {
+      const MemoEntry& e = entries_[static_cast<std::size_t>(slots_[key])];
+      if (depth_ + e.depth >= kMaxParseDepth) {
+        aborted_ = true;
+        return false;
+      }
+      peak_ = std::max(peak_, depth_ + e.depth);
+      if (e.matched) {
+        tokens_.last_matched_start = e.last;
+        matched_ = true;
+      }
+      if (!e.ok) return false;
+      tokens_.cursor = e.end;
+      out = TResultItem{nullptr, e.result->Clone()};
+      return true;
+    }
+    int outer_peak = std::exchange(peak_, depth_);
+    bool outer_matched = std::exchange(matched_, false);
+    bool ok = Nested(node, out);
+    if (!aborted_) {
+      MemoEntry e;
+      e.result = ok ? out.list.get() : nullptr;
+      e.last = tokens_.last_matched_start;
+      e.end = tokens_.cursor;
+      e.depth = peak_ - depth_;
+      e.ok = ok;
+      e.matched = matched_;
+      slots_[key] = static_cast<std::int32_t>(entries_.size());
+      entries_.push_back(e);
+    }
+    peak_ = std::max(outer_peak, peak_);
+    matched_ = outer_matched || matched_;
+    return ok;
+  }
+
+  TLexList& tokens_;
+  bool memo_;
+  std::int64_t budget_;
+  std::int64_t work_ = 0;
+  bool aborted_ = false;
+  bool over_budget_ = false;
+  int depth_ = 0;
+  int peak_ = 0;
+  bool matched_ = false;
+  std::vector<std::int32_t> slots_;
+  std::vector<MemoEntry> entries_;
+  std::vector<std::unique_ptr<TResList>> graveyard_;
+};
+
+std::unique_ptr<TResList> Attempt(const TGramRule& start, std::size_t rule_count, TLexList& tokens,
+                                  bool memo, std::int64_t budget, bool& over_budget) {
+  Parser parser(tokens, rule_count, memo, budget);
+  tokens.cursor = 0;
+  TResultItem out;
+  bool ok = parser.Match(*start.link, out);
+  over_budget = parser.over_budget();
+  if (!ok || parser.aborted() || static_cast<std::size_t>(tokens.cursor) != tokens.Count()) {
+    parser.Discard(std::move(out.list));
+    return nullptr;
+  }
+  if (out.IsToken()) {
+    // A start rule that is a single token still gives a tree.
+    auto list = start.link->prototype->NewEmpty();
+    list->Add(std::move(out));
+    return list;
+  }
+  return std::move(out.list);
+}
+
+}  // namespace
+
+std::unique_ptr<TResList> ParseTokens(const TGramRule& root, TLexList& tokens) {
+  return ParseTokens(root, tokens, ParseMode::kAuto);
+}
+
+std::unique_ptr<TResList> ParseTokens(const TGramRule& root, TLexList& tokens, ParseMode mode) {
+  tokens.cursor = 0;
+  if (root.children.empty()) return nullptr;
+  const TGramRule& start = *root.children[0];
+  std::size_t rule_count = root.children.size();
+  const char* last_before = tokens.last_matched_start;
+  std::int64_t budget = kWorkBase + kWorkPerToken * static_cast<std::int64_t>(tokens.Count());
+  bool over_budget = false;
+  if (mode != ParseMode::kAuto) {
+    return Attempt(start, rule_count, tokens, mode == ParseMode::kMemo, INT64_MAX, over_budget);
+  }
+  auto tree = Attempt(start, rule_count, tokens, false, budget, over_budget);
+  if (!over_budget) return tree;
+  tokens.last_matched_start = last_before;
+  return Attempt(start, rule_count, tokens, true, INT64_MAX, over_budget);
+}
+
+}  // namespace zarvo

@@ -1,0 +1,33 @@
+#include "lang/result_list.h"
+
+namespace zarvo {
+
+TResultList::~TResultList() = default;
+
+void TResultList::Delete(std::size_t i) {
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void TResultList::Truncate(std::size_t count) {
+  if (count < items_.size()) items_.resize(count);
+}
+
+TResultItem TResultList::TakeLast() {
+  TResultItem item = std::move(items_.back());
+  items_.pop_back();
+  return item;
+}
+
+int TResList::Compile(TContext&) { return 0; }
+
+std::unique_ptr<TResList> TResList::Clone() const {
+  auto copy = NewEmpty();
+  for (std::size_t i = 0; i < Count(); ++i) {
+    const TResultItem& item = Item(i);
+    copy->Add(item.IsToken() ? TResultItem{item.token, nullptr}
+                             : TResultItem{nullptr, item.list->Clone()});
+  }
+  return copy;
+}
+
+}  // namespace zarvo

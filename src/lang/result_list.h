@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "lang/lex_list.h"
+
+namespace zarvo {
+
+class TContext;  // the compiler's state while it generates code
+class TResList;
+
+// One item of a result list: a token (owned by the token list) or a nested
+// result list (owned here).
+struct TResultItem {
+  const TLexElem* token = nullptr;
+  std::unique_ptr<TResList> list;
+
+  bool IsToken() const { return token != nullptr; }
+};
+
+// The ordered results of one match of a grammar construct.  Tokens point
+// into the token list, which must outlive the tree and stay unchanged.
+class TResultList {
+ public:
+  TResultList() = default;
+  TResultList(const TResultList&) = delete;
+  TResultList& operator=(const TResultList&) = delete;
+  virtual ~TResultList();
+
+  std::size_t Count() const { return items_.size(); }
+  const TResultItem& Item(std::size_t i) const { return items_[i]; }
+  // The token at `i`, or nullptr when that item is a list.
+  const TLexElem* Token(std::size_t i) const { return items_[i].token; }
+  // The list at `i`, or nullptr when that item is a token.
+  TResList* List(std::size_t i) const { return items_[i].list.get(); }
+
+  void Add(TResultItem item) { items_.push_back(std::move(item)); }
+  // Removes the item at `i`, freeing it when it is a list.
+  void Delete(std::size_t i);
+  // Removes (and frees) every item from `count` on.
+  void Truncate(std::size_t count);
+  // Removes the last item and hands it to the caller.
+  TResultItem TakeLast();
+
+ private:
+  std::vector<TResultItem> items_;
+};
+
+// The base of every syntax-tree class.  The parser makes a fresh, empty list
+// of the same class as a grammar node's prototype for each match.
+class TResList : public TResultList {
+ public:
+  // Generates this construct's code; the base generates nothing.
+  virtual int Compile(TContext& context);
+  // A new, empty list of this object's class.
+  virtual std::unique_ptr<TResList> NewEmpty() const { return std::make_unique<TResList>(); }
+  // The class name, for listings of the tree.
+  virtual const char* ClassName() const { return "TResList"; }
+  // A deep copy: same classes, same tokens.
+  std::unique_ptr<TResList> Clone() const;
+};
+
+}  // namespace zarvo
