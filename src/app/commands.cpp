@@ -2,15 +2,16 @@
 
 namespace zarvo::app {
 
+// Each sub-command lives in its own file (command_<name>.cpp) and is listed here.
 int RunTokens(const std::vector<std::string>& args);
 int RunParse(const std::vector<std::string>& args);
-
-// Each sub-command lives in its own file (command_<name>.cpp) and is listed here.
+int RunResources(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"tokens", "FILE", "list the tokens of a class source, one a line", &RunTokens},
       {"parse", "FILE", "print the syntax tree of a class source, or its syntax error", &RunParse},
+      {"resources", "FILE", "print the resource tree of a resource document", &RunResources},
   };
   return commands;
 }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(HostKind::kCount)> kTypeNames = {
     "(free)", "TRTTI", "TFunction", "TfString", "TCellList", "THashTable",
-    "TProcess", "TFileStream", "TSGML", "TBRegExp", "TObject",
+    "TProcess", "TFileStream", "TSGML", "TBRegExp", "TResource", "TObject",
 };
 
 }  // namespace

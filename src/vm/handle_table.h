@@ -28,6 +28,7 @@ enum class HostKind : std::uint8_t {
   kFile,
   kElement,
   kRegExp,
+  kResource,    // TResource: what BuiltInResource wrappers hold
   kOther,
   kCount,
 };

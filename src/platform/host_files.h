@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvo {
+
+// The only door to the host's file system.  Paths come in as the system's own
+// path texts (CP932, backslash separated, letter case as the game wrote it,
+// which on the original system never mattered); HostPath turns one into the
+// UTF-8, slash-separated name of the file on this machine.
+
+// A file the host could not read or write.  what() is CP932: the path and
+// the host's reason.
+class EFileError : public std::runtime_error {
+ public:
+  explicit EFileError(const std::string& cp932_message) : std::runtime_error(cp932_message) {}
+};
+
+// Backslashes (and slashes) become "/"; each component that does not exist
+// with its exact letter case is matched against the directory's entries
+// ignoring case (the first in name order when several match).  Components
+// from the first one that matches nothing are kept as written, so a file
+// about to be created gets the name the game gave it.
+std::string HostPath(std::string_view system_path);
+
+// A host path (UTF-8, "/") in the system's form (CP932, "\"), for folders
+// named on the command line or found on the host.
+std::string SystemPathFromHost(std::string_view host_path);
+
+bool FileExists(std::string_view system_path);       // a regular file
+bool DirectoryExists(std::string_view system_path);
+
+// The whole file, byte for byte.  Throws EFileError.
+std::string ReadWholeFile(std::string_view system_path);
+// Creates or replaces the file.  Throws EFileError.
+void WriteWholeFile(std::string_view system_path, std::string_view bytes);
+
+// Last modification time in seconds since 1970, or nothing when the file is
+// missing.
+std::optional<int64_t> FileModificationTime(std::string_view system_path);
+
+// Names (CP932) of the entries of a folder, in name order, without "." and
+// "..".  Empty when the folder cannot be read.
+std::vector<std::string> ListDirectory(std::string_view system_path);
+
+}  // namespace zarvo

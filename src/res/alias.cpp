@@ -1,0 +1,27 @@
+#include "res/alias.h"
+
+#include "res/cp932_text.h"
+
+namespace zarvo {
+
+bool TAlias::Register(std::string_view name, TResource* cls) {
+  if (!enabled_) return false;
+  return entries_.emplace(LowerCaseCp932(name), cls).second;
+}
+
+void TAlias::Unregister(std::string_view name, const TResource* cls) {
+  auto it = entries_.find(LowerCaseCp932(name));
+  if (it != entries_.end() && it->second == cls) entries_.erase(it);
+}
+
+TResource* TAlias::Find(std::string_view name) const {
+  auto it = entries_.find(LowerCaseCp932(name));
+  return it == entries_.end() ? nullptr : it->second;
+}
+
+TAlias& Aliases() {
+  static TAlias aliases;
+  return aliases;
+}
+
+}  // namespace zarvo

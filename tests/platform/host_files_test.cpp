@@ -1,0 +1,76 @@
+#include "platform/host_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/text_encoding.h"
+
+namespace zarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A real directory tree in a fresh temporary folder, removed afterwards.
+class HostFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "zarvo-host-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    root_ = templ;
+    fs::create_directories(root_ / "Kernel" / "images");
+    fs::create_directories(root_ / "Usr");
+    std::ofstream(root_ / "Kernel" / "Resource.zarvores") << "<resourcelist/>";
+    std::ofstream(root_ / "Kernel" / "images" / "404.BMP") << "BM";
+    std::ofstream(root_ / "Usr" / "表示.txt") << "kanji";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string Sys(const std::string& rest) const { return SystemPathFromHost(root_.string()) + rest; }
+
+  fs::path root_;
+};
+
+TEST_F(HostFilesTest, MapsBackslashesAndFindsComponentsIgnoringCase) {
+  EXPECT_EQ(HostPath(Sys("\\kernel\\resource.zarvores")), (root_ / "Kernel" / "Resource.zarvores").string());
+  EXPECT_EQ(HostPath(Sys("\\KERNEL\\Images\\404.bmp")), (root_ / "Kernel" / "images" / "404.BMP").string());
+  // A missing name is kept as written, after the part that exists.
+  EXPECT_EQ(HostPath(Sys("\\kernel\\New\\File.txt")), (root_ / "Kernel" / "New" / "File.txt").string());
+  // 0x95 0x5C is a kanji whose second byte is a backslash.
+  EXPECT_EQ(HostPath(Sys("\\usr\\" + Utf8ToCp932("表示.txt"))), (root_ / "Usr" / "表示.txt").string());
+}
+
+TEST_F(HostFilesTest, ReadsWritesAndReportsFiles) {
+  EXPECT_TRUE(FileExists(Sys("\\kernel\\RESOURCE.zarvores")));
+  EXPECT_FALSE(FileExists(Sys("\\kernel")));
+  EXPECT_TRUE(DirectoryExists(Sys("\\kernel")));
+  EXPECT_EQ(ReadWholeFile(Sys("\\Usr\\" + Utf8ToCp932("表示.txt"))), "kanji");
+
+  std::string bytes("a\0b\r\n\x95\x5C", 7);
+  WriteWholeFile(Sys("\\usr\\out.txt"), bytes);
+  EXPECT_EQ(ReadWholeFile(Sys("\\Usr\\OUT.TXT")), bytes);
+  EXPECT_TRUE(FileModificationTime(Sys("\\usr\\out.txt")).has_value());
+  EXPECT_FALSE(FileModificationTime(Sys("\\usr\\none.txt")).has_value());
+
+  EXPECT_THROW(ReadWholeFile(Sys("\\usr\\none.txt")), EFileError);
+  EXPECT_THROW(ReadWholeFile(Sys("\\usr")), EFileError);
+  EXPECT_THROW(WriteWholeFile(Sys("\\nofolder\\x\\y.txt"), "x"), EFileError);
+  try {
+    ReadWholeFile(Sys("\\usr\\none.txt"));
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find(Sys("\\usr\\none.txt")), std::string::npos);
+  }
+}
+
+TEST_F(HostFilesTest, ListsADirectoryInNameOrder) {
+  auto names = ListDirectory(Sys("\\kernel"));
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "Resource.zarvores");
+  EXPECT_EQ(names[1], "images");
+  EXPECT_TRUE(ListDirectory(Sys("\\missing")).empty());
+}
+
+}  // namespace
+}  // namespace zarvo
