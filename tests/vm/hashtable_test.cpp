@@ -8,6 +8,7 @@
 
 #include "vm/hashtable_natives.h"
 #include "vm/runtime_error.h"
+#include "native_call.h"
 #include "vm_fixture.h"
 
 namespace zarvo {
@@ -22,25 +23,8 @@ class HashtableTest : public VmTest {
     return keys;
   }
 
-  // A native call: cells[0] is the result cell (receiver), argument i lies
-  // i cells below it.
-  struct Call {
-    std::vector<Value> cells;
-    explicit Call(std::vector<Value> args) : cells(args.rbegin(), args.rend()) { cells.push_back(Value::Null()); }
-    Value* result() { return &cells.back(); }
-    std::int32_t argc() const { return static_cast<std::int32_t>(cells.size()) - 1; }
-  };
-  static NativeEntry Native(std::string_view cls, std::string_view name) {
-    for (const NativeBinding& b : HashtableNatives()) {
-      if (b.classPath == "classes.lang." + std::string(cls) && b.name == name) return b.entry;
-    }
-    ADD_FAILURE() << name;
-    return nullptr;
-  }
-  Value CallNative(std::string_view cls, std::string_view name, std::vector<Value> args) {
-    Call call(std::move(args));
-    Native(cls, name)(call.result(), call.argc(), 0);
-    return *call.result();
+  static Value Native(std::string_view cls, std::string_view name, const std::vector<Value>& args) {
+    return CallNative(HashtableNatives(), "classes.lang." + std::string(cls), name, args);
   }
 };
 
@@ -97,51 +81,51 @@ TEST_F(HashtableTest, KeyEqualityOfTheTwoKinds) {
 }
 
 TEST_F(HashtableTest, NativesWorkThroughTheirHandle) {
-  Value table = CallNative("HashTable", "_n_init", {});
+  Value table = Native("HashTable", "_n_init", {});
   ASSERT_EQ(table.tag, Tag::kNative);
   Value key = Str("k"), same = Str("k"), value = Obj(point_class.get());
-  CallNative("AbstractHashTable", "_n_put", {table, key, value});
-  CallNative("AbstractHashTable", "_n_put", {table, Value::Int(7), Value::Int(70)});
-  EXPECT_EQ(CallNative("AbstractHashTable", "_n_size", {table}), Value::Int(2));
+  Native("AbstractHashTable", "_n_put", {table, key, value});
+  Native("AbstractHashTable", "_n_put", {table, Value::Int(7), Value::Int(70)});
+  EXPECT_EQ(Native("AbstractHashTable", "_n_size", {table}), Value::Int(2));
 
-  Value got = CallNative("AbstractHashTable", "_n_get", {table, same});
+  Value got = Native("AbstractHashTable", "_n_get", {table, same});
   EXPECT_EQ(got, value);
   EXPECT_EQ(AsObject(value)->refCount, 3);  // ours, the entry's, the result cell's
   Release(got);
-  EXPECT_EQ(CallNative("AbstractHashTable", "_n_get", {table, Value::Int(8)}), Value::Null());
+  EXPECT_EQ(Native("AbstractHashTable", "_n_get", {table, Value::Int(8)}), Value::Null());
 
   // Iteration: "k" (bucket 17) comes after 7 (bucket 16).
-  CallNative("AbstractHashTable", "_n_startFind", {table});
+  Native("AbstractHashTable", "_n_startFind", {table});
   std::vector<std::string> keys;
-  while (CallNative("AbstractHashTable", "_n_hasNext", {table}) == Value::Int(1)) {
-    Value k = CallNative("AbstractHashTable", "_n_nextKey", {table});
+  while (Native("AbstractHashTable", "_n_hasNext", {table}) == Value::Int(1)) {
+    Value k = Native("AbstractHashTable", "_n_nextKey", {table});
     keys.push_back(ToText(k));
     Release(k);
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"7", "k"}));
-  EXPECT_EQ(CallNative("AbstractHashTable", "_n_nextKey", {table}), Value::Null());
+  EXPECT_EQ(Native("AbstractHashTable", "_n_nextKey", {table}), Value::Null());
 
   // Too few arguments: nothing happens, the receiver stays the result.
-  EXPECT_EQ(CallNative("AbstractHashTable", "_n_put", {table, Value::Int(9)}), Value::Null());
-  EXPECT_EQ(CallNative("AbstractHashTable", "_n_size", {table}), Value::Int(2));
+  EXPECT_EQ(Native("AbstractHashTable", "_n_put", {table, Value::Int(9)}), Value::Null());
+  EXPECT_EQ(Native("AbstractHashTable", "_n_size", {table}), Value::Int(2));
 
-  CallNative("AbstractHashTable", "_n_destroy", {table});
+  Native("AbstractHashTable", "_n_destroy", {table});
   EXPECT_EQ(AsObject(value)->refCount, 2);  // the entry's reference is not given back
   for (Value* v : {&key, &same, &value}) Release(*v);
 }
 
 TEST_F(HashtableTest, ForgedHandlesAreRunTimeErrors) {
-  Value table = CallNative("LightHashTable", "_n_init", {});
+  Value table = Native("LightHashTable", "_n_init", {});
   Value body = Value::Native(VmHandles().AddOwned(std::make_unique<TfString>("x")));
   const Value forged[] = {Value::Int(static_cast<std::int32_t>(table.payload)), body,
                           Value::Native(table.payload + 1), Value::Null()};
   for (const Value& h : forged) {
-    EXPECT_THROW(CallNative("AbstractHashTable", "_n_put", {h, Value::Int(1), Value::Int(2)}), ERuntimeError);
-    EXPECT_THROW(CallNative("AbstractHashTable", "_n_size", {h}), ERuntimeError);
-    EXPECT_THROW(CallNative("AbstractHashTable", "_n_destroy", {h}), ERuntimeError);
+    EXPECT_THROW(Native("AbstractHashTable", "_n_put", {h, Value::Int(1), Value::Int(2)}), ERuntimeError);
+    EXPECT_THROW(Native("AbstractHashTable", "_n_size", {h}), ERuntimeError);
+    EXPECT_THROW(Native("AbstractHashTable", "_n_destroy", {h}), ERuntimeError);
   }
-  CallNative("AbstractHashTable", "_n_destroy", {table});
-  EXPECT_THROW(CallNative("AbstractHashTable", "_n_get", {table, Value::Int(1)}), ERuntimeError);  // stale
+  Native("AbstractHashTable", "_n_destroy", {table});
+  EXPECT_THROW(Native("AbstractHashTable", "_n_get", {table, Value::Int(1)}), ERuntimeError);  // stale
 }
 
 }  // namespace
