@@ -12,7 +12,12 @@ namespace {
 // above what the patterns of games and the system need on texts of any sane
 // length.
 constexpr std::uint32_t kMatchLimit = 5'000'000;
-constexpr std::uint32_t kDepthLimit = 100'000;
+constexpr std::uint32_t kDepthLimit = 1'000'000;
+// The compiled code's stack: a pattern that recurses once per character
+// needs some hundred bytes per character.  Reserved up to the maximum, used
+// as needed.
+constexpr std::size_t kJitStackStart = 32 * 1024;
+constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
 
 std::string ErrorText(int code) {
   PCRE2_UCHAR buffer[256];
@@ -27,7 +32,9 @@ struct CompiledRegex::Engine {
   pcre2_code* code = nullptr;
   pcre2_match_data* data = nullptr;
   pcre2_match_context* context = nullptr;
+  pcre2_jit_stack* jitStack = nullptr;
   ~Engine() {
+    pcre2_jit_stack_free(jitStack);
     pcre2_match_context_free(context);
     pcre2_match_data_free(data);
     pcre2_code_free(code);
@@ -55,6 +62,10 @@ std::unique_ptr<CompiledRegex> CompiledRegex::Compile(std::string_view pattern, 
     *error = ErrorText(code) + " at offset " + std::to_string(offset);
     return nullptr;
   }
+  // Machine code where PCRE2 has it; the interpreter otherwise.  Both keep
+  // the match limit; the compiled code has its own stack instead of the
+  // depth limit, and running out of it fails the search.
+  bool jit = pcre2_jit_compile(engine->code, PCRE2_JIT_COMPLETE) == 0;
   std::uint32_t captures = 0;
   pcre2_pattern_info(engine->code, PCRE2_INFO_CAPTURECOUNT, &captures);
   engine->data = pcre2_match_data_create_from_pattern(engine->code, nullptr);
@@ -62,6 +73,10 @@ std::unique_ptr<CompiledRegex> CompiledRegex::Compile(std::string_view pattern, 
   if (!engine->data || !engine->context) {
     *error = ErrorText(PCRE2_ERROR_NOMEMORY);
     return nullptr;
+  }
+  if (jit) {
+    engine->jitStack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
+    if (engine->jitStack) pcre2_jit_stack_assign(engine->context, nullptr, engine->jitStack);
   }
   pcre2_set_match_limit(engine->context, kMatchLimit);
   pcre2_set_depth_limit(engine->context, kDepthLimit);

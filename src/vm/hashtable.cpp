@@ -1,5 +1,8 @@
 #include "vm/hashtable.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "vm/string_object.h"
 
 namespace zarvo {
@@ -26,37 +29,65 @@ const std::string* THashtable::KeyText(const Value& key) const {
   return key.tag == Tag::kObject ? StringTextOf(AsObject(key)) : nullptr;
 }
 
-const TAbstractHashtable::Entry* TAbstractHashtable::Find(const Value& key, const std::string* text) const {
-  if (text) {
-    auto it = byText_.find(*text);
-    return it == byText_.end() ? nullptr : &entries_[it->second];
+std::uint64_t TAbstractHashtable::IndexHash(const Value& key, const std::string* text) {
+  if (text) return std::hash<std::string>{}(*text);
+  // splitmix64's finaliser: spreads tag and payload over all bits.
+  std::uint64_t x = IdentityOf(key) + 0x9e3779b97f4a7c15u;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text, std::uint64_t hash) const {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    std::uint32_t slot = index_[i];
+    if (slot == 0) return i;
+    const Entry& e = entries_[slot - 1];
+    if (e.indexHash != hash) continue;
+    if (text) {
+      const std::string* other = KeyText(e.key);
+      if (other && *other == *text) return i;
+    } else if (IdentityOf(e.key) == IdentityOf(key)) {
+      return i;
+    }
   }
-  auto it = byIdentity_.find(IdentityOf(key));
-  return it == byIdentity_.end() ? nullptr : &entries_[it->second];
+}
+
+void TAbstractHashtable::GrowIndex() {
+  std::vector<std::uint32_t> index(std::max<std::size_t>(16, index_.size() * 2), 0);
+  const std::size_t mask = index.size() - 1;
+  for (std::size_t n = 0; n < entries_.size(); ++n) {
+    std::size_t i = entries_[n].indexHash & mask;
+    while (index[i] != 0) i = (i + 1) & mask;
+    index[i] = static_cast<std::uint32_t>(n + 1);
+  }
+  index_ = std::move(index);
 }
 
 void TAbstractHashtable::Put(const Value& key, const Value& value) {
+  if ((entries_.size() + 1) * 2 > index_.size()) GrowIndex();
   const std::string* text = KeyText(key);
-  Entry* entry = const_cast<Entry*>(Find(key, text));
-  if (!entry) {
-    auto index = static_cast<std::uint32_t>(entries_.size());
-    buckets_[BucketOf(Hash(key))].push_back(index);
-    if (text) {
-      byText_.emplace(*text, index);
-    } else {
-      byIdentity_.emplace(IdentityOf(key), index);
-    }
-    entry = &entries_.emplace_back();
+  std::uint64_t hash = IndexHash(key, text);
+  std::size_t slot = Probe(key, text, hash);
+  if (index_[slot] == 0) {
+    auto n = static_cast<std::uint32_t>(entries_.size());
+    buckets_[BucketOf(Hash(key))].push_back(n);
+    entries_.push_back(Entry{Value::Null(), Value::Null(), hash});
+    index_[slot] = n + 1;
   }
+  Entry& entry = entries_[index_[slot] - 1];
   // Assigned in this order so that a key that is also the value, or the
   // entry's own old key, stays alive throughout.
-  Assign(&entry->key, &key);
-  Assign(&entry->value, &value);
+  Assign(&entry.key, &key);
+  Assign(&entry.value, &value);
 }
 
 const Value* TAbstractHashtable::Get(const Value& key) const {
-  const Entry* entry = Find(key, KeyText(key));
-  return entry ? &entry->value : nullptr;
+  if (index_.empty()) return nullptr;
+  const std::string* text = KeyText(key);
+  std::uint32_t slot = index_[Probe(key, text, IndexHash(key, text))];
+  return slot ? &entries_[slot - 1].value : nullptr;
 }
 
 void TAbstractHashtable::StartFind() {

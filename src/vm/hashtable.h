@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "vm/handle_table.h"
@@ -73,15 +72,23 @@ class TAbstractHashtable {
   struct Entry {
     Value key;
     Value value;
+    std::uint64_t indexHash;  // of the key's identity, for the index
   };
-  static std::uint64_t IdentityOf(const Value& key) { return std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32 | key.payload; }
-  const Entry* Find(const Value& key, const std::string* text) const;
+  static std::uint64_t IdentityOf(const Value& key) {
+    return std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32 | key.payload;
+  }
+  static std::uint64_t IndexHash(const Value& key, const std::string* text);
+  // The index slot holding the entry of an equal key, or the empty slot
+  // where it would go.
+  std::size_t Probe(const Value& key, const std::string* text, std::uint64_t hash) const;
+  void GrowIndex();
   void Advance();
 
   std::vector<Entry> entries_;  // in insertion order
   std::array<std::vector<std::uint32_t>, kBuckets> buckets_;  // indexes into entries_
-  std::unordered_map<std::uint64_t, std::uint32_t> byIdentity_;
-  std::unordered_map<std::string, std::uint32_t> byText_;
+  // Open addressing, at most half full: 0 for an empty slot, else the
+  // index into entries_ plus 1.
+  std::vector<std::uint32_t> index_;
   int findBucket_ = kBuckets;
   std::int32_t findEntry_ = -1;
 };

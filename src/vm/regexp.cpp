@@ -10,15 +10,25 @@ constexpr std::size_t kCacheLimit = 64;
 }  // namespace
 
 const TBRegExp::Prepared& TBRegExp::Prepare(std::string_view command) {
+  if (last_ && command == lastCommand_) return *last_;
   auto found = cache_.find(std::string(command));
-  if (found != cache_.end()) return *found->second;
+  if (found != cache_.end()) return Remember(command, found->second.get());
   auto prepared = std::make_unique<Prepared>();
   prepared->command = ParseRegExpCommand(command);
   std::string error;
   prepared->regex = CompiledRegex::Compile(prepared->command.pattern, prepared->command.options, &error);
   if (!prepared->regex) throw EBRegExpError(error);
-  if (cache_.size() >= kCacheLimit) cache_.clear();
-  return *cache_.emplace(std::string(command), std::move(prepared)).first->second;
+  if (cache_.size() >= kCacheLimit) {
+    cache_.clear();
+    last_ = nullptr;
+  }
+  return Remember(command, cache_.emplace(std::string(command), std::move(prepared)).first->second.get());
+}
+
+const TBRegExp::Prepared& TBRegExp::Remember(std::string_view command, const Prepared* prepared) {
+  lastCommand_.assign(command);
+  last_ = prepared;
+  return *prepared;
 }
 
 bool TBRegExp::Search(const Prepared& p, std::string_view text, std::size_t start, bool notEmptyAtStart) {

@@ -50,6 +50,7 @@ class TBRegExp {
     std::unique_ptr<CompiledRegex> regex;
   };
   const Prepared& Prepare(std::string_view command);
+  const Prepared& Remember(std::string_view command, const Prepared* prepared);
   bool Search(const Prepared& p, std::string_view text, std::size_t start, bool notEmptyAtStart);
 
   Mode mode_ = Mode::kNone;
@@ -59,6 +60,10 @@ class TBRegExp {
   // Compiled commands by their text, so a command used again (in a loop, by
   // every call of a native) is compiled once.
   std::unordered_map<std::string, std::unique_ptr<Prepared>> cache_;
+  // The entry used last: a native called in a loop finds it without a
+  // lookup.
+  std::string lastCommand_;
+  const Prepared* last_ = nullptr;
 };
 
 // The instance the natives share.

@@ -195,3 +195,19 @@ TEST(TBRegExp, DoubleByteCharactersStayWhole) {
 
 }  // namespace
 }  // namespace zarvo
+
+namespace zarvo {
+namespace {
+
+// Patterns that recurse once per character still work on long texts.
+TEST(TBRegExp, LongTextsMatchWithinTheBounds) {
+  TBRegExp re;
+  std::string text(100000, 'a');
+  text[5000] = 'b';
+  EXPECT_TRUE(re.Match("/^(a|b)*$/", text));
+  re.Split("/b/", text, 0);
+  EXPECT_EQ(re.Count(), 2);
+}
+
+}  // namespace
+}  // namespace zarvo
