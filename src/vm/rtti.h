@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ class TRTTI {
   TFunction* constructorCache = nullptr;
   TFunction* destructorCache = nullptr;
   std::vector<std::uint32_t> instances;  // arena offsets of the pool's blocks, in allocation order
+  std::unique_ptr<TCompiledInfo> code;  // the class's top-level statements
   bool compiled = false;
   bool compileFailed = false;
 
