@@ -33,6 +33,64 @@ std::unique_ptr<TGramRule> BuildNode(const DefinitionLine& line, const TLexTable
   return node;
 }
 
+bool Merge(std::vector<bool>& into, const std::vector<bool>& from) {
+  bool changed = false;
+  for (std::size_t i = 0; i < into.size(); ++i) {
+    if (from[i] && !into[i]) into[i] = changed = true;
+  }
+  return changed;
+}
+
+bool SetNullable(TGramRule& node, bool nullable) {
+  if (!nullable || node.nullable) return false;
+  node.nullable = true;
+  return true;
+}
+
+// One pass of the start-token computation; true when anything grew.
+bool UpdatePrediction(TGramRule& node) {
+  bool changed = false;
+  for (auto& child : node.children) changed |= UpdatePrediction(*child);
+  switch (node.kind) {
+    case RuleKind::kLiteral:
+      if (node.token_rule != nullptr && node.token_rule->index >= 0 &&
+          !node.first_tokens[static_cast<std::size_t>(node.token_rule->index)]) {
+        node.first_tokens[static_cast<std::size_t>(node.token_rule->index)] = changed = true;
+      }
+      break;
+    case RuleKind::kName:  // a reference
+      changed |= Merge(node.first_tokens, node.link->first_tokens);
+      changed |= SetNullable(node, node.link->nullable);
+      break;
+    case RuleKind::kAlternatives:
+      for (auto& child : node.children) {
+        changed |= Merge(node.first_tokens, child->first_tokens);
+        changed |= SetNullable(node, child->nullable);
+      }
+      break;
+    case RuleKind::kSequence: {
+      bool body_nullable = true;
+      for (auto& child : node.children) {
+        changed |= Merge(node.first_tokens, child->first_tokens);
+        if (!child->nullable) {
+          body_nullable = false;
+          break;
+        }
+      }
+      changed |= SetNullable(node, body_nullable || node.min_count == 0);
+      break;
+    }
+    case RuleKind::kRange:
+      break;
+  }
+  return changed;
+}
+
+void SizePrediction(TGramRule& node, std::size_t lex_rules) {
+  node.first_tokens.assign(lex_rules, false);
+  for (auto& child : node.children) SizePrediction(*child, lex_rules);
+}
+
 }  // namespace
 
 std::unique_ptr<TGramRule> BuildGramRules(const DefinitionLine& root, const TLexTable& lex,
@@ -42,6 +100,9 @@ std::unique_ptr<TGramRule> BuildGramRules(const DefinitionLine& root, const TLex
   ResolveNames(*tree, tree->children);
   for (std::size_t i = 0; i < tree->children.size(); ++i) {
     tree->children[i]->rule_index = static_cast<std::int32_t>(i);
+  }
+  SizePrediction(*tree, lex.RuleCount());
+  while (UpdatePrediction(*tree)) {
   }
   return tree;
 }

@@ -38,6 +38,12 @@ struct TGramRule {
   std::int32_t min_count = 1;
   std::int32_t max_count = 1;
   std::int32_t rule_index = -1;         // position among the root's rules, -1 below them
+  // What a match can start with, by lexical rule index, and whether it can
+  // match no token at all.  Both err on the generous side, so a node that
+  // is not nullable and cannot start with the current token cannot match,
+  // nor match any token in trying: the parser skips it.
+  std::vector<bool> first_tokens;
+  bool nullable = false;
 };
 
 // Builds the grammar tree of a definition outline: calls `on_create_list`

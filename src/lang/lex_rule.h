@@ -22,6 +22,7 @@ struct TLexRule {
   std::uint8_t high = 0;  // ranges only
   std::int32_t min_count = 1;
   std::int32_t max_count = 1;
+  std::int32_t index = -1;  // position among the root's rules, -1 below them
 };
 
 // Builds the rule tree of a lexical definition outline: creates the nodes by

@@ -7,6 +7,9 @@ namespace zarvo {
 
 TLexTable::TLexTable(const std::vector<std::string>& definition)
     : root_(BuildLexRules(ReadDefinitionText(definition))) {
+  for (std::size_t i = 0; i < root_->children.size(); ++i) {
+    root_->children[i]->index = static_cast<std::int32_t>(i);
+  }
   for (const auto& rule : root_->children) {
     if (rule->name == "*Stop") break;
     for (int b = 0; b < 256; ++b) {
@@ -28,6 +31,7 @@ std::unique_ptr<TLexList> TLexTable::Tokenize(std::string_view source) const {
   if (source.empty()) return std::make_unique<TLexList>(p);
   if (const void* nul = std::memchr(p, '\0', source.size())) end = static_cast<const char*>(nul);
   auto list = std::make_unique<TLexList>(p);
+  list->Items().reserve(source.size() / 4);
   while (p < end) {
     const TLexRule* kept = nullptr;
     const char* kept_end = p;

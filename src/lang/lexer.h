@@ -19,6 +19,7 @@ class TLexTable {
 
   // The root's rule of that name (the first one), or nullptr.
   const TLexRule* FindRule(std::string_view name) const;
+  std::size_t RuleCount() const { return root_->children.size(); }
 
   // Splits `source` into tokens; it ends at its first NUL byte.  At each
   // position the longest match of a token rule wins, the earliest rule among

@@ -1,5 +1,7 @@
 #include "lang/parser.h"
 
+#include "lang/lex_rule.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -9,10 +11,12 @@ namespace zarvo {
 namespace {
 
 // Matches a plain parse may spend per token before it starts again with a
-// memo table.  Ordinary code needs far fewer; only repeated re-parsing of
-// nested constructs gets near it.
-constexpr std::int64_t kWorkPerToken = 400;
-constexpr std::int64_t kWorkBase = 20000;
+// memo table.  Ordinary code needs about 12; calls nested 8 deep in one
+// statement need over 400 for that statement, and every further level
+// doubles it.  The base lets a short source with one such statement finish
+// without the table (about a third of a millisecond of work).
+constexpr std::int64_t kWorkPerToken = 100;
+constexpr std::int64_t kWorkBase = 10000;
 
 // The outcome of one rule at one token, as the plain parser would find it
 // again.
@@ -50,6 +54,7 @@ class Parser {
       case RuleKind::kAlternatives:
         break;
     }
+    if (CannotStart(node)) return false;
     if (depth_ >= kMaxParseDepth) {
       aborted_ = true;
       return false;
@@ -72,6 +77,14 @@ class Parser {
  private:
   bool MatchChild(const TGramRule& child, TResultItem& out) {
     return child.kind == RuleKind::kLiteral ? Match(child, out) : Match(*child.link, out);
+  }
+
+  bool CannotStart(const TGramRule& node) const {
+    if (node.nullable) return false;
+    auto at = static_cast<std::size_t>(tokens_.cursor);
+    if (at >= tokens_.Count()) return true;
+    std::int32_t index = tokens_.Items()[at].rule->index;
+    return index < 0 || !node.first_tokens[static_cast<std::size_t>(index)];
   }
 
   bool Terminal(const TGramRule& node, TResultItem& out) {
@@ -118,6 +131,7 @@ class Parser {
           ok = false;
           break;
         }
+        if (list->Count() == 0) list->Reserve(node.children.size());
         list->Add(std::move(item));
       }
       if (!ok) {

@@ -37,6 +37,7 @@ class TResultList {
   TResList* List(std::size_t i) const { return items_[i].list.get(); }
 
   void Add(TResultItem item) { items_.push_back(std::move(item)); }
+  void Reserve(std::size_t count) { items_.reserve(count); }
   // Removes the item at `i`, freeing it when it is a list.
   void Delete(std::size_t i);
   // Removes (and frees) every item from `count` on.
