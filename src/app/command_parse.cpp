@@ -12,11 +12,7 @@ namespace zarvo::app {
 // zarvo parse FILE: the syntax tree of a class source, parsed as the
 // compiler parses it (comments dropped), or the offset of its syntax error.
 int RunParse(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: zarvo parse FILE\n");
-    return 2;
-  }
-  auto source = ReadSourceFile(args[0]);
+  auto source = ReadSourceArgument(args, "parse");
   if (!source) return 2;
   TYup& yup = LanguageEngine();
   auto tokens = yup.Tokenize(*source);

@@ -12,11 +12,7 @@ namespace zarvo::app {
 // zarvo tokens FILE: the tokens of a class source, one a line: the lexical
 // rule's name and the token's text.
 int RunTokens(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: zarvo tokens FILE\n");
-    return 2;
-  }
-  auto source = ReadSourceFile(args[0]);
+  auto source = ReadSourceArgument(args, "tokens");
   if (!source) return 2;
   auto tokens = LanguageEngine().Tokenize(*source);
   std::string out;

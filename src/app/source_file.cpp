@@ -17,3 +17,16 @@ std::optional<std::string> ReadSourceFile(const std::string& path) {
 }
 
 }  // namespace zarvo::app
+
+namespace zarvo::app {
+
+std::optional<std::string> ReadSourceArgument(const std::vector<std::string>& args,
+                                              const char* command) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: zarvo %s FILE\n", command);
+    return std::nullopt;
+  }
+  return ReadSourceFile(args[0]);
+}
+
+}  // namespace zarvo::app

@@ -18,11 +18,7 @@ std::unique_ptr<TGramRule> BuildNode(const DefinitionLine& line, const TLexTable
       ShowMessage(Utf8ToCp932("バグ発生:") + node->name + " is not linked.");
     }
   } else {
-    RuleShape shape = CommonLineForm(line.text);
-    node->kind = shape.kind;
-    node->name = std::move(shape.name);
-    node->min_count = shape.min_count;
-    node->max_count = shape.max_count;
+    ApplyShape(*node, CommonLineForm(line.text));
   }
   node->prototype = on_create_list(node->name);
   if (node->prototype == nullptr) node->prototype = std::make_unique<TResList>();

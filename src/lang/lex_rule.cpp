@@ -45,11 +45,7 @@ std::unique_ptr<TLexRule> BuildNode(const DefinitionLine& line) {
     }
     node->first.AddRange(node->low, node->high);
   } else {
-    RuleShape shape = CommonLineForm(text);
-    node->kind = shape.kind;
-    node->name = std::move(shape.name);
-    node->min_count = shape.min_count;
-    node->max_count = shape.max_count;
+    ApplyShape(*node, CommonLineForm(text));
     // A sequence that may match nothing must never filter a position out.
     if (node->kind == RuleKind::kSequence && node->min_count == 0) node->first.AddRange(0, 255);
   }

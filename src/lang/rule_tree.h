@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarvo {
@@ -45,6 +46,15 @@ inline RuleShape CommonLineForm(std::string_view text) {
     return {RuleKind::kAlternatives, std::string(text.substr(1)), 1, 1};
   }
   return {RuleKind::kName, std::string(text), 1, 1};
+}
+
+// Gives `node` the kind, name and counts of a line form.
+template <class Node>
+void ApplyShape(Node& node, RuleShape shape) {
+  node.kind = shape.kind;
+  node.name = std::move(shape.name);
+  node.min_count = shape.min_count;
+  node.max_count = shape.max_count;
 }
 
 // Resolves every name node below `node`, depth first: a name that a rule of

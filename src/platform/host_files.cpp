@@ -1,6 +1,8 @@
 #include "platform/host_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/cp932_text.h"
 #include "platform/text_encoding.h"
 
 namespace zarvo {
@@ -43,6 +46,31 @@ std::string FileErrorText(std::string_view system_path, int err) {
   return std::string(system_path) + ": " + Utf8ToCp932(std::strerror(err));
 }
 
+// The components of a system path in UTF-8.  The path is split where the
+// system itself sees separators: a backslash that is the second byte of a
+// double-byte character separates nothing, and one that follows a byte that
+// cannot start a valid character must not become a separator after
+// conversion either, so any separator a component still holds is replaced.
+std::vector<std::string> HostComponents(std::string_view cp932) {
+  std::vector<std::string> parts;
+  auto add = [&parts](std::string_view part) {
+    std::string utf8 = Cp932ToUtf8(part);
+    for (char& c : utf8) {
+      if (c == '/' || c == '\\') c = '_';
+    }
+    parts.push_back(std::move(utf8));
+  };
+  size_t start = 0;
+  for (size_t i = 0; i < cp932.size(); i += Cp932CharLength(cp932, i)) {
+    if (cp932[i] == '\\' || cp932[i] == '/') {
+      add(cp932.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  add(cp932.substr(start));
+  return parts;
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -50,19 +78,10 @@ struct FileCloser {
 }  // namespace
 
 std::string HostPath(std::string_view system_path) {
-  std::string utf8 = Cp932ToUtf8(system_path);
-  // After conversion a backslash byte is always a real backslash.
-  std::replace(utf8.begin(), utf8.end(), '\\', '/');
-  bool absolute = !utf8.empty() && utf8[0] == '/';
-
+  bool absolute = !system_path.empty() && (system_path[0] == '\\' || system_path[0] == '/');
   std::string result = absolute ? "/" : "";
   bool searching = true;
-  size_t start = absolute ? 1 : 0;
-  while (start <= utf8.size()) {
-    size_t slash = utf8.find('/', start);
-    if (slash == std::string::npos) slash = utf8.size();
-    std::string part = utf8.substr(start, slash - start);
-    start = slash + 1;
+  for (std::string part : HostComponents(system_path)) {
     if (part.empty()) continue;
     std::string dir = result.empty() ? "." : result;
     std::string prefix = result.empty() || result.back() == '/' ? result : result + "/";
@@ -99,13 +118,25 @@ bool DirectoryExists(std::string_view system_path) {
 }
 
 std::string ReadWholeFile(std::string_view system_path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(HostPath(system_path).c_str(), "rb"));
-  if (!f) throw EFileError(FileErrorText(system_path, errno));
+  // Opened without blocking and refused unless it is a regular file: a game
+  // that names a pipe or a device must not hang or feed the player forever.
+  int fd = ::open(HostPath(system_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw EFileError(FileErrorText(system_path, errno));
+  std::unique_ptr<int, void (*)(int*)> guard(&fd, [](int* f) { ::close(*f); });
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw EFileError(FileErrorText(system_path, errno));
+  if (!S_ISREG(st.st_mode)) throw EFileError(FileErrorText(system_path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
   std::string data;
   char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) data.append(buffer, n);
-  if (std::ferror(f.get())) throw EFileError(FileErrorText(system_path, errno ? errno : EIO));
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EFileError(FileErrorText(system_path, errno));
+    }
+    data.append(buffer, static_cast<size_t>(n));
+  }
   return data;
 }
 

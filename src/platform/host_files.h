@@ -21,7 +21,8 @@ class EFileError : public std::runtime_error {
   explicit EFileError(const std::string& cp932_message) : std::runtime_error(cp932_message) {}
 };
 
-// Backslashes (and slashes) become "/"; each component that does not exist
+// Backslashes (and slashes) that the system sees as separators become "/"
+// (the second byte of a kanji is no separator); each component that does not exist
 // with its exact letter case is matched against the directory's entries
 // ignoring case (the first in name order when several match).  Components
 // from the first one that matches nothing are kept as written, so a file

@@ -1,6 +1,6 @@
 #include "res/alias.h"
 
-#include "res/cp932_text.h"
+#include "platform/cp932_text.h"
 
 namespace zarvo {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "res/cp932_text.h"
+#include "platform/cp932_text.h"
 
 namespace zarvo {
 namespace {

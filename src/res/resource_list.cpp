@@ -1,6 +1,6 @@
 #include "res/resource_list.h"
 
-#include "res/cp932_text.h"
+#include "platform/cp932_text.h"
 #include "res/init_context.h"
 #include "res/sgml.h"
 

@@ -6,7 +6,7 @@
 #include "platform/host_files.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
-#include "res/cp932_text.h"
+#include "platform/cp932_text.h"
 #include "res/dotted_name.h"
 #include "res/path_text.h"
 #include "res/res_error.h"
@@ -65,7 +65,7 @@ std::unique_ptr<TResource> LoadResourceFile(std::string_view path) {
   std::string resolved = ResolvePath(path, BaseDirectory());
   if (!FileExists(resolved)) {
     ShowMessage(resolved + Utf8ToCp932("が見つかりません"));
-    // Reading it anyway gives the host's own reason as the error.
+    // Reading it anyway fails with the host's own reason as the error.
     ReadWholeFile(resolved);
     throw EFileError(resolved);
   }

@@ -2,7 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
-#include "res/cp932_text.h"
+#include "platform/cp932_text.h"
 #include "res/res_error.h"
 
 namespace zarvo {

@@ -258,8 +258,13 @@ struct Engine {
       };
     }
   }
+  std::unique_ptr<TResList> Parse(std::string_view source) {
+    tokens = yup.Tokenize(source);
+    return yup.Parse(*tokens);
+  }
   TYup yup;
   std::vector<std::string> created;
+  std::unique_ptr<TLexList> tokens;
 };
 
 TEST(GrammarEngine, NeedsAnOnCreateListHandler) {
@@ -275,28 +280,25 @@ TEST(GrammarEngine, NeedsAnOnCreateListHandler) {
 TEST(GrammarEngine, CreatesAPrototypePerNodeAndReportsUnlinkedTerminals) {
   MessageCapture capture;
   Engine engine("Grammar\n Program\n  {}\n   |\n    'SYMBOL\n    'nothing\n@\n");
-  auto tokens = engine.yup.Tokenize("a b");
+  auto tree = engine.Parse("a b");
   EXPECT_EQ(engine.created,
             (std::vector<std::string>{"Grammar", "Program", "", "", "SYMBOL", "nothing"}));
   EXPECT_EQ(capture.messages,
             std::vector<std::string>{Utf8ToCp932("バグ発生:") + "nothing is not linked."});
-  auto tree = engine.yup.Parse(*tokens);
   ASSERT_TRUE(tree);
   EXPECT_EQ(Shape(*tree), "Program(Err(a b))");
 }
 
 TEST(GrammarEngine, OptionalFirstChildStillGivesItsList) {
   Engine engine("Grammar\n S\n  []\n   'if\n  'SYMBOL\n@\n");
-  auto tokens = engine.yup.Tokenize("x");
-  auto tree = engine.yup.Parse(*tokens);
+  auto tree = engine.Parse("x");
   ASSERT_TRUE(tree);
   EXPECT_EQ(Shape(*tree), "Err(Err() x)");
 }
 
 TEST(GrammarEngine, RepetitionThatConsumesNothingStopsAtTheBound) {
   Engine engine("Grammar\n S\n  {}\n   []\n    'if\n@\n");
-  auto tokens = engine.yup.Tokenize("");
-  auto tree = engine.yup.Parse(*tokens);
+  auto tree = engine.Parse("");
   ASSERT_TRUE(tree);
   ASSERT_EQ(tree->Count(), 1u);
   EXPECT_EQ(tree->List(0)->Count(), static_cast<std::size_t>(kUnbounded));
@@ -304,18 +306,15 @@ TEST(GrammarEngine, RepetitionThatConsumesNothingStopsAtTheBound) {
 
 TEST(GrammarEngine, LeftRecursionFailsInsteadOfOverflowingTheStack) {
   Engine engine("Grammar\n E\n  E\n  'SYMBOL\n@\n");
-  auto tokens = engine.yup.Tokenize("x");
-  EXPECT_FALSE(engine.yup.Parse(*tokens));
+  EXPECT_FALSE(engine.Parse("x"));
 }
 
 TEST(GrammarEngine, TheLastCreatedEngineIsTheInstance) {
-  TYup* before = TYup::Instance();
   {
     TYup yup;
     EXPECT_EQ(TYup::Instance(), &yup);
   }
   EXPECT_EQ(TYup::Instance(), nullptr);
-  static_cast<void>(before);
 }
 
 }  // namespace

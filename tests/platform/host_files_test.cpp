@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,21 @@ TEST_F(HostFilesTest, MapsBackslashesAndFindsComponentsIgnoringCase) {
   EXPECT_EQ(HostPath(Sys("\\kernel\\New\\File.txt")), (root_ / "Kernel" / "New" / "File.txt").string());
   // 0x95 0x5C is a kanji whose second byte is a backslash.
   EXPECT_EQ(HostPath(Sys("\\usr\\" + Utf8ToCp932("表示.txt"))), (root_ / "Usr" / "表示.txt").string());
+}
+
+TEST_F(HostFilesTest, NoSeparatorHidesInsideACharacter) {
+  // 0x85 cannot start a character here; the backslash after it must not
+  // turn into a separator on the host when the system saw none.
+  std::string host = HostPath(Sys("\\Usr\\\x85\\..\\x"));
+  EXPECT_EQ(host.rfind((root_ / "Usr").string() + "/", 0), 0u) << host;
+  EXPECT_EQ(host.find("/../"), std::string::npos) << host;
+}
+
+TEST_F(HostFilesTest, PipesAndDevicesAreNotRead) {
+  ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+  EXPECT_THROW(ReadWholeFile(Sys("\\pipe")), EFileError);
+  EXPECT_THROW(ReadWholeFile("\\dev\\zero"), EFileError);
+  EXPECT_FALSE(FileExists("\\dev\\zero"));
 }
 
 TEST_F(HostFilesTest, ReadsWritesAndReportsFiles) {

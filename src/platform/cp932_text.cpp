@@ -1,4 +1,4 @@
-#include "res/cp932_text.h"
+#include "platform/cp932_text.h"
 
 namespace zarvo {
 namespace {
