@@ -1,14 +1,46 @@
 #include "vm/rtti.h"
 
+#include <utility>
+
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
+#include "res/alias.h"
+#include "res/init_context.h"
+#include "res/path_text.h"
+#include "res/resource_factory.h"
+#include "res/resource_globals.h"
+#include "res/sgml.h"
 #include "vm/arena.h"
 #include "vm/name_table.h"
 #include "vm/runtime_error.h"
 
 namespace zarvo {
 
-TRTTI::TRTTI(std::string name) : name_(std::move(name)) {
+namespace {
+
+ClassCompiler& Compiler() {
+  static ClassCompiler compiler;
+  return compiler;
+}
+
+}  // namespace
+
+ClassCompiler SetClassCompiler(ClassCompiler compiler) { return std::exchange(Compiler(), std::move(compiler)); }
+
+bool& CollectorCheckMode() {
+  static bool on = false;
+  return on;
+}
+
+void RegisterClassResources() {
+  RegisterResourceKind("class", [](const TSGML& element) -> std::unique_ptr<TResource> {
+    return std::make_unique<TRTTI>(element.GetAttr("name"));
+  });
+}
+
+TRTTI::TRTTI(std::string name) {
+  SetName(std::move(name));
+  aliased = Aliases().Register(Name(), this);
   handle_ = VmHandles().Add(this);
   self_cell_ = VmArena().Allocate(sizeof(Value));
   *SelfValue() = Value::Native(handle_);
@@ -18,15 +50,67 @@ TRTTI::~TRTTI() {
   Reset();
   VmArena().Free(self_cell_, sizeof(Value));
   VmHandles().Remove(handle_);
+  if (aliased) Aliases().Unregister(Name(), this);
+}
+
+void TRTTI::Initialize(TInitContext& context) {
+  if (!compiled) {
+    Reset();
+    compileFailed = false;
+    if (Compiler()) Compiler()(*this);
+  }
+  if (compileFailed) {
+    ++context.failed;
+  } else if (compiled) {
+    ++context.ready;
+  } else {
+    ++context.pending;
+  }
+}
+
+void TRTTI::WriteTo(std::vector<std::string>& lines, const std::string& indent) {
+  TSGML element;
+  element.SetTagName("class");
+  element.SetAttr("name", Name());
+  element.SetAttr("src", RelativePath(SourcePath(), BaseDirectory()));
+  lines.push_back(element.ToSgmlText(indent));
+}
+
+void TRTTI::ReleaseValues() {
+  TResource::ReleaseValues();
+  DestroyInstances(this);
+}
+
+void TRTTI::Mark(TValueMarker& marker) {
+  TResource::Mark(marker);
+  if (!CollectorCheckMode() || instanceSize < 0) return;
+  for (std::uint32_t offset : instances) {
+    if (VmArena().At<ObjectInstance>(offset)->refCount != -1) marker.MarkValue(Value::Object(offset));
+  }
+}
+
+void TRTTI::Sweep() {
+  // The collector's sweep of the pool: unmarked live instances are
+  // unreachable and destroyed (outside the check mode); marks start over.
+  WriteLog("sweeping " + Name());
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    auto* obj = VmArena().At<ObjectInstance>(instances[i]);
+    if (obj->refCount == -1) continue;
+    if (!CollectorCheckMode() && obj->mark == 0) Destroy(obj);
+    obj->mark = 0;
+  }
 }
 
 Value* TRTTI::SelfValue() const { return VmArena().At<Value>(self_cell_); }
 
-std::string TRTTI::IdentityText() const { return std::to_string(handle_) + "@" + name_; }
+std::string TRTTI::IdentityText() const { return std::to_string(handle_) + "@" + Name(); }
 
 void TRTTI::FreePool() {
   if (instanceSize > 0) {
-    for (std::uint32_t offset : instances) VmArena().Free(offset, static_cast<std::uint32_t>(instanceSize));
+    for (std::uint32_t offset : instances) {
+      if (VmArena().At<ObjectInstance>(offset)->refCount != -1) --LiveInstances();
+      VmArena().Free(offset, static_cast<std::uint32_t>(instanceSize));
+    }
   }
   instances.clear();
   instanceSize = -1;
@@ -40,42 +124,7 @@ void TRTTI::Reset() {
   constructorCache = destructorCache = nullptr;
   for (TFunction* fn : dropped) DropFunction(fn);
   FreePool();
-}
-
-ObjectInstance* NewInstance(TRTTI* cls) {
-  if (!cls->compiled) {
-    throw ERuntimeError(Utf8ToCp932("クラス") + cls->IdentityText() +
-                        Utf8ToCp932("はコンパイルが完了していないため、インスタンスを生成できません"));
-  }
-  Arena& arena = VmArena();
-  if (cls->instanceSize < 0) cls->instanceSize = static_cast<std::int32_t>(ObjectInstance::BlockSize(cls->memberNames.Count()));
-  auto size = static_cast<std::uint32_t>(cls->instanceSize);
-  ObjectInstance* obj = nullptr;
-  for (std::uint32_t offset : cls->instances) {
-    auto* candidate = arena.At<ObjectInstance>(offset);
-    if (candidate->refCount <= 0) {
-      obj = candidate;
-      break;
-    }
-  }
-  if (!obj) {
-    std::uint32_t offset = arena.Allocate(size);
-    cls->instances.push_back(offset);
-    obj = arena.At<ObjectInstance>(offset);
-    obj->cls = cls->handle();
-    obj->refCount = -1;
-  }
-  std::int32_t n = (cls->instanceSize - 12) / 8;
-  if (obj->refCount == 0) {
-    // Lost its last reference but was never destroyed: let go of what its
-    // members still hold before the block is reused.
-    for (std::int32_t k = 0; k < n; ++k) SetNull(&obj->member(k));
-  }
-  obj->refCount = 0;
-  obj->mark = 0;
-  obj->cls = cls->handle();
-  for (std::int32_t k = 0; k < n; ++k) obj->member(k) = Value::Null();
-  return obj;
+  code.reset();
 }
 
 std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint) { return cls->memberNames.Find(id, hint); }

@@ -1,30 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "res/resource.h"
+
 #include "vm/function.h"
 #include "vm/handle_table.h"
+#include "vm/instance_pool.h"
 #include "vm/rapid_string_list.h"
 #include "vm/value.h"
 
 namespace zarvo {
 
-// A class of the scripting language at run time: its member-name table
-// (the layout of its instances), its pool of instance blocks, and the
-// native handle through which scripts name it.
-class TRTTI {
+// A class of the scripting language at run time, and a node of the
+// resource tree: its member-name table (the layout of its instances), its
+// method table, its pool of instance blocks, and the native handle through
+// which scripts name it.
+class TRTTI : public TResource {
  public:
   static constexpr HostKind kHostKind = HostKind::kClass;
 
+  // Enters the class in the alias table under its name when that name is
+  // free there.
   explicit TRTTI(std::string name);
-  virtual ~TRTTI();
-  TRTTI(const TRTTI&) = delete;
-  TRTTI& operator=(const TRTTI&) = delete;
+  ~TRTTI() override;
 
-  const std::string& ClassName() const { return name_; }
+  const std::string& ClassName() const { return Name(); }
   Handle handle() const { return handle_; }
   // The cell that names this class to scripts: always the native handle of
   // this record.  It lives in the VM arena, so a slot reference can point
@@ -43,6 +48,19 @@ class TRTTI {
   std::unique_ptr<TCompiledInfo> code;  // the class's top-level statements
   bool compiled = false;
   bool compileFailed = false;
+  bool aliased = false;
+
+  // Resource behaviour.  Scripts that name the class read SelfValue.
+  Value* ValuePtr() override { return SelfValue(); }
+  // Compiles the class when it is not compiled yet, then counts it as
+  // failed, ready or pending.
+  void Initialize(TInitContext& context) override;
+  void WriteTo(std::vector<std::string>& lines, const std::string& indent) override;
+  // Also destroys every live instance.
+  void ReleaseValues() override;
+  // In the collector's check mode, also marks every live instance once.
+  void Mark(TValueMarker& marker) override;
+  void Sweep() override;
 
   // Frees the pool's blocks (no destructors run) and forgets the layout.
   void FreePool();
@@ -51,7 +69,6 @@ class TRTTI {
   void Reset();
 
  private:
-  std::string name_;
   Handle handle_ = 0;
   std::uint32_t self_cell_ = 0;
 };
@@ -60,10 +77,16 @@ class TRTTI {
 // that is not a live class record.
 inline TRTTI* ClassOf(const ObjectInstance* obj) { return VmHandles().Get<TRTTI>(obj->cls); }
 
-// Hands out an instance of the class: the first pool block that is free or
-// unreferenced, else a new block.  Its refCount is 0 until a counted place
-// takes it.
-ObjectInstance* NewInstance(TRTTI* cls);
+// Compiles a class from its source (the compiler installs it).  It leaves
+// `compiled` or `compileFailed` set.
+using ClassCompiler = std::function<void(TRTTI& cls)>;
+ClassCompiler SetClassCompiler(ClassCompiler compiler);  // returns the previous one
+
+// Makes the resource factory build a class record from a "class" element.
+void RegisterClassResources();
+
+// Set while the collector verifies reference counts.
+bool& CollectorCheckMode();
 
 // Members and methods.  Positions in the method table are stable from a
 // class to its subclasses: an override takes the place of what it

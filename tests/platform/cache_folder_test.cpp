@@ -1,0 +1,39 @@
+#include "platform/cache_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace zarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CacheFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("zarvo_cache_test_" + std::to_string(getpid()));
+    fs::create_directories(root / "system");
+    setenv("XDG_CACHE_HOME", (root / "xdg").c_str(), 1);
+  }
+  void TearDown() override {
+    fs::remove_all(root);
+    unsetenv("XDG_CACHE_HOME");
+  }
+  fs::path root;
+};
+
+TEST_F(CacheFolderTest, TempBesideTheSystemFilesWhenWritableElseTheUserCache) {
+  EXPECT_EQ(CacheFolder((root / "system").string()), (root / "system" / "Temp").string());
+  EXPECT_TRUE(fs::is_directory(root / "system" / "Temp"));
+  // A system directory where no folder can be made (here: a file).
+  FILE* f = std::fopen((root / "not_a_dir").c_str(), "w");
+  std::fclose(f);
+  EXPECT_EQ(CacheFolder((root / "not_a_dir").string()), (root / "xdg" / "zarvo-player" / "Temp").string());
+}
+
+}  // namespace
+}  // namespace zarvo
