@@ -211,6 +211,18 @@ TEST_F(ResourceTest, SavedGlobalsKeepIntegersAndStringsOnly) {
   EXPECT_EQ(GlobalValueCell("$f")->tag, Tag::kNull);
 }
 
+TEST_F(ResourceTest, ParamValuesSurviveASave) {
+  for (std::string value : {"top", "say \"hi\" <b>", "100%", "a=b"}) {
+    LoadRoot("<resourcelist><param name=\"p\" value=\"" + SgmlEscape(value) + "\"/></resourcelist>");
+    ASSERT_EQ(dynamic_cast<TfParam*>(root->Lookup("p"))->GetValue(), value);
+    std::unique_ptr<TResource> copy = root->Lookup("p")->Clone();
+    EXPECT_EQ(dynamic_cast<TfParam*>(copy.get())->GetValue(), value);
+  }
+  std::vector<std::string> lines;
+  root->Lookup("p")->WriteTo(lines, "");
+  EXPECT_EQ(lines[0], "<param name=\"p\" value=\"a=b\"/>");
+}
+
 TEST_F(ResourceTest, CloneAndMergeMissing) {
   LoadRoot(kKernel);
   auto* project = dynamic_cast<TResourceList*>(root->Lookup("classes.lang"));
