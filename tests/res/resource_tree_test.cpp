@@ -83,6 +83,10 @@ TEST_F(ResourceTest, AliasesKeepTheFirstClassAndRespectTheSwitch) {
   EXPECT_EQ(Aliases().Find("sprite"), &a);
   Aliases().Unregister("Sprite", &a);
   EXPECT_EQ(Aliases().Find("sprite"), nullptr);
+  Aliases().Register("Old", &b);
+  b.SetName("New");
+  Aliases().Unregister(b.Name(), &b);  // renamed after registering
+  EXPECT_EQ(Aliases().Find("Old"), nullptr);
   Aliases().SetRegistrationEnabled(false);
   EXPECT_FALSE(Aliases().Register("Page", &a));
   EXPECT_EQ(Aliases().Find("Page"), nullptr);
