@@ -46,6 +46,7 @@ class TRTTI : public TResource {
   TFunction* destructorCache = nullptr;
   std::unique_ptr<TCompiledInfo> code;  // the top-level statements
   std::vector<std::uint32_t> instances;  // arena offsets of the pool's blocks, in allocation order
+  std::unique_ptr<TCompiledInfo> code;  // the class's top-level statements
   bool compiled = false;
   bool compileFailed = false;
   bool aliased = false;
