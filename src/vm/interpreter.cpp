@@ -102,6 +102,11 @@ TNormalFunction* AsNormal(TFunction* fn) {
   return limit_ - k;
 }
 
+[[gnu::always_inline]] inline Value* TProcess::Argument(std::int32_t k) const {
+  const Frame& f = frames_[depth_ - 1];
+  return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc) ? f.receiver - 1 - k : nullptr;
+}
+
 [[gnu::always_inline]] inline Value* TProcess::Slot(const Value& ref, bool reading) const {
   const Arena& arena = VmArena();
   Value* cell = ref.tag == Tag::kSlotRef && arena.Holds(ref.payload, sizeof(Value)) ? arena.At<Value>(ref.payload)
@@ -339,11 +344,9 @@ op_LocalValPtr:
   ip_ += 8;
   NEXT();
 op_ArgValPtr: {
-  const Frame& f = frames_[depth_ - 1];
-  const std::int32_t k = OPERAND(4);
   Value* cell = PushCell();
-  if (static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc)) {
-    *cell = Value::SlotRef(arena.OffsetOf(f.receiver - 1 - k));
+  if (Value* arg = Argument(OPERAND(4))) {
+    *cell = Value::SlotRef(arena.OffsetOf(arg));
   } else {
     *cell = Value::Null();
     SetNull(arena.At<Value>(scratch_));
@@ -380,11 +383,9 @@ op_LocalValPtr_Deref:
   ip_ += 12;
   NEXT();
 op_ArgValPtr_Deref: {
-  const Frame& f = frames_[depth_ - 1];
-  const std::int32_t k = OPERAND(4);
   Value* cell = PushCell();
-  *cell = static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc) ? Counted(f.receiver[-1 - k])
-                                                                            : Value::Null();
+  const Value* arg = Argument(OPERAND(4));
+  *cell = arg ? Counted(*arg) : Value::Null();
   ip_ += 12;
   NEXT();
 }

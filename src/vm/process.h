@@ -100,6 +100,8 @@ class TProcess {
   void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip);
   void NativeCall(TFunction* fn, std::int32_t argc);
   Value* Local(std::int32_t k) const;
+  // Argument k of the current frame, or null when fewer were passed.
+  Value* Argument(std::int32_t k) const;
   // Remembers the current receiver's instance, so that member accesses on
   // `this` need not decode and check it each time.
   void CacheSelf();
