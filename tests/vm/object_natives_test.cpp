@@ -17,14 +17,6 @@ namespace {
 
 class ObjectNativesTest : public VmTest {
  protected:
-  void SetUp() override {
-    VmTest::SetUp();
-    VmRandom() = RandomGenerator();
-  }
-  void TearDown() override {
-    VmRandom() = RandomGenerator();
-    VmTest::TearDown();
-  }
   static Value Call(std::string_view name, const std::vector<Value>& args) {
     return CallNative(ObjectMathNatives(), "classes.lang.Object", name, args, Value::Int(-99));
   }
