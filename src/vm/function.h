@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lang/compiled_info.h"
 #include "vm/handle_table.h"
 #include "vm/value.h"
 
@@ -54,6 +56,7 @@ class TNormalFunction : public TFunction {
 
   std::vector<std::string> paramNames;
   std::vector<std::string> localNames;
+  std::unique_ptr<TCompiledInfo> code;
 };
 
 // Marks the class's constructor.

@@ -124,6 +124,7 @@ void TRTTI::Reset() {
   constructorCache = destructorCache = nullptr;
   for (TFunction* fn : dropped) DropFunction(fn);
   FreePool();
+  code.reset();
 }
 
 std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint) { return cls->memberNames.Find(id, hint); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class TRTTI : public TResource {
   std::vector<TFunction*> methods;  // the method table; each entry counted in its useCount
   TFunction* constructorCache = nullptr;
   TFunction* destructorCache = nullptr;
+  std::unique_ptr<TCompiledInfo> code;  // the top-level statements
   std::vector<std::uint32_t> instances;  // arena offsets of the pool's blocks, in allocation order
   bool compiled = false;
   bool compileFailed = false;
