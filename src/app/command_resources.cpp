@@ -37,6 +37,10 @@ int RunResources(const std::vector<std::string>& args) {
   std::error_code ec;
   std::string host = std::filesystem::absolute(file, ec).lexically_normal().string();
   std::string path = SystemPathFromHost(host);
+  if (!FileExists(path)) {
+    std::fprintf(stderr, "zarvo resources: %s: no such file\n", file.c_str());
+    return 1;
+  }
   SetBaseDirectory(ParentFolder(path));
   try {
     std::unique_ptr<TResource> root = LoadResourceFile(path);

@@ -12,6 +12,7 @@
 #include "platform/time_sections.h"
 #include "res/path_text.h"
 #include "res/resource_globals.h"
+#include "vm/class_cache.h"
 #include "vm/rtti.h"
 
 namespace zarvo {
@@ -47,6 +48,7 @@ bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
   const std::string text(source.substr(0, source.find('\0')));
   if (!cls.SourcePath().empty()) {
     CompileReporter().Progress("Compiling " + RelativePath(cls.SourcePath(), BaseDirectory()));
+    if (LoadCompiledFile(cls)) return false;
   }
 
   TYup& yup = LanguageEngine();
@@ -81,6 +83,7 @@ bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
     Report(report, e.what(), cls, context.sourceOffset);
     return true;
   }
+  if (!cls.SourcePath().empty() && cls.compiled) SaveCompiledFile(cls);
   return false;
 }
 

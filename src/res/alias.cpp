@@ -11,7 +11,13 @@ bool TAlias::Register(std::string_view name, TResource* cls) {
 
 void TAlias::Unregister(std::string_view name, const TResource* cls) {
   auto it = entries_.find(LowerCaseCp932(name));
-  if (it != entries_.end() && it->second == cls) entries_.erase(it);
+  if (it != entries_.end() && it->second == cls) {
+    entries_.erase(it);
+    return;
+  }
+  // Renamed since it registered: find the entry by the class itself, so
+  // that no entry outlives its class.
+  std::erase_if(entries_, [cls](const auto& entry) { return entry.second == cls; });
 }
 
 TResource* TAlias::Find(std::string_view name) const {

@@ -17,8 +17,9 @@ class TAlias {
   // Enters the name when registration is on and the name is free; answers
   // whether it did.
   bool Register(std::string_view name, TResource* cls);
-  // Removes the entry of this class (only its own: a class that never got
-  // the name must not take it from the one that did).
+  // Removes the entry of this class, under whatever name it holds one (only
+  // its own: a class that never got the name must not take it from the one
+  // that did).
   void Unregister(std::string_view name, const TResource* cls);
   TResource* Find(std::string_view name) const;
 

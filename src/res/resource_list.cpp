@@ -11,7 +11,7 @@ TResourceList::~TResourceList() {
   // destruction runs sees a consistent list.
   while (!children_.empty()) {
     std::unique_ptr<TResource> child = std::move(children_.front());
-    children_.erase(children_.begin());
+    children_.pop_front();
     child->parent_ = nullptr;
     child.reset();
   }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <deque>
 #include <memory>
-#include <vector>
 
 #include "res/resource.h"
 
@@ -35,8 +35,9 @@ class TResourceList : public TResource {
 
  private:
   // Children are walked by index, never with iterators: initialising a
-  // global can add a "$" global to usrglobal while usrglobal is walked.
-  std::vector<std::unique_ptr<TResource>> children_;
+  // global can add a "$" global to usrglobal while usrglobal is walked.  A
+  // deque, because a list frees its children from the front.
+  std::deque<std::unique_ptr<TResource>> children_;
 };
 
 // Walks one list's children by index.

@@ -54,9 +54,8 @@ long long TrailingNumber(std::string_view name) {
   while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
   if (digits == name.size() || digits == 0 || name[digits - 1] != '_') return -1;
   long long n = 0;
-  auto [end, error] = std::from_chars(name.data() + digits, name.data() + name.size(), n);
-  (void)end;
-  return error == std::errc() ? n : (1LL << 62);
+  std::from_chars_result read = std::from_chars(name.data() + digits, name.data() + name.size(), n);
+  return read.ec == std::errc() ? n : (1LL << 62);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "lang/compiled_info_file.h"
+#include "lang/opcode.h"
 #include "platform/text_encoding.h"
 #include "vm/name_table.h"
 #include "vm/runtime_error.h"
@@ -36,6 +38,54 @@ TFunction::TFunction(TRTTI* owner, std::int32_t name_id) : ownerClass(owner), na
 TFunction::~TFunction() { VmHandles().Remove(handle_); }
 
 const std::string& TFunction::GetName() const { return Names().NameOf(nameId); }
+
+void TFunction::Save(ByteWriter& out) const {
+  out.WriteText(FunctionKindText(Kind()));
+  out.WriteText(GetName());
+}
+
+void TFunction::Load(ByteReader&, TRTTI*) {}
+
+namespace {
+
+// The smallest text a file can hold: its length word and the NUL.
+constexpr std::size_t kMinText = 5;
+
+void SaveTexts(const std::vector<std::string>& texts, ByteWriter& out) {
+  out.WriteInt32(static_cast<std::int32_t>(texts.size()));
+  for (const std::string& t : texts) out.WriteText(t);
+}
+
+std::vector<std::string> LoadTexts(ByteReader& in) {
+  std::vector<std::string> texts(static_cast<std::size_t>(in.ReadCount(kMinText)));
+  for (std::string& t : texts) t = in.ReadText();
+  return texts;
+}
+
+}  // namespace
+
+const TCompiledInfo& CodeOrHalt(const std::unique_ptr<TCompiledInfo>& code) {
+  static const TCompiledInfo halt = [] {
+    TCompiledInfo block;
+    block.code.resize(4);
+    block.SetWordAt(0, Op_Halt);
+    return block;
+  }();
+  return code ? *code : halt;
+}
+
+void TNormalFunction::Save(ByteWriter& out) const {
+  TFunction::Save(out);
+  SaveTexts(paramNames, out);
+  SaveTexts(localNames, out);
+  SaveCompiledInfo(CodeOrHalt(code), out);
+}
+
+void TNormalFunction::Load(ByteReader& in, TRTTI*) {
+  paramNames = LoadTexts(in);
+  localNames = LoadTexts(in);
+  code = LoadCompiledInfo(in);
+}
 
 void TNativeFunction::Call(Value* result, std::int32_t argc) const {
   if (!entry) throw ERuntimeError(Utf8ToCp932("native関数が実装されていません"));

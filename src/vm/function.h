@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lang/compiled_info.h"
+#include "platform/binary_stream.h"
 #include "vm/handle_table.h"
 #include "vm/value.h"
 
@@ -37,6 +38,10 @@ class TFunction {
 
   virtual FunctionKind Kind() const = 0;
   const std::string& GetName() const;
+  // A compiled-class file holds the class-kind text and the name, then
+  // what Load reads back.
+  virtual void Save(ByteWriter& out) const;
+  virtual void Load(ByteReader& in, TRTTI* cls);
   Handle handle() const { return handle_; }
 
   TRTTI* ownerClass;
@@ -53,6 +58,9 @@ class TNormalFunction : public TFunction {
  public:
   using TFunction::TFunction;
   FunctionKind Kind() const override { return FunctionKind::kNormal; }
+  // Also the parameter and local names and the code block.
+  void Save(ByteWriter& out) const override;
+  void Load(ByteReader& in, TRTTI* cls) override;
 
   std::vector<std::string> paramNames;
   std::vector<std::string> localNames;
@@ -93,6 +101,10 @@ bool IsNormalFunction(const TFunction* fn);  // TNormalFunction, TConstructor or
 // text).
 std::string_view FunctionKindText(FunctionKind kind);
 bool FunctionKindFromText(std::string_view text, FunctionKind& kind);
+
+// The code a block-less function or class stands for in a cache file: a
+// lone halt.
+const TCompiledInfo& CodeOrHalt(const std::unique_ptr<TCompiledInfo>& code);
 
 // A new function of a kind, owned by nobody until a method table takes it.
 TFunction* NewFunction(FunctionKind kind, TRTTI* owner, std::int32_t name_id);

@@ -26,6 +26,7 @@ class CompilerTest : public ResourceTest, public TCompileReporter {
 
   void SetUp() override {
     ResourceTest::SetUp();
+    SetSystemDirectory(dir);  // the class cache goes to its Temp folder
     RegisterClassResources();
     InstallClassCompiler();
     previous_reporter_ = SetCompileReporter(this);
@@ -40,6 +41,7 @@ class CompilerTest : public ResourceTest, public TCompileReporter {
     SetCompileReporter(previous_reporter_);
     SetClassCompiler(nullptr);
     UnregisterResourceKind("class");
+    SetSystemDirectory("");
     ResourceTest::TearDown();
   }
 

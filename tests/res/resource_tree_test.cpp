@@ -83,6 +83,10 @@ TEST_F(ResourceTest, AliasesKeepTheFirstClassAndRespectTheSwitch) {
   EXPECT_EQ(Aliases().Find("sprite"), &a);
   Aliases().Unregister("Sprite", &a);
   EXPECT_EQ(Aliases().Find("sprite"), nullptr);
+  Aliases().Register("Old", &b);
+  b.SetName("New");
+  Aliases().Unregister(b.Name(), &b);  // renamed after registering
+  EXPECT_EQ(Aliases().Find("Old"), nullptr);
   Aliases().SetRegistrationEnabled(false);
   EXPECT_FALSE(Aliases().Register("Page", &a));
   EXPECT_EQ(Aliases().Find("Page"), nullptr);
@@ -209,6 +213,18 @@ TEST_F(ResourceTest, SavedGlobalsKeepIntegersAndStringsOnly) {
   EXPECT_EQ(GlobalValueCell("$i")->IntPayload(), -42);
   EXPECT_EQ(ToText(*GlobalValueCell("$s")), "abc");
   EXPECT_EQ(GlobalValueCell("$f")->tag, Tag::kNull);
+}
+
+TEST_F(ResourceTest, ParamValuesSurviveASave) {
+  for (std::string value : {"top", "say \"hi\" <b>", "100%", "a=b"}) {
+    LoadRoot("<resourcelist><param name=\"p\" value=\"" + SgmlEscape(value) + "\"/></resourcelist>");
+    ASSERT_EQ(dynamic_cast<TfParam*>(root->Lookup("p"))->GetValue(), value);
+    std::unique_ptr<TResource> copy = root->Lookup("p")->Clone();
+    EXPECT_EQ(dynamic_cast<TfParam*>(copy.get())->GetValue(), value);
+  }
+  std::vector<std::string> lines;
+  root->Lookup("p")->WriteTo(lines, "");
+  EXPECT_EQ(lines[0], "<param name=\"p\" value=\"a=b\"/>");
 }
 
 TEST_F(ResourceTest, CloneAndMergeMissing) {

@@ -1,0 +1,566 @@
+// The run loop of a process and the run-time effect of every instruction.
+
+#include <algorithm>
+#include <cstring>
+
+#include "lang/compiled_info.h"
+#include "lang/opcode.h"
+#include "platform/messages.h"
+#include "platform/text_encoding.h"
+#include "vm/arena.h"
+#include "vm/cell_list.h"
+#include "vm/core_classes.h"
+#include "vm/function.h"
+#include "vm/interpreter_state.h"
+#include "vm/name_table.h"
+#include "vm/process.h"
+#include "vm/rtti.h"
+#include "vm/runtime_error.h"
+#include "vm/string_object.h"
+#include "vm/value_arithmetic.h"
+
+namespace zarvo {
+namespace {
+
+// Run-time error messages.
+[[noreturn]] void Fail(std::string_view utf8_before, const std::string& cp932_middle = {},
+                       std::string_view utf8_after = {}) {
+  throw ERuntimeError(Utf8ToCp932(utf8_before) + cp932_middle + Utf8ToCp932(utf8_after));
+}
+[[noreturn]] void FailAfterValue(const Value& v, std::string_view utf8_after) {
+  throw ERuntimeError(ToText(v) + Utf8ToCp932(utf8_after));
+}
+const std::string& NameText(std::int32_t id) { return Names().NameOf(id); }
+
+[[noreturn]] void NotAnObjectForMember(const Value& v, std::int32_t name_id) {
+  throw ERuntimeError(ToText(v) + Utf8ToCp932("はオブジェクトではないため、メンバ変数") + NameText(name_id) +
+                      Utf8ToCp932("を参照できません"));
+}
+[[noreturn]] void NotAnObjectForCall(const Value& v, std::int32_t name_id) {
+  throw ERuntimeError(ToText(v) + Utf8ToCp932("はオブジェクトではないため、メソッド") + NameText(name_id) +
+                      Utf8ToCp932("を呼び出せません"));
+}
+[[noreturn]] void WrongFunction(const TFunction* fn) {
+  throw ERuntimeError(std::string(HostTypeName(HostKind::kFunction)) + Utf8ToCp932(":無効なハンドルです") +
+                      (fn ? "(" + fn->GetName() + ")" : std::string()));
+}
+
+// The instance of an object value, or null for any other tag.
+ObjectInstance* ObjectOf(const Value& v) { return v.tag == Tag::kObject ? AsObject(v) : nullptr; }
+
+// Member k of an instance, checked against the size its block was made with.
+Value* MemberCell(ObjectInstance* obj, std::int32_t k) {
+  const TRTTI* cls = ClassOf(obj);
+  const std::int32_t count = cls->instanceSize > 0 ? (cls->instanceSize - 12) / 8 : 0;
+  if (k < 0 || k >= count) Fail("メンバ変数の番号", std::to_string(k), "は範囲外です");
+  return &obj->member(k);
+}
+
+// A copy for a counted place: the copy owns a reference of its own.
+inline Value Counted(const Value& v) {
+  AddRef(v);
+  return v;
+}
+
+TNormalFunction* AsNormal(TFunction* fn) {
+  return IsNormalFunction(fn) ? static_cast<TNormalFunction*>(fn) : nullptr;
+}
+
+}  // namespace
+
+// --- stack discipline ------------------------------------------------------
+
+Value* TProcess::PushCell() {
+  if (sp <= base_) Fail("スタックがあふれました");
+  return --sp;
+}
+
+void TProcess::Need(std::int32_t cells) const {
+  // Only a damaged block can ask for cells its frame never pushed.
+  if (limit_ - sp < cells - 1) Fail("スタックに値がありません");
+}
+
+Value* TProcess::Local(std::int32_t k) const {
+  if (k < 0 || k > limit_ - base_) Fail("ローカル変数の番号", std::to_string(k), "は範囲外です");
+  return limit_ - k;
+}
+
+Value* TProcess::Slot(const Value& ref, bool reading) const {
+  Value* cell = ref.tag == Tag::kSlotRef ? CellAt(ref.payload) : nullptr;
+  if (!cell) FailAfterValue(ref, reading ? "は変数ではないため、値を参照できません" : "は変数ではないため、代入できません");
+  return cell;
+}
+
+// --- calls -------------------------------------------------------------------
+
+void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip) {
+  Value* receiver = sp + argc;
+  Value* local0 = sp - 5;
+  const auto n = fn ? static_cast<std::int32_t>(fn->localNames.size()) : 0;
+  if (local0 - std::max(n - 1, 0) < base_ || depth_ == kMaxFrames) Fail("スタックがあふれました");
+
+  Arena& arena = VmArena();
+  auto* rec = reinterpret_cast<FrameRecord*>(local0);
+  rec->function = fn ? fn->handle() : 0;
+  rec->returnIp = return_ip ? static_cast<std::uint32_t>(return_ip - code_->code.data()) : FrameRecord::kNone;
+  rec->argc = argc;
+  rec->thisSlot = arena.OffsetOf(receiver);
+  rec->callerFrame = frame ? arena.OffsetOf(frame) : 0;
+  rec->savedPointA = pointA;
+  rec->savedPointB = pointB;
+  rec->savedPointC = pointC;
+  for (std::int32_t k = 0; k < n; ++k) local0[-k] = Value::Null();
+  sp = n > 0 ? local0 - (n - 1) : local0 + 1;
+
+  frames_[depth_++] = Frame{rec, fn, code, return_ip, receiver, argc};
+  frame = rec;
+  thisSlot = receiver;
+  limit_ = local0;
+  code_ = code;
+  ip_ = code->code.data();
+}
+
+void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip) {
+  TNormalFunction* normal = AsNormal(fn);
+  if (!normal) Fail("Native関数", fn->GetName(), "は呼び出せません");
+  if (!normal->code) Fail("メソッド", fn->GetName(), "のコードがありません");
+  PushFrame(normal, normal->code.get(), argc, return_ip);
+}
+
+void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
+  if (fn->Kind() != FunctionKind::kNative) WrongFunction(fn);
+  Need(argc + 1);
+  Value* result = sp + argc;
+  sp = result;
+  auto release_arguments = [&] {
+    for (std::int32_t k = 1; k <= argc; ++k) Release(result[-k]);
+  };
+  try {
+    static_cast<TNativeFunction*>(fn)->Call(result, argc);
+  } catch (...) {
+    // The arguments lie below the stack top now; nobody else lets them go.
+    release_arguments();
+    throw;
+  }
+  release_arguments();
+}
+
+void TProcess::Return() {
+  Need(1);
+  const Frame f = frames_[depth_ - 1];
+  const Value result = *sp;
+  Value* const local0 = &f.record->local0;
+  Value* const first = sp + 1;
+  sp = f.receiver;
+  // The result moves into the receiver's cell; everything else of the frame
+  // is let go: operands, locals, the receiver and the arguments.
+  const Value receiver = *f.receiver;
+  *f.receiver = result;
+  for (Value* c = first; c <= local0; ++c) Release(*c);
+  Release(receiver);
+  for (std::int32_t k = 1; k <= f.argc; ++k) Release(f.receiver[-k]);
+
+  --depth_;
+  if (depth_ == 0) {
+    resultSlot = f.receiver;
+    frame = nullptr;
+    Halt();
+    return;
+  }
+  const Frame& caller = frames_[depth_ - 1];
+  frame = caller.record;
+  thisSlot = caller.receiver;
+  limit_ = &caller.record->local0;
+  code_ = caller.code;
+  ip_ = f.returnIp;
+}
+
+// --- the run loop --------------------------------------------------------------
+
+void TProcess::Run(std::int32_t budget) {
+  if (budget <= 0) budget = kStandardBudget;
+  if (depth_ == 0 || halted) return;
+  InterpreterState& st = Interpreter();
+  TProcess* const previous = st.current;
+  st.current = this;
+  yielded = false;
+  try {
+    while (budget > 0 && !yielded && !halted) {
+      budgetLeft = std::max(0, std::min(budget, st.stepBudget));
+      sliceBudget = budgetLeft;
+      Slice();
+      if (st.stepBudget < kStandardBudget) st.stepBudget -= sliceBudget;
+      budget -= sliceBudget;
+      if (st.stepBudget <= 0) {
+        st.paused = true;
+        st.stepBudget = 0;
+        if (!st.debugger) st.stepBudget = kStandardBudget;  // headless: resume at once
+        while (st.stepBudget <= 0) st.debugger->Pause(*this);
+        st.paused = false;
+        if (st.stepBudget < kStandardBudget) budget = st.stepBudget;
+      }
+    }
+    if (budget <= 0 && st.preemptCheck) st.preempted = true;
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+  st.current = previous;
+}
+
+void TProcess::ReportError(const std::string& cp932_message) {
+  ShowMessage(cp932_message);
+  errorState = 2;
+  Kill();
+}
+
+// Executes instructions until the slice's budget is used up or the process
+// halts or yields.  Dispatch jumps through a table generated from the opcode
+// table, so every opcode has exactly one handler.
+void TProcess::Slice() {
+#define ZARVO_HANDLER_ADDRESS(num, name, text, len, layout) &&op_##name,
+  static const void* const kHandlers[kOpcodeCount] = {ZARVO_OPCODES(ZARVO_HANDLER_ADDRESS)};
+#undef ZARVO_HANDLER_ADDRESS
+
+#define OPERAND(k) TCompiledInfo::ReadWord(ip_ + (k))
+#define NEXT()                                                                     \
+  do {                                                                             \
+    if (budgetLeft <= 0) return;                                                   \
+    --budgetLeft;                                                                  \
+    const std::int32_t op_ = OPERAND(0);                                           \
+    if (static_cast<std::uint32_t>(op_) >= static_cast<std::uint32_t>(kOpcodeCount)) \
+      Fail("異常な命令が入っています:", std::to_string(op_));                     \
+    goto* kHandlers[op_];                                                          \
+  } while (0)
+
+  NEXT();
+
+op_Pop: {
+  Need(1);
+  const Value v = *sp++;
+  Release(v);
+  ip_ += 4;
+  NEXT();
+}
+op_Push:
+  *PushCell() = Value::FromWords(OPERAND(4), OPERAND(8));
+  ip_ += 12;
+  NEXT();
+op_PushString: {
+  Value* cell = PushCell();
+  *cell = Value::Null();
+  const auto area = static_cast<std::size_t>(OPERAND(4));
+  const char* text = reinterpret_cast<const char*>(ip_ + 8);
+  // Taking a String from the pool may run a destructor in a nested
+  // process, which must not eat the step budget of this one.
+  const std::int32_t g = Interpreter().stepBudget;
+  ObjectInstance* obj = MakeString(std::string_view(text, strnlen(text, area)));
+  Interpreter().stepBudget = g;
+  *cell = Counted(Value::Object(OffsetOf(obj)));
+  ip_ += 8 + area;
+  NEXT();
+}
+op_PushThis:
+  *PushCell() = Counted(*thisSlot);
+  ip_ += 4;
+  NEXT();
+op_SMemberValPtr: {
+  Need(1);
+  const Value v = *sp;
+  ObjectInstance* obj = ObjectOf(v);
+  if (!obj) FailAfterValue(v, "はオブジェクトではないため、メンバ変数を参照できません");
+  *sp = Value::SlotRef(VmArena().OffsetOf(MemberCell(obj, OPERAND(4))));
+  Release(v);
+  ip_ += 8;
+  NEXT();
+}
+op_DMemberValPtr:
+op_DMemberValPtr_Deref: {
+  Need(1);
+  const Value v = *sp;
+  const std::int32_t id = OPERAND(4);
+  ObjectInstance* obj = ObjectOf(v);
+  if (!obj) NotAnObjectForMember(v, id);
+  std::int32_t hint = OPERAND(8);
+  const std::int32_t k = FindMember(ClassOf(obj), id, hint);
+  TCompiledInfo::WriteWord(ip_ + 8, hint);
+  if (k < 0) Fail("変数", NameText(id), "は定義されていません");
+  Value* member = MemberCell(obj, k);
+  if (OPERAND(0) == Op_DMemberValPtr) {
+    *sp = Value::SlotRef(VmArena().OffsetOf(member));
+    ip_ += 12;
+  } else {
+    *sp = Counted(*member);
+    ip_ += 16;
+  }
+  Release(v);
+  NEXT();
+}
+op_LocalValPtr:
+  *PushCell() = Value::SlotRef(VmArena().OffsetOf(Local(OPERAND(4))));
+  ip_ += 8;
+  NEXT();
+op_ArgValPtr: {
+  const Frame& f = frames_[depth_ - 1];
+  const std::int32_t k = OPERAND(4);
+  Value* cell = PushCell();
+  if (static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc)) {
+    *cell = Value::SlotRef(VmArena().OffsetOf(f.receiver - 1 - k));
+  } else {
+    *cell = Value::Null();
+    SetNull(VmArena().At<Value>(scratch_));
+    *cell = Value::SlotRef(scratch_);
+  }
+  ip_ += 8;
+  NEXT();
+}
+op_PushThis_SMemberValPtr:
+op_PushThis_SMemberValPtr_Deref: {
+  Value* cell = PushCell();
+  *cell = Value::Null();
+  ObjectInstance* obj = ObjectOf(*thisSlot);
+  if (!obj) FailAfterValue(*thisSlot, "はオブジェクトではないため、メンバ変数を参照できません");
+  Value* member = MemberCell(obj, OPERAND(8));
+  if (OPERAND(0) == Op_PushThis_SMemberValPtr) {
+    *cell = Value::SlotRef(VmArena().OffsetOf(member));
+    ip_ += 12;
+  } else {
+    *cell = Counted(*member);
+    ip_ += 16;
+  }
+  NEXT();
+}
+op_LocalValPtr_Deref:
+  *PushCell() = Counted(*Local(OPERAND(4)));
+  ip_ += 12;
+  NEXT();
+op_ArgValPtr_Deref: {
+  const Frame& f = frames_[depth_ - 1];
+  const std::int32_t k = OPERAND(4);
+  Value* cell = PushCell();
+  *cell = static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc) ? Counted(f.receiver[-1 - k])
+                                                                            : Value::Null();
+  ip_ += 12;
+  NEXT();
+}
+op_Push_Deref: {
+  Value* cell = PushCell();
+  *cell = Value::Null();
+  *cell = Counted(*Slot(Value::FromWords(OPERAND(4), OPERAND(8)), true));
+  ip_ += 16;
+  NEXT();
+}
+op_DCall: {
+  const std::int32_t argc = OPERAND(4), id = OPERAND(8);
+  Need(argc + 1);
+  ObjectInstance* obj = ObjectOf(sp[argc]);
+  if (!obj) NotAnObjectForCall(sp[argc], id);
+  std::int32_t hint = OPERAND(12);
+  TFunction* fn = FindMethodDynamic(ClassOf(obj), id, hint);
+  TCompiledInfo::WriteWord(ip_ + 12, hint);
+  if (!fn) Fail("メソッド", NameText(id), "は定義されていません");
+  Call(fn, argc, ip_ + 16);
+  NEXT();
+}
+op_SCall: {
+  const std::int32_t argc = OPERAND(4), index = OPERAND(8);
+  Need(argc + 1);
+  ObjectInstance* obj = ObjectOf(sp[argc]);
+  if (!obj) FailAfterValue(sp[argc], "はオブジェクトではないため、メソッドを呼び出せません");
+  TFunction* fn = MethodAt(ClassOf(obj), index);
+  if (!fn) Fail("メソッドの番号", std::to_string(index), "は範囲外です");
+  Call(fn, argc, ip_ + 12);
+  NEXT();
+}
+op_SuperCall: {
+  const std::int32_t argc = OPERAND(4);
+  TFunction* fn = VmHandles().Get<TFunction>(static_cast<Handle>(OPERAND(8)));
+  if (!IsNormalFunction(fn)) WrongFunction(fn);
+  Need(argc + 1);
+  Call(fn, argc, ip_ + 12);
+  NEXT();
+}
+op_NativeCall:
+  NativeCall(VmHandles().Get<TFunction>(static_cast<Handle>(OPERAND(8))), OPERAND(4));
+  ip_ += 12;
+  NEXT();
+op_Constructor: {
+  const std::int32_t argc = OPERAND(4);
+  TRTTI* cls = VmHandles().Get<TRTTI>(static_cast<Handle>(OPERAND(8)));
+  TFunction* ctor = GetConstructor(cls);
+  if (!ctor) Fail("クラス", cls->ClassName(), "にはコンストラクタがありません");
+  Need(argc + 1);
+  const std::int32_t g = Interpreter().stepBudget;
+  ObjectInstance* obj = NewInstance(cls);
+  Interpreter().stepBudget = g;
+  // The placeholder holds no object, so it is overwritten, not released.
+  sp[argc] = Counted(Value::Object(OffsetOf(obj)));
+  Call(ctor, argc, ip_ + 12);
+  NEXT();
+}
+op_Add: {
+  Need(2);
+  const std::int32_t g = Interpreter().stepBudget;
+  Arithmetic(ArithOp::kAdd, sp + 1, sp);
+  Interpreter().stepBudget = g;
+  ++sp;
+  ip_ += 4;
+  NEXT();
+}
+#define ZARVO_ARITHMETIC(name, fn, kind) \
+  op_##name:                             \
+  Need(2);                               \
+  fn(kind, sp + 1, sp);                  \
+  ++sp;                                  \
+  ip_ += 4;                              \
+  NEXT();
+  ZARVO_ARITHMETIC(Sub, Arithmetic, ArithOp::kSub)
+  ZARVO_ARITHMETIC(Mul, Arithmetic, ArithOp::kMul)
+  ZARVO_ARITHMETIC(Div, Arithmetic, ArithOp::kDiv)
+  ZARVO_ARITHMETIC(Mod, Arithmetic, ArithOp::kMod)
+  ZARVO_ARITHMETIC(GT, Compare, CompareOp::kGT)
+  ZARVO_ARITHMETIC(GTE, Compare, CompareOp::kGTE)
+  ZARVO_ARITHMETIC(LT, Compare, CompareOp::kLT)
+  ZARVO_ARITHMETIC(LTE, Compare, CompareOp::kLTE)
+  ZARVO_ARITHMETIC(EQ, Compare, CompareOp::kEQ)
+  ZARVO_ARITHMETIC(NEQ, Compare, CompareOp::kNEQ)
+#undef ZARVO_ARITHMETIC
+op_And:
+op_Or:
+  ip_ += 4;
+  NEXT();
+op_Is: {
+  Need(1);
+  const TRTTI* cls = VmHandles().Get<TRTTI>(static_cast<Handle>(OPERAND(4)));
+  const Value v = *sp;
+  ObjectInstance* obj = ObjectOf(v);
+  *sp = Value::Int(obj && IsSubclassOf(ClassOf(obj), cls) ? 1 : 0);
+  Release(v);
+  ip_ += 8;
+  NEXT();
+}
+op_Not: {
+  Need(1);
+  const Value v = *sp;
+  *sp = Value::Int(ToBool(v) ? 0 : 1);
+  Release(v);
+  ip_ += 4;
+  NEXT();
+}
+op_Neg:
+  Need(1);
+  if (sp->tag == Tag::kInt) {
+    sp->payload = 0u - sp->payload;
+  } else if (sp->tag == Tag::kFloat) {
+    *sp = Value::Float(-sp->FloatPayload());
+  }
+  ip_ += 4;
+  NEXT();
+op_Subst: {
+  Need(2);
+  Value* target = Slot(sp[1], false);
+  const Value v = *sp;
+  const Value old = *target;
+  // The popped cell's reference moves to the variable; the expression's
+  // value (where the slot reference was) takes one more.
+  *target = v;
+  ++sp;
+  *sp = Counted(v);
+  Release(old);
+  ip_ += 4;
+  NEXT();
+}
+op_AddSubst:
+op_SubSubst: {
+  Need(2);
+  Value* target = Slot(sp[1], false);
+  CompoundAssign(OPERAND(0) == Op_AddSubst ? CompoundOp::kAddSubst : CompoundOp::kSubSubst, target, *sp);
+  const Value r = *sp++;
+  Release(r);
+  ip_ += 4;
+  NEXT();
+}
+op_Deref:
+  Need(1);
+  *sp = Counted(*Slot(*sp, true));
+  ip_ += 4;
+  NEXT();
+op_Jump:
+  ip_ += OPERAND(4);
+  NEXT();
+op_JumpZero: {
+  Need(1);
+  const Value v = *sp++;
+  const bool go_on = ToBool(v);
+  Release(v);
+  ip_ += go_on ? 8 : OPERAND(4);
+  NEXT();
+}
+op_Jump_And:
+op_Jump_Or: {
+  Need(1);
+  const bool jump_when = OPERAND(0) == Op_Jump_Or;
+  if (ToBool(*sp) == jump_when) {
+    ip_ += OPERAND(4);
+  } else {
+    const Value v = *sp++;
+    Release(v);
+    ip_ += 8;
+  }
+  NEXT();
+}
+op_Ret:
+  Return();
+  NEXT();
+op_InitForIn: {
+  Need(1);
+  const Value a = *sp;
+  ObjectInstance* obj = ObjectOf(a);
+  const TRTTI* array = Core().array;
+  if (!obj || !array || !IsSubclassOf(ClassOf(obj), array)) Fail("inの後ろの値が配列でありません");
+  const Value body = *MemberCell(obj, Core().arrayBodyIndex);
+  Value* list = PushCell();
+  *list = Value::Null();
+  Value* index = PushCell();
+  // The list handle is not counted, so only a handle may sit here.
+  *list = body.tag == Tag::kNative ? body : Value::Null();
+  *index = Value::Int(0);
+  ip_ += 4;
+  NEXT();
+}
+op_DoForIn: {
+  Need(4);
+  const std::int32_t i = ToInt(sp[0]);
+  const TCellList* list = AsNative<TCellList>(sp[1]);
+  if (list && i >= 0 && i < list->Size()) {
+    Assign(Slot(sp[3], false), list->Cell(i));
+    sp[0] = Value::Int(i + 1);
+    ip_ += 8;
+  } else {
+    ip_ += OPERAND(4);
+  }
+  NEXT();
+}
+op_ClearForIn: {
+  Need(4);
+  const Value array = sp[2], variable = sp[3];
+  sp += 4;
+  Release(array);
+  Release(variable);
+  ip_ += 4;
+  NEXT();
+}
+op_Point:
+  pointA = OPERAND(4);
+  pointB = OPERAND(8);
+  pointC = OPERAND(12);
+  ip_ += 16;
+  NEXT();
+op_Halt:
+  Halt();
+  return;
+
+#undef NEXT
+#undef OPERAND
+}
+
+}  // namespace zarvo

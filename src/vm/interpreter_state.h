@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zarvo {
+
+class TProcess;
+
+// The instruction budget of every ordinary process run, and the step budget
+// G's value when no debugger is stepping.
+inline constexpr std::int32_t kStandardBudget = 123456;
+
+// Where a run pauses when the step budget G runs out.  The debugger window
+// implements it: it shows the process and processes window events until a
+// button sets G above 0 again.
+class DebuggerPause {
+ public:
+  virtual ~DebuggerPause() = default;
+  virtual void Pause(TProcess& process) = 0;
+};
+
+// The interpreter's process-wide state.  Runs nest (destructors, gc_mark
+// methods, native_exec, evaluations run other processes to completion while
+// one is current), so `current` is saved and restored around every run.
+struct InterpreterState {
+  TProcess* current = nullptr;
+  // G: the debugger lowers it to step; a run pauses when it reaches 0.
+  std::int32_t stepBudget = kStandardBudget;
+  bool preemptCheck = false;  // switched on after start-up
+  bool preempted = false;     // the last checked run used its whole budget
+  bool paused = false;        // a run is waiting in the debugger
+  // Null while no debugger exists: a pause then resumes at once.
+  DebuggerPause* debugger = nullptr;
+};
+
+InterpreterState& Interpreter();
+
+}  // namespace zarvo

@@ -1,0 +1,220 @@
+#include "vm/process.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/text_encoding.h"
+#include "process_fixture.h"
+#include "vm/runtime_error.h"
+
+namespace zarvo {
+namespace {
+
+using Processes = ProcessTest;
+
+// n += 1 and loop forever: five instructions per round (the member address
+// is one fused instruction), so n counts rounds.
+void CountForever(TProgWriter& w) {
+  const std::int32_t head = w.GetPos();
+  w.WritePushThis();
+  w.WriteSMemberValPtr(0, "n");
+  w.WritePushInt(1);
+  w.WriteOperator("+=");
+  w.WritePop();
+  w.WriteJump(head - w.GetPos());
+}
+
+std::int32_t N(const Value& self) { return ToInt(AsObject(self)->member(0)); }
+
+TEST_F(Processes, BudgetCountsInstructionsAndSetsPreempted) {
+  Main(CountForever);
+  Interpreter().preemptCheck = true;
+  // n grows on the third instruction of each round.
+  struct Case {
+    std::int32_t budget;
+    std::int32_t rounds, after_second_run;
+  } cases[] = {{1000, 200, 400}, {1002, 200, 401}, {1003, 201, 401}, {0, 24691, 49382}, {-5, 24691, 49382}};
+  for (const Case& c : cases) {
+    Value self = Obj(prog.get());
+    auto p = TProcess::Create(AsObject(self), "main");
+    Interpreter().preempted = false;
+    p->Run(c.budget);
+    EXPECT_EQ(N(self), c.rounds) << c.budget;
+    EXPECT_TRUE(Interpreter().preempted) << c.budget;
+    EXPECT_FALSE(p->halted);
+    p->Run(c.budget);  // the next run goes on where this one stopped
+    EXPECT_EQ(N(self), c.after_second_run) << c.budget;
+    p.reset();
+    SetNull(&self);
+  }
+}
+
+void Yield(Value* result, std::int32_t, std::int32_t) {
+  Interpreter().current->Suspend();
+  SetNull(result);
+}
+
+TEST_F(Processes, SuspendEndsTheRunAndTheNextRunGoesOn) {
+  TNativeFunction* wait = Native(prog.get(), "wait", Yield);
+  Main([&](TProgWriter& w) {
+    const std::int32_t head = w.GetPos();
+    w.WritePushThis(); w.WriteSMemberValPtr(0, "n"); w.WritePushInt(1); w.WriteOperator("+="); w.WritePop();
+    w.WritePushThis(); w.WriteNativeCall(wait->handle(), 0, "wait"); w.WritePop();
+    w.WriteJump(head - w.GetPos());
+  });
+  Interpreter().preemptCheck = true;
+  Value self = Obj(prog.get());
+  auto p = TProcess::Create(AsObject(self), "main");
+  for (int run = 1; run <= 3; ++run) {
+    p->Run(1000);
+    EXPECT_EQ(N(self), run);
+    EXPECT_TRUE(p->yielded);
+    EXPECT_FALSE(Interpreter().preempted);
+    EXPECT_EQ(p->sliceBudget, run == 1 ? 6 : 8);  // what the slice really used
+  }
+  p.reset();
+  SetNull(&self);
+}
+
+TEST_F(Processes, HaltedProcessDoesNothingMore) {
+  prog->code = Compile([](TProgWriter& w) {
+    w.WritePushThis(); w.WriteSMemberValPtr(0, "n"); w.WritePushInt(1); w.WriteOperator("+="); w.WritePop();
+  });
+  Value self = Obj(prog.get());
+  auto p = TProcess::Create(AsObject(self), "");  // the top-level statements
+  p->Run(0);
+  EXPECT_TRUE(p->halted);
+  EXPECT_EQ(p->IpOffset(), 32);  // stays on the Op_Halt
+  p->Run(0);
+  EXPECT_EQ(N(self), 1);
+  EXPECT_EQ(p->resultSlot, nullptr);
+  p.reset();
+  SetNull(&self);
+}
+
+TEST_F(Processes, ReturnFromTheFirstFrameLeavesTheResultAndHalts) {
+  Main([](TProgWriter& w) { w.WritePushString("done"); w.WriteRet(); w.WritePushInt(2); w.WriteRet(); });
+  Value self = Obj(prog.get());
+  auto p = TProcess::Create(AsObject(self), "main");
+  p->Run(0);
+  ASSERT_NE(p->resultSlot, nullptr);
+  EXPECT_EQ(ToText(*p->resultSlot), "done");
+  EXPECT_TRUE(p->halted);
+  EXPECT_EQ(p->frame, nullptr);
+  std::vector<Value*> marked;
+  p->MarkStack([&](Value* c) { marked.push_back(c); });
+  EXPECT_EQ(marked, std::vector<Value*>{p->resultSlot});
+  p.reset();
+  SetNull(&self);
+  ExpectNoReferencesLeft();
+}
+
+TEST_F(Processes, ProcessForAnUndefinedMethodIsNotCreated) {
+  Value self = Obj(prog.get());
+  try {
+    TProcess::Create(AsObject(self), "nope");
+    ADD_FAILURE();
+  } catch (const ERuntimeError& e) {
+    EXPECT_EQ(e.message(), Utf8ToCp932("メソッドnopeは未定義です"));
+  }
+  SetNull(&self);
+}
+
+// Records where each pause happened and steps on, a given number of times.
+struct Stepper : DebuggerPause {
+  std::vector<std::int32_t> at;
+  int steps_left = 3;
+  void Pause(TProcess& p) override {
+    at.push_back(p.IpOffset());
+    Interpreter().stepBudget = --steps_left > 0 ? 1 : kStandardBudget;
+  }
+};
+
+TEST_F(Processes, SingleStepPausesAfterEachInstruction) {
+  Main([](TProgWriter& w) {
+    w.WritePushInt(1); w.WritePushInt(2); w.WriteOperator("+"); w.WritePushInt(3); w.WriteOperator("*"); w.WriteRet();
+  });
+  Stepper stepper;
+  Interpreter().debugger = &stepper;
+  Interpreter().stepBudget = 1;
+  Value self = Obj(prog.get());
+  auto p = TProcess::Create(AsObject(self), "main");
+  p->Run(0);
+  EXPECT_EQ(stepper.at, (std::vector<std::int32_t>{12, 24, 28}));
+  // "Run" pressed at the last pause: the budget this call had is spent, so
+  // the rest runs in the next call.
+  EXPECT_FALSE(p->halted);
+  p->Run(0);
+  EXPECT_TRUE(p->halted);
+  EXPECT_EQ(ToText(*p->resultSlot), "9");
+  EXPECT_FALSE(Interpreter().paused);
+
+  // Without a debugger a pause resumes at once.
+  Interpreter().debugger = nullptr;
+  Interpreter().stepBudget = 1;
+  auto q = TProcess::Create(AsObject(self), "main");
+  q->Run(0);
+  EXPECT_TRUE(q->halted);
+  EXPECT_EQ(Interpreter().stepBudget, kStandardBudget);
+  p.reset();
+  q.reset();
+  SetNull(&self);
+}
+
+// A native that runs another process to its end, as native_exec does.
+TProcess* g_inner = nullptr;
+TProcess* g_seen_inside = nullptr;
+void RunInner(Value* result, std::int32_t, std::int32_t) {
+  g_inner->Run(0);
+  g_seen_inside = Interpreter().current;
+  SetInt(result, ToInt(*g_inner->resultSlot));
+}
+
+TEST_F(Processes, NestedRunsRestoreTheCurrentProcess) {
+  TNativeFunction* exec = Native(prog.get(), "exec", RunInner);
+  Method(prog.get(), "inner", {}, {}, [](TProgWriter& w) { w.WritePushInt(5); w.WriteRet(); });
+  Main([&](TProgWriter& w) { w.WritePushThis(); w.WriteNativeCall(exec->handle(), 0, "exec"); w.WriteRet(); });
+  Value self = Obj(prog.get());
+  auto inner = TProcess::Create(AsObject(self), "inner");
+  auto outer = TProcess::Create(AsObject(self), "main");
+  g_inner = inner.get();
+  outer->Run(0);
+  EXPECT_EQ(g_seen_inside, outer.get());
+  EXPECT_EQ(Interpreter().current, nullptr);
+  EXPECT_EQ(ToText(*outer->resultSlot), "5");
+  inner.reset();
+  outer.reset();
+  SetNull(&self);
+}
+
+TEST_F(Processes, StackListingAndKill) {
+  TNativeFunction* wait = Native(prog.get(), "wait", Yield);
+  Method(prog.get(), "f", {"a"}, {"t"}, [&](TProgWriter& w) {
+    w.WriteLocalValPtr(0); w.WritePushString("loc"); w.WriteOperator("="); w.WritePop();
+    w.WritePushThis(); w.WriteNativeCall(wait->handle(), 0, "wait"); w.WritePushInt(0); w.WriteRet();
+  });
+  Main([](TProgWriter& w) {
+    w.WritePushInt(8); w.WritePushThis(); w.WritePushString("arg"); w.WriteDCall("f", 1); w.WriteRet();
+  });
+  Value self = Obj(prog.get());
+  auto p = TProcess::Create(AsObject(self), "main");
+  p->Run(0);
+  ASSERT_TRUE(p->yielded);
+  std::vector<std::string> lines;
+  p->DumpStack(lines);
+  const std::string me = ToText(self);
+  EXPECT_EQ(lines, (std::vector<std::string>{"stacks", "null", "loc", "args/this 1", me, "arg", "stacks", "8",
+                                              "args/this 0", me, "-----------", me}));
+  p->Kill();
+  EXPECT_TRUE(p->released);
+  EXPECT_TRUE(p->halted);
+  lines.clear();
+  p->DumpStack(lines);
+  EXPECT_TRUE(lines.empty());
+  p->Run(0);  // does nothing
+  p.reset();
+  SetNull(&self);
+  ExpectNoReferencesLeft();
+}
+
+}  // namespace
+}  // namespace zarvo
