@@ -85,6 +85,14 @@ class CompilerTest : public ResourceTest, public TCompileReporter {
     return reports.empty() ? Reported{} : reports.back();
   }
 
+  // The message a temporary class (no source path) reports.
+  std::string ErrorOfTemporary(const std::string& source) {
+    reports.clear();
+    TRTTI eval("eval");
+    EXPECT_TRUE(CompileClass(eval, source, true));
+    return reports.empty() ? "" : reports.back().message;
+  }
+
   static std::vector<std::string> Listing(const std::unique_ptr<TCompiledInfo>& code) {
     return code ? ListCode(*code) : std::vector<std::string>{"<no code>"};
   }
