@@ -4,6 +4,7 @@
 
 #include "compiler_fixture.h"
 #include "platform/host_files.h"
+#include "platform/time_sections.h"
 #include "vm/class_cache.h"
 #include "vm/name_table.h"
 
@@ -133,6 +134,32 @@ TEST_F(ClassCompilation, ADamagedCacheIsLoggedAndTheClassCompiledFromSource) {
     // ... and the fresh compilation replaced the damaged file.
     EXPECT_NE(ReadWholeFile(cache), bytes.substr(0, cut) + std::string(7, '\xff'));
   }
+}
+
+struct RecordedSections : TimeSections {
+  std::vector<std::string> calls;
+  void Begin(std::int32_t n) override { calls.push_back("begin " + std::to_string(n)); }
+  void End(std::int32_t n) override { calls.push_back("end " + std::to_string(n)); }
+};
+
+TEST_F(ClassCompilation, LexingAndParsingAreTimedAsOneSection) {
+  RecordedSections sections;
+  TimeSections* previous = SetTimeSections(&sections);
+  Define("usr.Timed", "x = 1;");
+  ErrorOf("x = ;");
+  SetTimeSections(previous);
+  EXPECT_EQ(sections.calls, (std::vector<std::string>{"begin 10", "end 10", "begin 10", "end 10"}));
+}
+
+// The message box shows the message alone; the log says where.
+TEST(CompileReporterByDefault, ShowsTheMessageAndLogsItsPlace) {
+  MessageCapture capture;
+  TCompileReporter reporter;
+  reporter.ReportError("A:bad", "C:\\game\\A.zarvo", 12, true);
+  reporter.ReportError("A:quiet", "", 0, false);
+  reporter.Progress("Compiling A.zarvo");
+  EXPECT_EQ(capture.messages, std::vector<std::string>{"A:bad"});
+  EXPECT_EQ(capture.log, (std::vector<std::string>{"C:\\game\\A.zarvo:12: A:bad", ":0: A:quiet", "Compiling A.zarvo"}));
 }
 
 }  // namespace
