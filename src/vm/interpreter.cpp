@@ -50,16 +50,33 @@ ObjectInstance* ObjectOf(const Value& v) { return v.tag == Tag::kObject ? AsObje
 
 // Member k of an instance, checked against the size its block was made with.
 Value* MemberCell(ObjectInstance* obj, std::int32_t k) {
-  const TRTTI* cls = ClassOf(obj);
+  const TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
+  if (!cls) cls = ClassOf(obj);  // raises the error of a dead class handle
   const std::int32_t count = cls->instanceSize > 0 ? (cls->instanceSize - 12) / 8 : 0;
   if (k < 0 || k >= count) Fail("メンバ変数の番号", std::to_string(k), "は範囲外です");
   return &obj->member(k);
 }
 
+// Reference counting touches objects only; the tag test stays inline so
+// numbers never pay for a call.
+inline void Hold(const Value& v) {
+  if (v.tag == Tag::kObject) AddRef(v);
+}
+inline void Drop(const Value& v) {
+  if (v.tag == Tag::kObject) Release(v);
+}
 // A copy for a counted place: the copy owns a reference of its own.
 inline Value Counted(const Value& v) {
-  AddRef(v);
+  Hold(v);
   return v;
+}
+
+// The two-operand instructions on two integers, the common case, without
+// leaving the loop.  Comparisons follow the general rule: the difference
+// taken with 32-bit wrapping decides.
+inline bool BothInts(const Value* sp) { return sp[0].tag == Tag::kInt && sp[1].tag == Tag::kInt; }
+inline std::int32_t WrappingDifference(const Value* sp) {
+  return static_cast<std::int32_t>(sp[1].payload - sp[0].payload);
 }
 
 TNormalFunction* AsNormal(TFunction* fn) {
@@ -70,23 +87,25 @@ TNormalFunction* AsNormal(TFunction* fn) {
 
 // --- stack discipline ------------------------------------------------------
 
-Value* TProcess::PushCell() {
+[[gnu::always_inline]] inline Value* TProcess::PushCell() {
   if (sp <= base_) Fail("スタックがあふれました");
   return --sp;
 }
 
-void TProcess::Need(std::int32_t cells) const {
+[[gnu::always_inline]] inline void TProcess::Need(std::int32_t cells) const {
   // Only a damaged block can ask for cells its frame never pushed.
   if (limit_ - sp < cells - 1) Fail("スタックに値がありません");
 }
 
-Value* TProcess::Local(std::int32_t k) const {
+[[gnu::always_inline]] inline Value* TProcess::Local(std::int32_t k) const {
   if (k < 0 || k > limit_ - base_) Fail("ローカル変数の番号", std::to_string(k), "は範囲外です");
   return limit_ - k;
 }
 
-Value* TProcess::Slot(const Value& ref, bool reading) const {
-  Value* cell = ref.tag == Tag::kSlotRef ? CellAt(ref.payload) : nullptr;
+[[gnu::always_inline]] inline Value* TProcess::Slot(const Value& ref, bool reading) const {
+  const Arena& arena = VmArena();
+  Value* cell = ref.tag == Tag::kSlotRef && arena.Holds(ref.payload, sizeof(Value)) ? arena.At<Value>(ref.payload)
+                                                                                    : nullptr;
   if (!cell) FailAfterValue(ref, reading ? "は変数ではないため、値を参照できません" : "は変数ではないため、代入できません");
   return cell;
 }
@@ -118,6 +137,19 @@ void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t 
   limit_ = local0;
   code_ = code;
   ip_ = code->code.data();
+  CacheSelf();
+}
+
+void TProcess::CacheSelf() {
+  self_ = nullptr;
+  self_offset_ = 0;
+  self_members_ = 0;
+  if (thisSlot->tag != Tag::kObject) return;
+  if (ObjectInstance* obj = InstanceAt(thisSlot->payload)) {
+    self_ = obj;
+    self_offset_ = thisSlot->payload;
+    self_members_ = (VmHandles().Find<TRTTI>(obj->cls)->instanceSize - 12) / 8;
+  }
 }
 
 void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip) {
@@ -133,7 +165,7 @@ void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
   Value* result = sp + argc;
   sp = result;
   auto release_arguments = [&] {
-    for (std::int32_t k = 1; k <= argc; ++k) Release(result[-k]);
+    for (std::int32_t k = 1; k <= argc; ++k) Drop(result[-k]);
   };
   try {
     static_cast<TNativeFunction*>(fn)->Call(result, argc);
@@ -156,9 +188,9 @@ void TProcess::Return() {
   // is let go: operands, locals, the receiver and the arguments.
   const Value receiver = *f.receiver;
   *f.receiver = result;
-  for (Value* c = first; c <= local0; ++c) Release(*c);
-  Release(receiver);
-  for (std::int32_t k = 1; k <= f.argc; ++k) Release(f.receiver[-k]);
+  for (Value* c = first; c <= local0; ++c) Drop(*c);
+  Drop(receiver);
+  for (std::int32_t k = 1; k <= f.argc; ++k) Drop(f.receiver[-k]);
 
   --depth_;
   if (depth_ == 0) {
@@ -173,16 +205,20 @@ void TProcess::Return() {
   limit_ = &caller.record->local0;
   code_ = caller.code;
   ip_ = f.returnIp;
+  CacheSelf();
 }
 
 // --- the run loop --------------------------------------------------------------
 
 void TProcess::Run(std::int32_t budget) {
   if (budget <= 0) budget = kStandardBudget;
-  if (depth_ == 0 || halted) return;
+  // A native of this very process asking to run it again would pull the
+  // stack from under the instruction that called it.
+  if (depth_ == 0 || halted || running_) return;
   InterpreterState& st = Interpreter();
   TProcess* const previous = st.current;
   st.current = this;
+  running_ = true;
   yielded = false;
   try {
     while (budget > 0 && !yielded && !halted) {
@@ -204,6 +240,7 @@ void TProcess::Run(std::int32_t budget) {
   } catch (const std::exception& e) {
     ReportError(e.what());
   }
+  running_ = false;
   st.current = previous;
 }
 
@@ -221,6 +258,8 @@ void TProcess::Slice() {
   static const void* const kHandlers[kOpcodeCount] = {ZARVO_OPCODES(ZARVO_HANDLER_ADDRESS)};
 #undef ZARVO_HANDLER_ADDRESS
 
+  Arena& arena = VmArena();
+
 #define OPERAND(k) TCompiledInfo::ReadWord(ip_ + (k))
 #define NEXT()                                                                     \
   do {                                                                             \
@@ -237,7 +276,7 @@ void TProcess::Slice() {
 op_Pop: {
   Need(1);
   const Value v = *sp++;
-  Release(v);
+  Drop(v);
   ip_ += 4;
   NEXT();
 }
@@ -268,8 +307,8 @@ op_SMemberValPtr: {
   const Value v = *sp;
   ObjectInstance* obj = ObjectOf(v);
   if (!obj) FailAfterValue(v, "はオブジェクトではないため、メンバ変数を参照できません");
-  *sp = Value::SlotRef(VmArena().OffsetOf(MemberCell(obj, OPERAND(4))));
-  Release(v);
+  *sp = Value::SlotRef(arena.OffsetOf(MemberCell(obj, OPERAND(4))));
+  Drop(v);
   ip_ += 8;
   NEXT();
 }
@@ -286,17 +325,17 @@ op_DMemberValPtr_Deref: {
   if (k < 0) Fail("変数", NameText(id), "は定義されていません");
   Value* member = MemberCell(obj, k);
   if (OPERAND(0) == Op_DMemberValPtr) {
-    *sp = Value::SlotRef(VmArena().OffsetOf(member));
+    *sp = Value::SlotRef(arena.OffsetOf(member));
     ip_ += 12;
   } else {
     *sp = Counted(*member);
     ip_ += 16;
   }
-  Release(v);
+  Drop(v);
   NEXT();
 }
 op_LocalValPtr:
-  *PushCell() = Value::SlotRef(VmArena().OffsetOf(Local(OPERAND(4))));
+  *PushCell() = Value::SlotRef(arena.OffsetOf(Local(OPERAND(4))));
   ip_ += 8;
   NEXT();
 op_ArgValPtr: {
@@ -304,10 +343,10 @@ op_ArgValPtr: {
   const std::int32_t k = OPERAND(4);
   Value* cell = PushCell();
   if (static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc)) {
-    *cell = Value::SlotRef(VmArena().OffsetOf(f.receiver - 1 - k));
+    *cell = Value::SlotRef(arena.OffsetOf(f.receiver - 1 - k));
   } else {
     *cell = Value::Null();
-    SetNull(VmArena().At<Value>(scratch_));
+    SetNull(arena.At<Value>(scratch_));
     *cell = Value::SlotRef(scratch_);
   }
   ip_ += 8;
@@ -317,11 +356,18 @@ op_PushThis_SMemberValPtr:
 op_PushThis_SMemberValPtr_Deref: {
   Value* cell = PushCell();
   *cell = Value::Null();
-  ObjectInstance* obj = ObjectOf(*thisSlot);
-  if (!obj) FailAfterValue(*thisSlot, "はオブジェクトではないため、メンバ変数を参照できません");
-  Value* member = MemberCell(obj, OPERAND(8));
+  const std::int32_t k = OPERAND(8);
+  Value* member;
+  if (thisSlot->tag == Tag::kObject && thisSlot->payload == self_offset_ &&
+      static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(self_members_)) {
+    member = &self_->member(k);
+  } else {
+    ObjectInstance* obj = ObjectOf(*thisSlot);
+    if (!obj) FailAfterValue(*thisSlot, "はオブジェクトではないため、メンバ変数を参照できません");
+    member = MemberCell(obj, k);
+  }
   if (OPERAND(0) == Op_PushThis_SMemberValPtr) {
-    *cell = Value::SlotRef(VmArena().OffsetOf(member));
+    *cell = Value::SlotRef(arena.OffsetOf(member));
     ip_ += 12;
   } else {
     *cell = Counted(*member);
@@ -399,6 +445,12 @@ op_Constructor: {
 }
 op_Add: {
   Need(2);
+  if (BothInts(sp)) {
+    sp[1].payload += sp[0].payload;
+    ++sp;
+    ip_ += 4;
+    NEXT();
+  }
   const std::int32_t g = Interpreter().stepBudget;
   Arithmetic(ArithOp::kAdd, sp + 1, sp);
   Interpreter().stepBudget = g;
@@ -406,24 +458,42 @@ op_Add: {
   ip_ += 4;
   NEXT();
 }
-#define ZARVO_ARITHMETIC(name, fn, kind) \
-  op_##name:                             \
-  Need(2);                               \
-  fn(kind, sp + 1, sp);                  \
-  ++sp;                                  \
-  ip_ += 4;                              \
+#define ZARVO_ARITHMETIC(name, fn, kind, int_result) \
+  op_##name:                                        \
+  Need(2);                                          \
+  if (BothInts(sp)) {                               \
+    sp[1] = int_result;                             \
+  } else {                                          \
+    fn(kind, sp + 1, sp);                           \
+  }                                                 \
+  ++sp;                                             \
+  ip_ += 4;                                         \
   NEXT();
-  ZARVO_ARITHMETIC(Sub, Arithmetic, ArithOp::kSub)
-  ZARVO_ARITHMETIC(Mul, Arithmetic, ArithOp::kMul)
-  ZARVO_ARITHMETIC(Div, Arithmetic, ArithOp::kDiv)
-  ZARVO_ARITHMETIC(Mod, Arithmetic, ArithOp::kMod)
-  ZARVO_ARITHMETIC(GT, Compare, CompareOp::kGT)
-  ZARVO_ARITHMETIC(GTE, Compare, CompareOp::kGTE)
-  ZARVO_ARITHMETIC(LT, Compare, CompareOp::kLT)
-  ZARVO_ARITHMETIC(LTE, Compare, CompareOp::kLTE)
-  ZARVO_ARITHMETIC(EQ, Compare, CompareOp::kEQ)
-  ZARVO_ARITHMETIC(NEQ, Compare, CompareOp::kNEQ)
+#define ZARVO_INT(expr) Value::Int(static_cast<std::int32_t>(expr))
+#define ZARVO_TRUTH(cond) Value::Float((cond) ? 1.0f : 0.0f)
+  ZARVO_ARITHMETIC(Sub, Arithmetic, ArithOp::kSub, ZARVO_INT(sp[1].payload - sp[0].payload))
+  ZARVO_ARITHMETIC(Mul, Arithmetic, ArithOp::kMul, ZARVO_INT(sp[1].payload * sp[0].payload))
+  ZARVO_ARITHMETIC(GT, Compare, CompareOp::kGT, ZARVO_TRUTH(WrappingDifference(sp) > 0))
+  ZARVO_ARITHMETIC(GTE, Compare, CompareOp::kGTE, ZARVO_TRUTH(WrappingDifference(sp) >= 0))
+  ZARVO_ARITHMETIC(LT, Compare, CompareOp::kLT, ZARVO_TRUTH(WrappingDifference(sp) < 0))
+  ZARVO_ARITHMETIC(LTE, Compare, CompareOp::kLTE, ZARVO_TRUTH(WrappingDifference(sp) <= 0))
+  ZARVO_ARITHMETIC(EQ, Compare, CompareOp::kEQ, ZARVO_TRUTH(sp[1].payload == sp[0].payload))
+  ZARVO_ARITHMETIC(NEQ, Compare, CompareOp::kNEQ, ZARVO_TRUTH(sp[1].payload != sp[0].payload))
+#undef ZARVO_TRUTH
+#undef ZARVO_INT
 #undef ZARVO_ARITHMETIC
+op_Div:
+  Need(2);
+  Arithmetic(ArithOp::kDiv, sp + 1, sp);
+  ++sp;
+  ip_ += 4;
+  NEXT();
+op_Mod:
+  Need(2);
+  Arithmetic(ArithOp::kMod, sp + 1, sp);
+  ++sp;
+  ip_ += 4;
+  NEXT();
 op_And:
 op_Or:
   ip_ += 4;
@@ -434,7 +504,7 @@ op_Is: {
   const Value v = *sp;
   ObjectInstance* obj = ObjectOf(v);
   *sp = Value::Int(obj && IsSubclassOf(ClassOf(obj), cls) ? 1 : 0);
-  Release(v);
+  Drop(v);
   ip_ += 8;
   NEXT();
 }
@@ -442,7 +512,7 @@ op_Not: {
   Need(1);
   const Value v = *sp;
   *sp = Value::Int(ToBool(v) ? 0 : 1);
-  Release(v);
+  Drop(v);
   ip_ += 4;
   NEXT();
 }
@@ -465,7 +535,7 @@ op_Subst: {
   *target = v;
   ++sp;
   *sp = Counted(v);
-  Release(old);
+  Drop(old);
   ip_ += 4;
   NEXT();
 }
@@ -475,7 +545,7 @@ op_SubSubst: {
   Value* target = Slot(sp[1], false);
   CompoundAssign(OPERAND(0) == Op_AddSubst ? CompoundOp::kAddSubst : CompoundOp::kSubSubst, target, *sp);
   const Value r = *sp++;
-  Release(r);
+  Drop(r);
   ip_ += 4;
   NEXT();
 }
@@ -490,8 +560,8 @@ op_Jump:
 op_JumpZero: {
   Need(1);
   const Value v = *sp++;
-  const bool go_on = ToBool(v);
-  Release(v);
+  const bool go_on = v.tag == Tag::kInt ? v.payload != 0 : ToBool(v);
+  Drop(v);
   ip_ += go_on ? 8 : OPERAND(4);
   NEXT();
 }
@@ -503,7 +573,7 @@ op_Jump_Or: {
     ip_ += OPERAND(4);
   } else {
     const Value v = *sp++;
-    Release(v);
+    Drop(v);
     ip_ += 8;
   }
   NEXT();
@@ -544,8 +614,8 @@ op_ClearForIn: {
   Need(4);
   const Value array = sp[2], variable = sp[3];
   sp += 4;
-  Release(array);
-  Release(variable);
+  Drop(array);
+  Drop(variable);
   ip_ += 4;
   NEXT();
 }

@@ -100,6 +100,9 @@ class TProcess {
   void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip);
   void NativeCall(TFunction* fn, std::int32_t argc);
   Value* Local(std::int32_t k) const;
+  // Remembers the current receiver's instance, so that member accesses on
+  // `this` need not decode and check it each time.
+  void CacheSelf();
   Value* Slot(const Value& ref, bool reading) const;
 
   std::uint32_t stack_ = 0;   // arena offset of the 1024-byte block
@@ -110,6 +113,10 @@ class TProcess {
   std::uint8_t* ip_ = nullptr;
   std::array<Frame, kMaxFrames> frames_{};
   std::int32_t depth_ = 0;    // frames in use; frames_[depth_ - 1] is current
+  bool running_ = false;      // inside Run
+  ObjectInstance* self_ = nullptr;  // the receiver's instance while its cell still names it
+  std::uint32_t self_offset_ = 0;
+  std::int32_t self_members_ = 0;
   // Stands in for arguments that were not passed; an assignment to one
   // lands here and is dropped at the next use.
   std::uint32_t scratch_ = 0;

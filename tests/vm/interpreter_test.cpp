@@ -30,6 +30,10 @@ TEST_F(Interpreting, ExpressionsLeaveTheirValues) {
       {"\"a\" != \"a\"", [](auto& w) { w.WritePushString("a"); w.WritePushString("a"); Op(w, "!="); }, "0",
        Tag::kFloat},
       {"3 < 2", [](auto& w) { Int(w, 3); Int(w, 2); Op(w, "<"); }, "0", Tag::kFloat},
+      // The difference is taken with wrapping, as in the original player.
+      {"-2147483648 < 5", [](auto& w) { Int(w, INT32_MIN); Int(w, 5); Op(w, "<"); }, "0", Tag::kFloat},
+      {"-2147483648.0 < 5", [](auto& w) { w.WritePushFloat(-2147483648.0f); Int(w, 5); Op(w, "<"); }, "1",
+       Tag::kFloat},
       {"!0 (integer)", [](auto& w) { Int(w, 0); w.WriteNot(); }, "1", Tag::kInt},
       {"!\"s\"", [](auto& w) { w.WritePushString("s"); w.WriteNot(); }, "0", Tag::kInt},
       {"-(-2147483648) wraps", [](auto& w) { Int(w, INT32_MIN); w.WriteNeg(); }, "-2147483648", Tag::kInt},

@@ -164,6 +164,7 @@ TEST_F(Processes, SingleStepPausesAfterEachInstruction) {
 TProcess* g_inner = nullptr;
 TProcess* g_seen_inside = nullptr;
 void RunInner(Value* result, std::int32_t, std::int32_t) {
+  Interpreter().current->Run(0);  // already running: returns at once
   g_inner->Run(0);
   g_seen_inside = Interpreter().current;
   SetInt(result, ToInt(*g_inner->resultSlot));
