@@ -109,8 +109,8 @@ void TRTTI::FreePool() {
   if (instanceSize > 0) {
     for (std::uint32_t offset : instances) {
       if (VmArena().At<ObjectInstance>(offset)->refCount != -1) --LiveInstances();
-      VmArena().Free(offset, static_cast<std::uint32_t>(instanceSize));
     }
+    pool.Free(static_cast<std::uint32_t>(instanceSize));
   }
   instances.clear();
   instanceSize = -1;

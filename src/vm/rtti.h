@@ -44,6 +44,7 @@ class TRTTI : public TResource {
   std::vector<TFunction*> methods;  // the method table; each entry counted in its useCount
   TFunction* constructorCache = nullptr;
   TFunction* destructorCache = nullptr;
+  TInstancePool pool;                    // how the blocks lie, which may be free
   std::vector<std::uint32_t> instances;  // arena offsets of the pool's blocks, in allocation order
   std::unique_ptr<TCompiledInfo> code;  // the class's top-level statements
   bool compiled = false;

@@ -101,7 +101,9 @@ void AddRef(const Value& v) {
 void Release(const Value& v) {
   if (v.tag != Tag::kObject) return;
   ObjectInstance* obj = CheckedInstance(v);
-  if (--obj->refCount == -1) throw ERuntimeError(ToText(v) + Utf8ToCp932(":参照カウントが負になりました"));
+  if (--obj->refCount > 0) return;
+  NoteFreeBlock(VmHandles().Find<TRTTI>(obj->cls), obj);
+  if (obj->refCount == -1) throw ERuntimeError(ToText(v) + Utf8ToCp932(":参照カウントが負になりました"));
 }
 
 void SetNull(Value* dst) {

@@ -46,6 +46,24 @@ TEST_F(InstancePoolTest, DestructionIsDeferredUntilTheBlockIsTakenAgain) {
   EXPECT_EQ(LiveInstances(), live + 1);
 }
 
+TEST_F(InstancePoolTest, TheFirstFreeBlockIsFoundAcrossChunks) {
+  std::vector<Value> held(300);
+  for (Value& v : held) SetObject(&v, NewInstance(point_class.get()));
+  std::uint32_t low = held[20].payload, high = held[250].payload;
+  SetNull(&held[250]);
+  SetNull(&held[20]);
+  EXPECT_EQ(OffsetOf(NewInstance(point_class.get())), low);  // handed out at 0: still the first free
+  Value again;
+  SetObject(&again, NewInstance(point_class.get()));
+  EXPECT_EQ(again.payload, low);
+  EXPECT_EQ(OffsetOf(NewInstance(point_class.get())), high);
+  SetObject(&held[20], AsObject(again));
+  SetNull(&again);
+  EXPECT_EQ(point_class->instances.size(), 300u);
+  for (Value& v : held) SetNull(&v);
+  EXPECT_EQ(OffsetOf(NewInstance(point_class.get())), point_class->instances[0]);
+}
+
 TEST_F(InstancePoolTest, AFailedMemberReleaseIsLoggedAndEndsTheReleasing) {
   Value p = Obj(point_class.get());
   ObjectInstance* obj = AsObject(p);
