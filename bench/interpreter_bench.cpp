@@ -20,6 +20,7 @@
 #include "vm/name_table.h"
 #include "vm/process.h"
 #include "vm/rtti.h"
+#include "vm/vm_reset.h"
 
 namespace zarvo {
 namespace {
@@ -100,9 +101,7 @@ class Vm {
   }
   ~Vm() {
     cls_.reset();
-    VmHandles().Reset();
-    VmArena().Reset();
-    Names().Reset();
+    ResetVm();
   }
   TRTTI* cls() { return cls_.get(); }
 

@@ -22,6 +22,7 @@
 #include "vm/string_object.h"
 #include "vm/value.h"
 #include "vm/value_arithmetic.h"
+#include "vm/vm_reset.h"
 
 namespace zarvo {
 namespace {
@@ -35,12 +36,9 @@ class Vm {
     Core().string = string_.get();
   }
   ~Vm() {
-    Core() = CoreClasses{};
     string_.reset();
     point_.reset();
-    VmHandles().Reset();
-    VmArena().Reset();
-    Names().Reset();
+    ResetVm();
   }
   TRTTI* point() { return point_.get(); }
 

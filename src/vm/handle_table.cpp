@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/text_encoding.h"
+#include "vm/arena.h"
 #include "vm/runtime_error.h"
 
 namespace zarvo {
@@ -84,6 +85,9 @@ void HandleTable::Reset() {
 }
 
 HandleTable& VmHandles() {
+  // Host objects the table owns may give arena blocks back when they are
+  // deleted at exit, so the arena must be made first and destroyed last.
+  VmArena();
   static HandleTable table;
   return table;
 }

@@ -13,6 +13,7 @@
 #include "vm/rtti.h"
 #include "vm/string_object.h"
 #include "vm/value.h"
+#include "vm/vm_reset.h"
 
 namespace zarvo {
 
@@ -36,13 +37,6 @@ class VmTest : public ::testing::Test {
     array_class.reset();
     point_class.reset();
     ResetVm();
-  }
-
-  static void ResetVm() {
-    Core() = CoreClasses{};
-    VmHandles().Reset();
-    VmArena().Reset();
-    Names().Reset();
   }
 
   std::unique_ptr<TRTTI> MakeClass(const std::string& name, const std::vector<std::string>& members) {

@@ -1,0 +1,19 @@
+#include "vm/vm_reset.h"
+
+#include "vm/arena.h"
+#include "vm/core_classes.h"
+#include "vm/handle_table.h"
+#include "vm/instance_pool.h"
+#include "vm/name_table.h"
+
+namespace zarvo {
+
+void ResetVm() {
+  Core() = CoreClasses{};
+  VmHandles().Reset();
+  VmArena().Reset();
+  Names().Reset();
+  LiveInstances() = 0;
+}
+
+}  // namespace zarvo
