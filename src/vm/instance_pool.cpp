@@ -9,6 +9,7 @@
 #include "vm/arena.h"
 #include "vm/rtti.h"
 #include "vm/runtime_error.h"
+#include "vm/string_object.h"
 
 namespace zarvo {
 namespace {
@@ -123,6 +124,7 @@ ObjectInstance* NewInstance(TRTTI* cls) {
 void Destroy(ObjectInstance* obj) {
   TRTTI* cls = ClassOf(obj);
   if (TFunction* destructor = GetDestructor(cls); destructor && Runner()) Runner()(obj, destructor);
+  FreeStringBody(obj);
   for (std::int32_t k = 0, n = MemberCount(cls); k < n; ++k) {
     try {
       SetNull(&obj->member(k));

@@ -22,6 +22,11 @@ class TfString {
 // counted place takes it.
 ObjectInstance* MakeString(std::string_view text);
 
+// A String's body belongs to it alone: when a String instance is destroyed
+// its body is freed too, unless its destructor already did (the handle is
+// then stale and nothing happens).  Other instances are left alone.
+void FreeStringBody(ObjectInstance* obj);
+
 // The text of an instance of the String class itself (not of a subclass),
 // or null for any other instance.  A String whose body handle is not a
 // live TfString reads as empty text.

@@ -46,6 +46,19 @@ TEST_F(InstancePoolTest, DestructionIsDeferredUntilTheBlockIsTakenAgain) {
   EXPECT_EQ(LiveInstances(), live + 1);
 }
 
+TEST_F(InstancePoolTest, AStringsBodyGoesWithIt) {
+  Value s;
+  SetObject(&s, MakeString("first"));
+  Value body = AsObject(s)->member(0);
+  SetNull(&s);
+  std::size_t handles = VmHandles().live();
+  SetObject(&s, MakeString("second"));  // takes the block, destroying the first string
+  EXPECT_EQ(AsNative<TfString>(body), nullptr);
+  EXPECT_EQ(VmHandles().live(), handles);
+  EXPECT_EQ(ToText(s), "second");
+  SetNull(&s);
+}
+
 TEST_F(InstancePoolTest, TheFirstFreeBlockIsFoundAcrossChunks) {
   std::vector<Value> held(300);
   for (Value& v : held) SetObject(&v, NewInstance(point_class.get()));
