@@ -92,7 +92,7 @@ TNormalFunction* AsNormal(TFunction* fn) {
 // --- stack discipline ------------------------------------------------------
 
 [[gnu::always_inline]] inline void TProcess::Need(std::int32_t cells) const {
-  if (limit_ - sp < cells - 1) StackUnderflow();
+  if (cells < 1 || limit_ - sp < cells - 1) StackUnderflow();
 }
 
 [[gnu::always_inline]] inline Value* TProcess::Local(std::int32_t k) const {
@@ -300,7 +300,7 @@ void TProcess::Slice() {
   } while (0)
 #define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
 #define NEED(cells) \
-  if (limit_ - s < (cells) - 1) StackUnderflow()
+  if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
 #define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
 #define NEXT()                                                                       \
   do {                                                                               \

@@ -67,6 +67,8 @@ TEST_F(RuntimeErrors, StopTheProcessWithTheirMessage) {
       {"too many pushes", [](auto& w) { for (int i = 0; i < 130; ++i) Int(w, i); }, "スタックがあふれました"},
       {"endless recursion", [](auto& w) { w.WritePushThis(); w.WriteDCall("recurse", 0); }, "スタックがあふれました"},
       {"pop of an empty stack", [](auto& w) { w.WritePop(); w.WritePop(); }, "スタックに値がありません"},
+      {"negative argument count", [](auto& w) { w.WritePushThis(); w.WriteDCall("recurse", -3); },
+       "スタックに値がありません"},
   };
   for (const Case& c : cases) {
     MessageCapture capture;
