@@ -234,3 +234,28 @@ TEST_F(Processes, StackListingAndKill) {
 
 }  // namespace
 }  // namespace zarvo
+
+namespace zarvo {
+namespace {
+
+// Calls without arguments or locals take five cells each: below the first
+// receiver and frame (six cells), 24 more frames fit, the 24th with its two
+// operand cells; the next call is an overflow.
+TEST_F(Processes, RecursionGoesAsDeepAsTheBlockAllows) {
+  Method(prog.get(), "down", {}, {}, [](TProgWriter& w) {
+    w.WritePushThis(); w.WriteSMemberValPtr(0, "n"); w.WritePushInt(1); w.WriteOperator("+="); w.WritePop();
+    w.WritePushThis(); w.WriteDCall("down", 0); w.WriteRet();
+  });
+  Main([](TProgWriter& w) { w.WritePushThis(); w.WriteDCall("down", 0); w.WriteRet(); });
+  MessageCapture capture;
+  Value self = Obj(prog.get());
+  auto p = TProcess::Create(AsObject(self), "main");
+  p->Run(0);
+  EXPECT_EQ(N(self), 24);
+  EXPECT_EQ(capture.messages, std::vector<std::string>{Utf8ToCp932("スタックがあふれました")});
+  p.reset();
+  SetNull(&self);
+}
+
+}  // namespace
+}  // namespace zarvo
