@@ -5,6 +5,8 @@
 #include "vm/handle_table.h"
 #include "vm/instance_pool.h"
 #include "vm/name_table.h"
+#include "vm/random_generator.h"
+#include "vm/regexp.h"
 
 namespace zarvo {
 
@@ -14,6 +16,8 @@ void ResetVm() {
   VmArena().Reset();
   Names().Reset();
   LiveInstances() = 0;
+  VmRandom() = RandomGenerator();
+  VmRegExp() = TBRegExp();
 }
 
 }  // namespace zarvo
