@@ -115,6 +115,9 @@ class TProcess {
   // Remembers the current receiver's instance, so that member accesses and
   // calls on `this` need not decode and check it each time.
   void CacheSelf();
+  bool IsSelf(const Value& v) const {
+    return v.tag == Tag::kObject && v.payload == self_.offset && self_.obj != nullptr;
+  }
   // The instance of an object value, through the cache when it is `this`.
   ObjectInstance* InstanceOf(const Value& v, TRTTI** cls) const;
   Value* Slot(const Value& ref, bool reading) const;
