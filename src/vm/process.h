@@ -94,8 +94,9 @@ class TProcess {
     std::int32_t argc;
     Self self;
   };
-  // Every frame takes at least its five record cells and a receiver.
-  static constexpr std::int32_t kMaxFrames = kStackCells / 6 + 1;
+  // A frame takes at least five cells: its receiver and the record's four
+  // cells above local0 (which may already hold the next receiver).
+  static constexpr std::int32_t kMaxFrames = kStackCells / 5 + 1;
 
   TProcess();
   void Slice();
