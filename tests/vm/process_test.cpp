@@ -232,11 +232,6 @@ TEST_F(Processes, StackListingAndKill) {
   ExpectNoReferencesLeft();
 }
 
-}  // namespace
-}  // namespace zarvo
-
-namespace zarvo {
-namespace {
 
 // Calls without arguments or locals take five cells each: below the first
 // receiver and frame (six cells), 24 more frames fit, the 24th with its two

@@ -89,11 +89,6 @@ TEST_F(RuntimeErrors, StopTheProcessWithTheirMessage) {
   ExpectNoReferencesLeft();
 }
 
-}  // namespace
-}  // namespace zarvo
-
-namespace zarvo {
-namespace {
 
 // Scripts can forge object values (TObject(n)); using one is an error, never
 // a read outside the VM.
