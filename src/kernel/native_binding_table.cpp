@@ -3,9 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "vm/hashtable_natives.h"
-#include "vm/object_natives.h"
-#include "vm/string_natives.h"
+#include "vm/core_natives.h"
 
 namespace zarvo {
 namespace {
@@ -97,7 +95,7 @@ std::span<const NativeBindingRow> NativeBindingRows() { return kRows; }
 std::span<const NativeBinding> AvailableNatives() {
   static const std::vector<NativeBinding> all = [] {
     std::vector<NativeBinding> v;
-    for (auto table : {ObjectMathNatives(), StringWideNatives(), HashtableNatives()}) {
+    for (auto table : CoreNativeTables()) {
       v.insert(v.end(), table.begin(), table.end());
     }
     return v;
