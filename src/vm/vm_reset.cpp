@@ -3,8 +3,8 @@
 #include "vm/arena.h"
 #include "vm/core_classes.h"
 #include "vm/handle_table.h"
-#include "vm/instance_pool.h"
 #include "vm/name_table.h"
+#include "vm/vm_counters.h"
 
 namespace zarvo {
 
@@ -13,7 +13,7 @@ void ResetVm() {
   VmHandles().Reset();
   VmArena().Reset();
   Names().Reset();
-  LiveInstances() = 0;
+  Counters() = VmCounters{};
 }
 
 }  // namespace zarvo
