@@ -14,13 +14,22 @@ namespace {
   throw ECodeError(Utf8ToCp932("異常な命令が入っています:") + std::to_string(word));
 }
 
+// Instructions that fuse with an Op_Deref right behind them.
+struct DerefPair {
+  std::int32_t op, fused;
+};
+constexpr DerefPair kDerefPairs[] = {{Op_Push, Op_Push_Deref},
+                                     {Op_DMemberValPtr, Op_DMemberValPtr_Deref},
+                                     {Op_LocalValPtr, Op_LocalValPtr_Deref},
+                                     {Op_ArgValPtr, Op_ArgValPtr_Deref}};
+
 bool IsFused(std::int32_t op) { return (op >= Op_PushThis_SMemberValPtr && op <= Op_Push_Deref) || op == Op_Point; }
 
 }  // namespace
 
 void FuseInstructions(TCompiledInfo& block) {
   const std::int32_t size = block.CodeLength();
-  // The word at pos + k, or -1 (no opcode) past the end of the block.
+  // The word at a position, or -1 (no opcode) past the end of the block.
   auto word_at = [&](std::int32_t pos) { return pos <= size - 4 ? block.WordAt(pos) : -1; };
 
   std::int32_t pos = 0;
@@ -30,38 +39,19 @@ void FuseInstructions(TCompiledInfo& block) {
     if (op == Op_Halt) return;
     const std::int32_t len = InstructionLength(block, pos);
     if (len < 0 || IsFused(op)) BadInstruction(op);
-    switch (op) {
-      case Op_Push:
-        if (word_at(pos + 12) == Op_Deref) {
-          block.SetWordAt(pos, Op_Push_Deref);
+    if (op == Op_PushThis) {
+      if (word_at(pos + 4) == Op_SMemberValPtr && InstructionLength(block, pos + 4) > 0) {
+        const bool deref = word_at(pos + 12) == Op_Deref;
+        block.SetWordAt(pos, deref ? Op_PushThis_SMemberValPtr_Deref : Op_PushThis_SMemberValPtr);
+        pos += deref ? 12 : 8;
+      }
+    } else {
+      for (const DerefPair& pair : kDerefPairs) {
+        if (pair.op == op && word_at(pos + len) == Op_Deref) {
+          block.SetWordAt(pos, pair.fused);
           pos += 4;
         }
-        break;
-      case Op_PushThis:
-        if (word_at(pos + 4) == Op_SMemberValPtr && InstructionLength(block, pos + 4) > 0) {
-          block.SetWordAt(pos, Op_PushThis_SMemberValPtr);
-          pos += 8;
-          if (word_at(pos + 4) == Op_Deref) {
-            block.SetWordAt(pos - 8, Op_PushThis_SMemberValPtr_Deref);
-            pos += 4;
-          }
-        }
-        break;
-      case Op_DMemberValPtr:
-        if (word_at(pos + 12) == Op_Deref) {
-          block.SetWordAt(pos, Op_DMemberValPtr_Deref);
-          pos += 4;
-        }
-        break;
-      case Op_LocalValPtr:
-      case Op_ArgValPtr:
-        if (word_at(pos + 8) == Op_Deref) {
-          block.SetWordAt(pos, op == Op_LocalValPtr ? Op_LocalValPtr_Deref : Op_ArgValPtr_Deref);
-          pos += 4;
-        }
-        break;
-      default:
-        break;
+      }
     }
     pos += len;
   }

@@ -4,6 +4,7 @@
 
 #include "lang/relink.h"
 #include "lang/compiled_info_file.h"
+#include "lang/resource_naming.h"
 #include "platform/binary_stream.h"
 #include "platform/cache_folder.h"
 #include "platform/host_files.h"
@@ -28,13 +29,6 @@ std::int32_t SourceAge(const TRTTI& cls) {
   return t ? static_cast<std::int32_t>(static_cast<std::uint32_t>(*t)) : 0;
 }
 
-// "classes.lang.Object": the names from below the root down to the class.
-std::string FullName(const TResource& res) {
-  std::string name = res.Name();
-  for (const TResource* p = res.Parent(); p && p->Parent(); p = p->Parent()) name = p->Name() + "." + name;
-  return name;
-}
-
 [[noreturn]] void Broken(const TRTTI& cls) {
   throw ERuntimeError(Utf8ToCp932("クラスファイル") + cls.Name() + Utf8ToCp932("は壊れています。"));
 }
@@ -53,7 +47,7 @@ void SaveCompiled(const TRTTI& cls, ByteWriter& out) {
   out.WriteInt32(kClassFileFormat);
   out.WriteInt32(SourceAge(cls));
   const TRTTI* super = cls.superClass;
-  out.WriteText(super ? FullName(*super) : "");
+  out.WriteText(super ? DottedPathOf(*super) : "");
   // The members the class adds: those its superclass does not have.
   std::vector<std::int32_t> added;
   for (std::int32_t i = 0; i < cls.memberNames.Count(); ++i) {

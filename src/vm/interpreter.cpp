@@ -79,6 +79,10 @@ inline std::int32_t WrappingDifference(const Value* sp) {
   return static_cast<std::int32_t>(sp[1].payload - sp[0].payload);
 }
 
+[[noreturn]] void StackOverflow() { Fail("スタックがあふれました"); }
+// Only a damaged block can ask for cells its frame never pushed.
+[[noreturn]] void StackUnderflow() { Fail("スタックに値がありません"); }
+
 TNormalFunction* AsNormal(TFunction* fn) {
   return IsNormalFunction(fn) ? static_cast<TNormalFunction*>(fn) : nullptr;
 }
@@ -87,25 +91,25 @@ TNormalFunction* AsNormal(TFunction* fn) {
 
 // --- stack discipline ------------------------------------------------------
 
-[[gnu::always_inline]] inline Value* TProcess::PushCell() {
-  if (sp <= base_) Fail("スタックがあふれました");
-  return --sp;
-}
 
 [[gnu::always_inline]] inline void TProcess::Need(std::int32_t cells) const {
-  // Only a damaged block can ask for cells its frame never pushed.
-  if (limit_ - sp < cells - 1) Fail("スタックに値がありません");
+  if (limit_ - sp < cells - 1) StackUnderflow();
 }
 
 [[gnu::always_inline]] inline Value* TProcess::Local(std::int32_t k) const {
-  if (k < 0 || k > limit_ - base_) Fail("ローカル変数の番号", std::to_string(k), "は範囲外です");
-  return limit_ - k;
+  Value* cell = limit_ - k;
+  if (cell < base_ || cell > limit_) Fail("ローカル変数の番号", std::to_string(k), "は範囲外です");
+  return cell;
+}
+
+[[gnu::always_inline]] inline Value* TProcess::Argument(std::int32_t k) const {
+  const Frame& f = frames_[depth_ - 1];
+  return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc) ? f.receiver - 1 - k : nullptr;
 }
 
 [[gnu::always_inline]] inline Value* TProcess::Slot(const Value& ref, bool reading) const {
-  const Arena& arena = VmArena();
-  Value* cell = ref.tag == Tag::kSlotRef && arena.Holds(ref.payload, sizeof(Value)) ? arena.At<Value>(ref.payload)
-                                                                                    : nullptr;
+  Value* cell = ref.tag == Tag::kSlotRef && arena_.Holds(ref.payload, sizeof(Value)) ? arena_.At<Value>(ref.payload)
+                                                                                      : nullptr;
   if (!cell) FailAfterValue(ref, reading ? "は変数ではないため、値を参照できません" : "は変数ではないため、代入できません");
   return cell;
 }
@@ -116,7 +120,7 @@ void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t 
   Value* receiver = sp + argc;
   Value* local0 = sp - 5;
   const auto n = fn ? static_cast<std::int32_t>(fn->localNames.size()) : 0;
-  if (local0 - std::max(n - 1, 0) < base_ || depth_ == kMaxFrames) Fail("スタックがあふれました");
+  if (local0 - std::max(n - 1, 0) < base_ || depth_ == kMaxFrames) StackOverflow();
 
   Arena& arena = VmArena();
   auto* rec = reinterpret_cast<FrameRecord*>(local0);
@@ -131,27 +135,37 @@ void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t 
   for (std::int32_t k = 0; k < n; ++k) local0[-k] = Value::Null();
   sp = n > 0 ? local0 - (n - 1) : local0 + 1;
 
-  frames_[depth_++] = Frame{rec, fn, code, return_ip, receiver, argc};
+  frames_[depth_++] = Frame{rec, fn, code, return_ip, receiver, argc, {}};
   frame = rec;
   thisSlot = receiver;
   limit_ = local0;
   code_ = code;
   ip_ = code->code.data();
   CacheSelf();
+  frames_[depth_ - 1].self = self_;
 }
 
 void TProcess::CacheSelf() {
-  self_ = nullptr;
-  self_offset_ = 0;
-  self_members_ = 0;
-  if (thisSlot->tag != Tag::kObject) return;
-  if (ObjectInstance* obj = InstanceAt(thisSlot->payload)) {
-    self_ = obj;
-    self_offset_ = thisSlot->payload;
-    self_members_ = (VmHandles().Find<TRTTI>(obj->cls)->instanceSize - 12) / 8;
+  const Value& self = *thisSlot;
+  if (self.tag == Tag::kObject && self.payload == self_.offset) return;  // the caller's `this` again
+  self_ = Self{};
+  if (self.tag != Tag::kObject) return;
+  if (ObjectInstance* obj = InstanceAt(self.payload)) {
+    TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
+    self_ = Self{obj, self.payload, (cls->instanceSize - 12) / 8, cls};
   }
 }
 
+[[gnu::always_inline]] inline ObjectInstance* TProcess::InstanceOf(const Value& v, TRTTI** cls) const {
+  if (v.tag != Tag::kObject) return nullptr;
+  if (v.payload == self_.offset) {
+    *cls = self_.cls;
+    return self_.obj;
+  }
+  ObjectInstance* obj = AsObject(v);
+  *cls = ClassOf(obj);
+  return obj;
+}
 void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip) {
   TNormalFunction* normal = AsNormal(fn);
   if (!normal) Fail("Native関数", fn->GetName(), "は呼び出せません");
@@ -189,7 +203,11 @@ void TProcess::Return() {
   const Value receiver = *f.receiver;
   *f.receiver = result;
   for (Value* c = first; c <= local0; ++c) Drop(*c);
-  Drop(receiver);
+  if (receiver.tag == Tag::kObject && receiver.payload == f.self.offset && f.self.obj->refCount > 1) {
+    --f.self.obj->refCount;
+  } else {
+    Drop(receiver);
+  }
   for (std::int32_t k = 1; k <= f.argc; ++k) Drop(f.receiver[-k]);
 
   --depth_;
@@ -205,7 +223,7 @@ void TProcess::Return() {
   limit_ = &caller.record->local0;
   code_ = caller.code;
   ip_ = f.returnIp;
-  CacheSelf();
+  self_ = caller.self;
 }
 
 // --- the run loop --------------------------------------------------------------
@@ -258,109 +276,142 @@ void TProcess::Slice() {
   static const void* const kHandlers[kOpcodeCount] = {ZARVO_OPCODES(ZARVO_HANDLER_ADDRESS)};
 #undef ZARVO_HANDLER_ADDRESS
 
-  Arena& arena = VmArena();
+  Arena& arena = arena_;
 
-#define OPERAND(k) TCompiledInfo::ReadWord(ip_ + (k))
-#define NEXT()                                                                     \
-  do {                                                                             \
-    if (budgetLeft <= 0) return;                                                   \
-    --budgetLeft;                                                                  \
-    const std::int32_t op_ = OPERAND(0);                                           \
+  // The stack top and the instruction pointer stay in registers while the
+  // loop runs.  They go back to the process around whatever looks at them
+  // (calls, returns, natives) and whenever the loop is left, by an error too.
+  Value* s = sp;
+  std::uint8_t* ip = ip_;
+#define SYNC() (sp = s, ip_ = ip)
+#define RELOAD() (s = sp, ip = ip_)
+// A member function that works on the process's own stack top and
+// instruction pointer; what it leaves there counts, even when it throws.
+#define OUT_OF_LOOP(call) \
+  do {                    \
+    SYNC();               \
+    try {                 \
+      call;               \
+    } catch (...) {       \
+      RELOAD();           \
+      throw;              \
+    }                     \
+    RELOAD();             \
+  } while (0)
+#define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
+#define NEED(cells) \
+  if (limit_ - s < (cells) - 1) StackUnderflow()
+#define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
+#define NEXT()                                                                       \
+  do {                                                                               \
+    if (budgetLeft <= 0) {                                                           \
+      SYNC();                                                                        \
+      return;                                                                        \
+    }                                                                                \
+    --budgetLeft;                                                                    \
+    const std::int32_t op_ = OPERAND(0);                                             \
     if (static_cast<std::uint32_t>(op_) >= static_cast<std::uint32_t>(kOpcodeCount)) \
-      Fail("異常な命令が入っています:", std::to_string(op_));                     \
-    goto* kHandlers[op_];                                                          \
+      Fail("異常な命令が入っています:", std::to_string(op_));                       \
+    goto* kHandlers[op_];                                                            \
   } while (0)
 
+  try {
   NEXT();
 
 op_Pop: {
-  Need(1);
-  const Value v = *sp++;
+  NEED(1);
+  const Value v = *s++;
   Drop(v);
-  ip_ += 4;
+  ip += 4;
   NEXT();
 }
 op_Push:
-  *PushCell() = Value::FromWords(OPERAND(4), OPERAND(8));
-  ip_ += 12;
+  *PUSH() = Value::FromWords(OPERAND(4), OPERAND(8));
+  ip += 12;
   NEXT();
 op_PushString: {
-  Value* cell = PushCell();
+  Value* cell = PUSH();
   *cell = Value::Null();
   const auto area = static_cast<std::size_t>(OPERAND(4));
-  const char* text = reinterpret_cast<const char*>(ip_ + 8);
+  const char* text = reinterpret_cast<const char*>(ip + 8);
   // Taking a String from the pool may run a destructor in a nested
   // process, which must not eat the step budget of this one.
   const std::int32_t g = Interpreter().stepBudget;
   ObjectInstance* obj = MakeString(std::string_view(text, strnlen(text, area)));
   Interpreter().stepBudget = g;
   *cell = Counted(Value::Object(OffsetOf(obj)));
-  ip_ += 8 + area;
+  ip += 8 + area;
   NEXT();
 }
-op_PushThis:
-  *PushCell() = Counted(*thisSlot);
-  ip_ += 4;
+op_PushThis: {
+  Value* cell = PUSH();
+  *cell = *thisSlot;
+  if (cell->tag == Tag::kObject && cell->payload == self_.offset) {
+    ++self_.obj->refCount;
+  } else {
+    *cell = Value::Null();
+    *cell = Counted(*thisSlot);
+  }
+  ip += 4;
   NEXT();
+}
 op_SMemberValPtr: {
-  Need(1);
-  const Value v = *sp;
+  NEED(1);
+  const Value v = *s;
   ObjectInstance* obj = ObjectOf(v);
   if (!obj) FailAfterValue(v, "はオブジェクトではないため、メンバ変数を参照できません");
-  *sp = Value::SlotRef(arena.OffsetOf(MemberCell(obj, OPERAND(4))));
+  *s = Value::SlotRef(arena.OffsetOf(MemberCell(obj, OPERAND(4))));
   Drop(v);
-  ip_ += 8;
+  ip += 8;
   NEXT();
 }
 op_DMemberValPtr:
 op_DMemberValPtr_Deref: {
-  Need(1);
-  const Value v = *sp;
+  NEED(1);
+  const Value v = *s;
   const std::int32_t id = OPERAND(4);
   ObjectInstance* obj = ObjectOf(v);
   if (!obj) NotAnObjectForMember(v, id);
   std::int32_t hint = OPERAND(8);
   const std::int32_t k = FindMember(ClassOf(obj), id, hint);
-  TCompiledInfo::WriteWord(ip_ + 8, hint);
+  TCompiledInfo::WriteWord(ip + 8, hint);
   if (k < 0) Fail("変数", NameText(id), "は定義されていません");
   Value* member = MemberCell(obj, k);
   if (OPERAND(0) == Op_DMemberValPtr) {
-    *sp = Value::SlotRef(arena.OffsetOf(member));
-    ip_ += 12;
+    *s = Value::SlotRef(arena.OffsetOf(member));
+    ip += 12;
   } else {
-    *sp = Counted(*member);
-    ip_ += 16;
+    *s = Counted(*member);
+    ip += 16;
   }
   Drop(v);
   NEXT();
 }
 op_LocalValPtr:
-  *PushCell() = Value::SlotRef(arena.OffsetOf(Local(OPERAND(4))));
-  ip_ += 8;
+  *PUSH() = Value::SlotRef(arena.OffsetOf(Local(OPERAND(4))));
+  ip += 8;
   NEXT();
 op_ArgValPtr: {
-  const Frame& f = frames_[depth_ - 1];
-  const std::int32_t k = OPERAND(4);
-  Value* cell = PushCell();
-  if (static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc)) {
-    *cell = Value::SlotRef(arena.OffsetOf(f.receiver - 1 - k));
+  Value* cell = PUSH();
+  if (Value* arg = Argument(OPERAND(4))) {
+    *cell = Value::SlotRef(arena.OffsetOf(arg));
   } else {
     *cell = Value::Null();
     SetNull(arena.At<Value>(scratch_));
     *cell = Value::SlotRef(scratch_);
   }
-  ip_ += 8;
+  ip += 8;
   NEXT();
 }
 op_PushThis_SMemberValPtr:
 op_PushThis_SMemberValPtr_Deref: {
-  Value* cell = PushCell();
+  Value* cell = PUSH();
   *cell = Value::Null();
   const std::int32_t k = OPERAND(8);
   Value* member;
-  if (thisSlot->tag == Tag::kObject && thisSlot->payload == self_offset_ &&
-      static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(self_members_)) {
-    member = &self_->member(k);
+  if (thisSlot->tag == Tag::kObject && thisSlot->payload == self_.offset &&
+      static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(self_.members)) {
+    member = &self_.obj->member(k);
   } else {
     ObjectInstance* obj = ObjectOf(*thisSlot);
     if (!obj) FailAfterValue(*thisSlot, "はオブジェクトではないため、メンバ変数を参照できません");
@@ -368,269 +419,279 @@ op_PushThis_SMemberValPtr_Deref: {
   }
   if (OPERAND(0) == Op_PushThis_SMemberValPtr) {
     *cell = Value::SlotRef(arena.OffsetOf(member));
-    ip_ += 12;
+    ip += 12;
   } else {
     *cell = Counted(*member);
-    ip_ += 16;
+    ip += 16;
   }
   NEXT();
 }
 op_LocalValPtr_Deref:
-  *PushCell() = Counted(*Local(OPERAND(4)));
-  ip_ += 12;
+  *PUSH() = Counted(*Local(OPERAND(4)));
+  ip += 12;
   NEXT();
 op_ArgValPtr_Deref: {
-  const Frame& f = frames_[depth_ - 1];
-  const std::int32_t k = OPERAND(4);
-  Value* cell = PushCell();
-  *cell = static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc) ? Counted(f.receiver[-1 - k])
-                                                                            : Value::Null();
-  ip_ += 12;
+  Value* cell = PUSH();
+  const Value* arg = Argument(OPERAND(4));
+  *cell = arg ? Counted(*arg) : Value::Null();
+  ip += 12;
   NEXT();
 }
 op_Push_Deref: {
-  Value* cell = PushCell();
+  Value* cell = PUSH();
   *cell = Value::Null();
   *cell = Counted(*Slot(Value::FromWords(OPERAND(4), OPERAND(8)), true));
-  ip_ += 16;
+  ip += 16;
   NEXT();
 }
 op_DCall: {
   const std::int32_t argc = OPERAND(4), id = OPERAND(8);
-  Need(argc + 1);
-  ObjectInstance* obj = ObjectOf(sp[argc]);
-  if (!obj) NotAnObjectForCall(sp[argc], id);
+  NEED(argc + 1);
+  TRTTI* cls = nullptr;
+  if (!InstanceOf(s[argc], &cls)) NotAnObjectForCall(s[argc], id);
   std::int32_t hint = OPERAND(12);
-  TFunction* fn = FindMethodDynamic(ClassOf(obj), id, hint);
-  TCompiledInfo::WriteWord(ip_ + 12, hint);
+  TFunction* fn = FindMethodDynamic(cls, id, hint);
+  TCompiledInfo::WriteWord(ip + 12, hint);
   if (!fn) Fail("メソッド", NameText(id), "は定義されていません");
-  Call(fn, argc, ip_ + 16);
+  OUT_OF_LOOP(Call(fn, argc, ip + 16));
   NEXT();
 }
 op_SCall: {
   const std::int32_t argc = OPERAND(4), index = OPERAND(8);
-  Need(argc + 1);
-  ObjectInstance* obj = ObjectOf(sp[argc]);
-  if (!obj) FailAfterValue(sp[argc], "はオブジェクトではないため、メソッドを呼び出せません");
-  TFunction* fn = MethodAt(ClassOf(obj), index);
+  NEED(argc + 1);
+  TRTTI* cls = nullptr;
+  if (!InstanceOf(s[argc], &cls)) FailAfterValue(s[argc], "はオブジェクトではないため、メソッドを呼び出せません");
+  TFunction* fn = MethodAt(cls, index);
   if (!fn) Fail("メソッドの番号", std::to_string(index), "は範囲外です");
-  Call(fn, argc, ip_ + 12);
+  OUT_OF_LOOP(Call(fn, argc, ip + 12));
   NEXT();
 }
 op_SuperCall: {
   const std::int32_t argc = OPERAND(4);
   TFunction* fn = VmHandles().Get<TFunction>(static_cast<Handle>(OPERAND(8)));
   if (!IsNormalFunction(fn)) WrongFunction(fn);
-  Need(argc + 1);
-  Call(fn, argc, ip_ + 12);
+  NEED(argc + 1);
+  OUT_OF_LOOP(Call(fn, argc, ip + 12));
   NEXT();
 }
 op_NativeCall:
-  NativeCall(VmHandles().Get<TFunction>(static_cast<Handle>(OPERAND(8))), OPERAND(4));
-  ip_ += 12;
+  OUT_OF_LOOP(NativeCall(VmHandles().Get<TFunction>(static_cast<Handle>(OPERAND(8))), OPERAND(4)));
+  ip += 12;
   NEXT();
 op_Constructor: {
   const std::int32_t argc = OPERAND(4);
   TRTTI* cls = VmHandles().Get<TRTTI>(static_cast<Handle>(OPERAND(8)));
   TFunction* ctor = GetConstructor(cls);
   if (!ctor) Fail("クラス", cls->ClassName(), "にはコンストラクタがありません");
-  Need(argc + 1);
+  NEED(argc + 1);
   const std::int32_t g = Interpreter().stepBudget;
   ObjectInstance* obj = NewInstance(cls);
   Interpreter().stepBudget = g;
   // The placeholder holds no object, so it is overwritten, not released.
-  sp[argc] = Counted(Value::Object(OffsetOf(obj)));
-  Call(ctor, argc, ip_ + 12);
+  s[argc] = Counted(Value::Object(OffsetOf(obj)));
+  OUT_OF_LOOP(Call(ctor, argc, ip + 12));
   NEXT();
 }
 op_Add: {
-  Need(2);
-  if (BothInts(sp)) {
-    sp[1].payload += sp[0].payload;
-    ++sp;
-    ip_ += 4;
+  NEED(2);
+  if (BothInts(s)) {
+    s[1].payload += s[0].payload;
+    ++s;
+    ip += 4;
     NEXT();
   }
   const std::int32_t g = Interpreter().stepBudget;
-  Arithmetic(ArithOp::kAdd, sp + 1, sp);
+  Arithmetic(ArithOp::kAdd, s + 1, s);
   Interpreter().stepBudget = g;
-  ++sp;
-  ip_ += 4;
+  ++s;
+  ip += 4;
   NEXT();
 }
 #define ZARVO_ARITHMETIC(name, fn, kind, int_result) \
   op_##name:                                        \
-  Need(2);                                          \
-  if (BothInts(sp)) {                               \
-    sp[1] = int_result;                             \
+  NEED(2);                                          \
+  if (BothInts(s)) {                               \
+    s[1] = int_result;                             \
   } else {                                          \
-    fn(kind, sp + 1, sp);                           \
+    fn(kind, s + 1, s);                           \
   }                                                 \
-  ++sp;                                             \
-  ip_ += 4;                                         \
+  ++s;                                             \
+  ip += 4;                                         \
   NEXT();
 #define ZARVO_INT(expr) Value::Int(static_cast<std::int32_t>(expr))
 #define ZARVO_TRUTH(cond) Value::Float((cond) ? 1.0f : 0.0f)
-  ZARVO_ARITHMETIC(Sub, Arithmetic, ArithOp::kSub, ZARVO_INT(sp[1].payload - sp[0].payload))
-  ZARVO_ARITHMETIC(Mul, Arithmetic, ArithOp::kMul, ZARVO_INT(sp[1].payload * sp[0].payload))
-  ZARVO_ARITHMETIC(GT, Compare, CompareOp::kGT, ZARVO_TRUTH(WrappingDifference(sp) > 0))
-  ZARVO_ARITHMETIC(GTE, Compare, CompareOp::kGTE, ZARVO_TRUTH(WrappingDifference(sp) >= 0))
-  ZARVO_ARITHMETIC(LT, Compare, CompareOp::kLT, ZARVO_TRUTH(WrappingDifference(sp) < 0))
-  ZARVO_ARITHMETIC(LTE, Compare, CompareOp::kLTE, ZARVO_TRUTH(WrappingDifference(sp) <= 0))
-  ZARVO_ARITHMETIC(EQ, Compare, CompareOp::kEQ, ZARVO_TRUTH(sp[1].payload == sp[0].payload))
-  ZARVO_ARITHMETIC(NEQ, Compare, CompareOp::kNEQ, ZARVO_TRUTH(sp[1].payload != sp[0].payload))
+  ZARVO_ARITHMETIC(Sub, Arithmetic, ArithOp::kSub, ZARVO_INT(s[1].payload - s[0].payload))
+  ZARVO_ARITHMETIC(Mul, Arithmetic, ArithOp::kMul, ZARVO_INT(s[1].payload * s[0].payload))
+  ZARVO_ARITHMETIC(GT, Compare, CompareOp::kGT, ZARVO_TRUTH(WrappingDifference(s) > 0))
+  ZARVO_ARITHMETIC(GTE, Compare, CompareOp::kGTE, ZARVO_TRUTH(WrappingDifference(s) >= 0))
+  ZARVO_ARITHMETIC(LT, Compare, CompareOp::kLT, ZARVO_TRUTH(WrappingDifference(s) < 0))
+  ZARVO_ARITHMETIC(LTE, Compare, CompareOp::kLTE, ZARVO_TRUTH(WrappingDifference(s) <= 0))
+  ZARVO_ARITHMETIC(EQ, Compare, CompareOp::kEQ, ZARVO_TRUTH(s[1].payload == s[0].payload))
+  ZARVO_ARITHMETIC(NEQ, Compare, CompareOp::kNEQ, ZARVO_TRUTH(s[1].payload != s[0].payload))
 #undef ZARVO_TRUTH
 #undef ZARVO_INT
 #undef ZARVO_ARITHMETIC
 op_Div:
-  Need(2);
-  Arithmetic(ArithOp::kDiv, sp + 1, sp);
-  ++sp;
-  ip_ += 4;
+  NEED(2);
+  Arithmetic(ArithOp::kDiv, s + 1, s);
+  ++s;
+  ip += 4;
   NEXT();
 op_Mod:
-  Need(2);
-  Arithmetic(ArithOp::kMod, sp + 1, sp);
-  ++sp;
-  ip_ += 4;
+  NEED(2);
+  Arithmetic(ArithOp::kMod, s + 1, s);
+  ++s;
+  ip += 4;
   NEXT();
 op_And:
 op_Or:
-  ip_ += 4;
+  ip += 4;
   NEXT();
 op_Is: {
-  Need(1);
+  NEED(1);
   const TRTTI* cls = VmHandles().Get<TRTTI>(static_cast<Handle>(OPERAND(4)));
-  const Value v = *sp;
+  const Value v = *s;
   ObjectInstance* obj = ObjectOf(v);
-  *sp = Value::Int(obj && IsSubclassOf(ClassOf(obj), cls) ? 1 : 0);
+  *s = Value::Int(obj && IsSubclassOf(ClassOf(obj), cls) ? 1 : 0);
   Drop(v);
-  ip_ += 8;
+  ip += 8;
   NEXT();
 }
 op_Not: {
-  Need(1);
-  const Value v = *sp;
-  *sp = Value::Int(ToBool(v) ? 0 : 1);
+  NEED(1);
+  const Value v = *s;
+  *s = Value::Int(ToBool(v) ? 0 : 1);
   Drop(v);
-  ip_ += 4;
+  ip += 4;
   NEXT();
 }
 op_Neg:
-  Need(1);
-  if (sp->tag == Tag::kInt) {
-    sp->payload = 0u - sp->payload;
-  } else if (sp->tag == Tag::kFloat) {
-    *sp = Value::Float(-sp->FloatPayload());
+  NEED(1);
+  if (s->tag == Tag::kInt) {
+    s->payload = 0u - s->payload;
+  } else if (s->tag == Tag::kFloat) {
+    *s = Value::Float(-s->FloatPayload());
   }
-  ip_ += 4;
+  ip += 4;
   NEXT();
 op_Subst: {
-  Need(2);
-  Value* target = Slot(sp[1], false);
-  const Value v = *sp;
+  NEED(2);
+  Value* target = Slot(s[1], false);
+  const Value v = *s;
   const Value old = *target;
   // The popped cell's reference moves to the variable; the expression's
   // value (where the slot reference was) takes one more.
   *target = v;
-  ++sp;
-  *sp = Counted(v);
+  ++s;
+  *s = Counted(v);
   Drop(old);
-  ip_ += 4;
+  ip += 4;
   NEXT();
 }
 op_AddSubst:
 op_SubSubst: {
-  Need(2);
-  Value* target = Slot(sp[1], false);
-  CompoundAssign(OPERAND(0) == Op_AddSubst ? CompoundOp::kAddSubst : CompoundOp::kSubSubst, target, *sp);
-  const Value r = *sp++;
+  NEED(2);
+  Value* target = Slot(s[1], false);
+  CompoundAssign(OPERAND(0) == Op_AddSubst ? CompoundOp::kAddSubst : CompoundOp::kSubSubst, target, *s);
+  const Value r = *s++;
   Drop(r);
-  ip_ += 4;
+  ip += 4;
   NEXT();
 }
 op_Deref:
-  Need(1);
-  *sp = Counted(*Slot(*sp, true));
-  ip_ += 4;
+  NEED(1);
+  *s = Counted(*Slot(*s, true));
+  ip += 4;
   NEXT();
 op_Jump:
-  ip_ += OPERAND(4);
+  ip += OPERAND(4);
   NEXT();
 op_JumpZero: {
-  Need(1);
-  const Value v = *sp++;
-  const bool go_on = v.tag == Tag::kInt ? v.payload != 0 : ToBool(v);
+  NEED(1);
+  const Value v = *s++;
+  const bool go_on = v.tag == Tag::kInt     ? v.payload != 0
+                     : v.tag == Tag::kFloat ? v.FloatPayload() != 0.0f
+                                            : ToBool(v);
   Drop(v);
-  ip_ += go_on ? 8 : OPERAND(4);
+  ip += go_on ? 8 : OPERAND(4);
   NEXT();
 }
 op_Jump_And:
 op_Jump_Or: {
-  Need(1);
+  NEED(1);
   const bool jump_when = OPERAND(0) == Op_Jump_Or;
-  if (ToBool(*sp) == jump_when) {
-    ip_ += OPERAND(4);
+  if (ToBool(*s) == jump_when) {
+    ip += OPERAND(4);
   } else {
-    const Value v = *sp++;
+    const Value v = *s++;
     Drop(v);
-    ip_ += 8;
+    ip += 8;
   }
   NEXT();
 }
 op_Ret:
-  Return();
+  OUT_OF_LOOP(Return());
   NEXT();
 op_InitForIn: {
-  Need(1);
-  const Value a = *sp;
+  NEED(1);
+  const Value a = *s;
   ObjectInstance* obj = ObjectOf(a);
   const TRTTI* array = Core().array;
   if (!obj || !array || !IsSubclassOf(ClassOf(obj), array)) Fail("inの後ろの値が配列でありません");
   const Value body = *MemberCell(obj, Core().arrayBodyIndex);
-  Value* list = PushCell();
+  Value* list = PUSH();
   *list = Value::Null();
-  Value* index = PushCell();
+  Value* index = PUSH();
   // The list handle is not counted, so only a handle may sit here.
   *list = body.tag == Tag::kNative ? body : Value::Null();
   *index = Value::Int(0);
-  ip_ += 4;
+  ip += 4;
   NEXT();
 }
 op_DoForIn: {
-  Need(4);
-  const std::int32_t i = ToInt(sp[0]);
-  const TCellList* list = AsNative<TCellList>(sp[1]);
+  NEED(4);
+  const std::int32_t i = ToInt(s[0]);
+  const TCellList* list = AsNative<TCellList>(s[1]);
   if (list && i >= 0 && i < list->Size()) {
-    Assign(Slot(sp[3], false), list->Cell(i));
-    sp[0] = Value::Int(i + 1);
-    ip_ += 8;
+    Assign(Slot(s[3], false), list->Cell(i));
+    s[0] = Value::Int(i + 1);
+    ip += 8;
   } else {
-    ip_ += OPERAND(4);
+    ip += OPERAND(4);
   }
   NEXT();
 }
 op_ClearForIn: {
-  Need(4);
-  const Value array = sp[2], variable = sp[3];
-  sp += 4;
+  NEED(4);
+  const Value array = s[2], variable = s[3];
+  s += 4;
   Drop(array);
   Drop(variable);
-  ip_ += 4;
+  ip += 4;
   NEXT();
 }
 op_Point:
   pointA = OPERAND(4);
   pointB = OPERAND(8);
   pointC = OPERAND(12);
-  ip_ += 16;
+  ip += 16;
   NEXT();
 op_Halt:
+  SYNC();
   Halt();
   return;
+  } catch (...) {
+    SYNC();
+    throw;
+  }
 
 #undef NEXT
 #undef OPERAND
+#undef NEED
+#undef PUSH
+#undef OUT_OF_LOOP
+#undef RELOAD
+#undef SYNC
 }
 
 }  // namespace zarvo

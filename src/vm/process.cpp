@@ -17,8 +17,8 @@ InterpreterState& Interpreter() {
   return state;
 }
 
-TProcess::TProcess() {
-  Arena& arena = VmArena();
+TProcess::TProcess() : arena_(VmArena()) {
+  Arena& arena = arena_;
   stack_ = arena.Allocate(kStackBytes);
   scratch_ = arena.Allocate(sizeof(Value));
   base_ = arena.At<Value>(stack_);

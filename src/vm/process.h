@@ -14,6 +14,7 @@
 
 namespace zarvo {
 
+class Arena;
 struct TCompiledInfo;
 class TFunction;
 class TNormalFunction;
@@ -73,6 +74,15 @@ class TProcess {
   std::int32_t pointA = 0, pointB = 0, pointC = 0;
 
  private:
+  // The receiver's instance, decoded once per frame.  It serves only while
+  // the receiver's cell still names it (offset), so a cell overwritten in
+  // the meantime just takes the checked way.
+  struct Self {
+    ObjectInstance* obj = nullptr;
+    std::uint32_t offset = 0;  // 0: none (no block starts at 0)
+    std::int32_t members = 0;
+    TRTTI* cls = nullptr;
+  };
   // The interpreter's own view of a frame: what a return needs, in host
   // form, out of reach of scripts.
   struct Frame {
@@ -82,6 +92,7 @@ class TProcess {
     std::uint8_t* returnIp;     // in the caller's block; null in the first frame
     Value* receiver;
     std::int32_t argc;
+    Self self;
   };
   // Every frame takes at least its five record cells and a receiver.
   static constexpr std::int32_t kMaxFrames = kStackCells / 6 + 1;
@@ -93,18 +104,22 @@ class TProcess {
 
   // Stack discipline.  A push or a call must stay inside the block, and an
   // instruction may only consume cells of its own frame's operand area.
-  Value* PushCell();
   void Need(std::int32_t cells) const;
   void PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip);
   void Return();
   void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip);
   void NativeCall(TFunction* fn, std::int32_t argc);
   Value* Local(std::int32_t k) const;
-  // Remembers the current receiver's instance, so that member accesses on
-  // `this` need not decode and check it each time.
+  // Argument k of the current frame, or null when fewer were passed.
+  Value* Argument(std::int32_t k) const;
+  // Remembers the current receiver's instance, so that member accesses and
+  // calls on `this` need not decode and check it each time.
   void CacheSelf();
+  // The instance of an object value, through the cache when it is `this`.
+  ObjectInstance* InstanceOf(const Value& v, TRTTI** cls) const;
   Value* Slot(const Value& ref, bool reading) const;
 
+  Arena& arena_;
   std::uint32_t stack_ = 0;   // arena offset of the 1024-byte block
   Value* base_ = nullptr;     // its first (lowest) cell
   Value* last_ = nullptr;     // its last cell: the first frame's receiver
@@ -114,9 +129,7 @@ class TProcess {
   std::array<Frame, kMaxFrames> frames_{};
   std::int32_t depth_ = 0;    // frames in use; frames_[depth_ - 1] is current
   bool running_ = false;      // inside Run
-  ObjectInstance* self_ = nullptr;  // the receiver's instance while its cell still names it
-  std::uint32_t self_offset_ = 0;
-  std::int32_t self_members_ = 0;
+  Self self_;  // of the current frame
   // Stands in for arguments that were not passed; an assignment to one
   // lands here and is dropped at the next use.
   std::uint32_t scratch_ = 0;

@@ -1,0 +1,104 @@
+#include "lang/compile_class.h"
+
+#include <exception>
+#include <string>
+
+#include "lang/compile_context.h"
+#include "lang/resource_naming.h"
+#include "lang/yup.h"
+#include "platform/host_files.h"
+#include "platform/messages.h"
+#include "platform/text_encoding.h"
+#include "platform/time_sections.h"
+#include "res/path_text.h"
+#include "res/resource_globals.h"
+#include "vm/class_cache.h"
+#include "vm/rtti.h"
+
+namespace zarvo {
+namespace {
+
+TCompileReporter default_reporter;
+TCompileReporter* current_reporter = &default_reporter;
+
+void Report(bool report, std::string_view message, const TRTTI& cls, std::int32_t offset) {
+  if (report) CompileReporter().ReportError(message, cls.SourcePath(), offset, true);
+}
+
+}  // namespace
+
+void TCompileReporter::Progress(std::string_view cp932_text) { WriteLog(cp932_text); }
+
+void TCompileReporter::ReportError(std::string_view message, std::string_view source_path, std::int32_t offset,
+                                   bool show) {
+  WriteLog(std::string(source_path) + ":" + std::to_string(offset) + ": " + std::string(message));
+  if (show) ShowMessage(message);
+}
+
+TCompileReporter& CompileReporter() { return *current_reporter; }
+
+TCompileReporter* SetCompileReporter(TCompileReporter* reporter) {
+  TCompileReporter* previous = current_reporter;
+  current_reporter = reporter ? reporter : &default_reporter;
+  return previous;
+}
+
+bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
+  // The tokens point into the text, which must end at its first NUL.
+  const std::string text(source.substr(0, source.find('\0')));
+  if (!cls.SourcePath().empty()) {
+    CompileReporter().Progress("Compiling " + RelativePath(cls.SourcePath(), BaseDirectory()));
+    if (LoadCompiledFile(cls)) return false;
+  }
+
+  TYup& yup = LanguageEngine();
+  std::unique_ptr<TLexList> tokens;
+  std::unique_ptr<TResList> tree;
+  {
+    TimeSection timing(kSectionParse);
+    tokens = yup.Tokenize(text);
+    tokens->RemoveRule(yup.FindLexRule("COMM"));
+    tree = yup.Parse(*tokens);
+  }
+  if (!tree) {
+    cls.compileFailed = true;
+    Report(report, Utf8ToCp932("文法エラー:") + cls.SourcePath(), cls,
+           static_cast<std::int32_t>(tokens->ErrorOffset()));
+    return true;
+  }
+
+  TContext context;
+  context.resourceRoot = RootResource();
+  context.rootClass = context.resourceRoot
+                          ? dynamic_cast<TRTTI*>(context.resourceRoot->Lookup("classes.lang.Object"))
+                          : nullptr;
+  context.cls = &cls;
+  context.classPath = DottedPathOf(cls);
+  context.source = text.data();
+  cls.compileFailed = false;
+  try {
+    tree->Compile(context);
+  } catch (const std::exception& e) {
+    cls.compileFailed = true;
+    Report(report, e.what(), cls, context.sourceOffset);
+    return true;
+  }
+  if (!cls.SourcePath().empty() && cls.compiled) SaveCompiledFile(cls);
+  return false;
+}
+
+void InstallClassCompiler() {
+  SetClassCompiler([](TRTTI& cls) {
+    std::string source;
+    try {
+      source = ReadWholeFile(cls.SourcePath());
+    } catch (const std::exception& e) {
+      cls.compileFailed = true;
+      CompileReporter().ReportError(e.what(), cls.SourcePath(), 0, true);
+      return;
+    }
+    CompileClass(cls, source, true);
+  });
+}
+
+}  // namespace zarvo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zarvo {
+
+class TRTTI;
+
+// What the compiler tells the user interface.
+class TCompileReporter {
+ public:
+  virtual ~TCompileReporter() = default;
+  // A status text such as "Compiling " + path; keeps the interface alive.
+  // By default it goes to the system log.
+  virtual void Progress(std::string_view cp932_text);
+  // A failed compilation: the message, the class's source path and the
+  // byte offset in the source where it was noticed.  With `show` set the
+  // message is shown in a message box.  By default the place and the
+  // message also go to the system log as "path:offset: message".
+  virtual void ReportError(std::string_view cp932_message, std::string_view source_path, std::int32_t offset,
+                           bool show);
+};
+
+// The process-wide reporter; installing null restores the default.
+TCompileReporter& CompileReporter();
+TCompileReporter* SetCompileReporter(TCompileReporter* reporter);
+
+// Compiles one class from its source text into its (reset) record: method
+// table, member names, code.  Answers true when the compilation failed
+// (then `compileFailed` is set and, with `report`, the error reported).
+// A class whose superclass is not compiled yet stays uncompiled and the
+// answer is false: class initialisation tries it again in a later round.
+// A class with a source path is served from its compiled-class cache when
+// that is current, and cached after compiling.
+bool CompileClass(TRTTI& cls, std::string_view source, bool report);
+
+// Makes class initialisation compile each class from its source file.
+void InstallClassCompiler();
+
+}  // namespace zarvo

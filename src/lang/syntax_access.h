@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "lang/compile_context.h"
+#include "lang/lex_list.h"
+#include "lang/lex_rule.h"
+#include "lang/result_list.h"
+
+namespace zarvo {
+
+// Reading a syntax tree by the item positions its grammar fixes.  The
+// parser only makes trees of those shapes; a tree of another shape is a
+// fault of the compiler, reported like a compile failure, never a crash.
+
+inline TResList& ListAt(const TResList& list, std::size_t i) {
+  if (i >= list.Count() || list.List(i) == nullptr) throw std::logic_error("syntax tree: no list at an item");
+  return *list.List(i);
+}
+
+inline const TLexElem& TokenAt(const TResList& list, std::size_t i) {
+  if (i >= list.Count() || list.Token(i) == nullptr) throw std::logic_error("syntax tree: no token at an item");
+  return *list.Token(i);
+}
+
+inline std::string TextAt(const TResList& list, std::size_t i) { return TokenAt(list, i).Text(); }
+
+// The name of the lexical rule that made the token ("SYMBOL", "NUM", "++").
+inline const std::string& RuleOf(const TLexElem& token) { return token.rule->name; }
+
+inline int CompileAt(const TResList& list, std::size_t i, TContext& context) {
+  return ListAt(list, i).Compile(context);
+}
+
+// An optional group: present when it holds any item.
+inline bool HasItems(const TResList& list, std::size_t i) { return ListAt(list, i).Count() > 0; }
+
+}  // namespace zarvo

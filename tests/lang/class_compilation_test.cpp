@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compiler_fixture.h"
+#include "platform/host_files.h"
+#include "platform/time_sections.h"
+#include "vm/class_cache.h"
+#include "vm/name_table.h"
+
+namespace zarvo {
+namespace {
+
+using ClassCompilation = CompilerTest;
+
+// "name/kind/owner" for each entry of the method table.
+std::vector<std::string> MethodTable(const TRTTI* cls) {
+  std::vector<std::string> rows;
+  for (const TFunction* fn : cls->methods) {
+    rows.push_back(fn->GetName() + "/" + std::string(FunctionKindText(fn->Kind())) + "/" + fn->ownerClass->Name());
+  }
+  return rows;
+}
+
+std::vector<std::string> Members(const TRTTI* cls) {
+  std::vector<std::string> names;
+  for (std::int32_t i = 0; i < cls->memberNames.Count(); ++i) names.push_back(cls->memberNames.NameAt(i));
+  return names;
+}
+
+TEST_F(ClassCompilation, OverridesKeepTheirPlaceNewMethodsAndNativesAreAppended) {
+  TRTTI* base = Define("classes.lang.Base", "function a() { x = 1; } function b() { y; } native n; top;");
+  TRTTI* derived = Define("usr.Derived",
+                          "extends classes.lang.Base;\r\n"
+                          "function b() { z = x; } function c() { } native a; constructor Derived() { }");
+  EXPECT_EQ(MethodTable(base),
+            (std::vector<std::string>{"a/TNormalFunction/Base", "b/TNormalFunction/Base", "n/TNativeFunction/Base"}));
+  EXPECT_EQ(derived->superClass, base);
+  EXPECT_EQ(MethodTable(derived),
+            (std::vector<std::string>{"a/TNormalFunction/Base", "b/TNormalFunction/Derived", "n/TNativeFunction/Base",
+                                      "c/TNormalFunction/Derived", "a/TNativeFunction/Derived",
+                                      "Derived/TConstructor/Derived"}));
+  // Inherited members first; then the class's own in order of first
+  // mention in the bodies, then in the top-level statements.
+  EXPECT_EQ(Members(base), (std::vector<std::string>{"x", "y", "top"}));
+  EXPECT_EQ(Members(derived), (std::vector<std::string>{"x", "y", "top", "z"}));
+  EXPECT_EQ(GetConstructor(derived)->GetName(), "Derived");
+}
+
+// A second declaration of a name is the method; it does not collect the
+// first one's parameters.
+TEST_F(ClassCompilation, AMethodDeclaredTwiceIsTheLaterDeclaration) {
+  TRTTI* cls = Define("usr.Twice", "function f(a) { var u; return 1; } function f(b, c) { return 2; }");
+  ASSERT_EQ(cls->methods.size(), 1u);
+  auto* f = static_cast<TNormalFunction*>(cls->methods[0]);
+  EXPECT_EQ(f->paramNames, (std::vector<std::string>{"b", "c"}));
+  EXPECT_TRUE(f->localNames.empty());
+  EXPECT_EQ(MethodListing(cls, "f"), (std::vector<std::string>{"00000000:Push 2", "0000000C:Ret",
+                                                               "00000010:PushThis", "00000014:Ret"}));
+}
+
+// Class initialisation tries it again once the superclass is compiled.
+TEST_F(ClassCompilation, AClassWhoseSuperclassIsNotCompiledWaitsSilently) {
+  TRTTI* base = Declare("classes.lang.Base", "function f() { }");
+  TRTTI* derived = Declare("usr.Derived", "extends classes.lang.Base; function g() { f(); }");
+  EXPECT_FALSE(CompileClass(*derived, "extends classes.lang.Base; function g() { f(); }", true));
+  EXPECT_FALSE(derived->compiled);
+  EXPECT_FALSE(derived->compileFailed);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_FALSE(FileExists(CachePath(*derived)));
+
+  // The tree's initialisation compiles both, in as many rounds as it takes.
+  derived->Reset();
+  root->InitializeAll();
+  EXPECT_TRUE(base->compiled);
+  EXPECT_TRUE(derived->compiled);
+  EXPECT_EQ(derived->superClass, base);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ClassCompilation, ClassesExtendingEachOtherNeverCompile) {
+  TRTTI* a = Declare("usr.A", "extends usr.B;");
+  TRTTI* b = Declare("usr.B", "extends usr.A;");
+  EXPECT_THROW(root->InitializeAll(), std::exception);
+  EXPECT_FALSE(a->compiled || b->compiled);
+  EXPECT_EQ(a->superClass, nullptr);
+}
+
+TEST_F(ClassCompilation, ATemporaryClassHasNoProgressAndNoCache) {
+  TRTTI eval("eval");
+  EXPECT_FALSE(CompileClass(eval, "x = 1;", true));
+  EXPECT_TRUE(eval.compiled);
+  EXPECT_TRUE(progress.empty());
+  EXPECT_TRUE(ErrorOfTemporary("x = ;").substr(0, 11) == Utf8ToCp932("文法エラー:"));
+}
+
+TEST_F(ClassCompilation, ACompiledClassIsServedFromItsCacheUntilItsSourceChanges) {
+  const std::string source = "function f() { return 1; } x = 2;";
+  TRTTI* cls = Define("usr.Cached", source);
+  EXPECT_EQ(progress, std::vector<std::string>{"Compiling Cached.zarvo"});
+  ASSERT_TRUE(FileExists(CachePath(*cls)));
+  const auto listing = Listing(cls->code);
+
+  // The next run: the record is reset and compiled again.  A source that
+  // does not even parse shows that it was not compiled.
+  cls->Reset();
+  EXPECT_FALSE(CompileClass(*cls, "not a class source", true));
+  EXPECT_TRUE(cls->compiled);
+  EXPECT_EQ(Listing(cls->code), listing);
+  EXPECT_EQ(MethodListing(cls, "f").front(), "00000000:Push 1");
+  EXPECT_TRUE(reports.empty());
+
+  // A source changed since then is compiled.
+  std::filesystem::path host = std::filesystem::path(host_dir) / "Cached.zarvo";
+  std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) + std::chrono::seconds(5));
+  cls->Reset();
+  EXPECT_TRUE(CompileClass(*cls, "not a class source", true));
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(ClassCompilation, ADamagedCacheIsLoggedAndTheClassCompiledFromSource) {
+  const std::string source = "x = 2;";
+  TRTTI* cls = Define("usr.Damaged", source);
+  std::string cache = CachePath(*cls);
+  std::string bytes = ReadWholeFile(cache);
+  for (std::size_t cut : {bytes.size() - 3, std::size_t{12}}) {
+    WriteWholeFile(cache, bytes.substr(0, cut) + std::string(7, '\xff'));
+    cls->Reset();
+    MessageCapture capture;
+    EXPECT_FALSE(CompileClass(*cls, "y = 3;", true));
+    EXPECT_TRUE(cls->compiled);
+    EXPECT_EQ(Members(cls), std::vector<std::string>{"y"});
+    EXPECT_EQ(capture.log, std::vector<std::string>{"not a valid Class File"});
+    // ... and the fresh compilation replaced the damaged file.
+    EXPECT_NE(ReadWholeFile(cache), bytes.substr(0, cut) + std::string(7, '\xff'));
+  }
+}
+
+struct RecordedSections : TimeSections {
+  std::vector<std::string> calls;
+  void Begin(std::int32_t n) override { calls.push_back("begin " + std::to_string(n)); }
+  void End(std::int32_t n) override { calls.push_back("end " + std::to_string(n)); }
+};
+
+TEST_F(ClassCompilation, LexingAndParsingAreTimedAsOneSection) {
+  RecordedSections sections;
+  TimeSections* previous = SetTimeSections(&sections);
+  Define("usr.Timed", "x = 1;");
+  ErrorOf("x = ;");
+  SetTimeSections(previous);
+  EXPECT_EQ(sections.calls, (std::vector<std::string>{"begin 10", "end 10", "begin 10", "end 10"}));
+}
+
+// The message box shows the message alone; the log says where.
+TEST(CompileReporterByDefault, ShowsTheMessageAndLogsItsPlace) {
+  MessageCapture capture;
+  TCompileReporter reporter;
+  reporter.ReportError("A:bad", "C:\\game\\A.zarvo", 12, true);
+  reporter.ReportError("A:quiet", "", 0, false);
+  reporter.Progress("Compiling A.zarvo");
+  EXPECT_EQ(capture.messages, std::vector<std::string>{"A:bad"});
+  EXPECT_EQ(capture.log, (std::vector<std::string>{"C:\\game\\A.zarvo:12: A:bad", ":0: A:quiet", "Compiling A.zarvo"}));
+}
+
+}  // namespace
+}  // namespace zarvo
