@@ -4,6 +4,8 @@
 #include "vm/core_classes.h"
 #include "vm/handle_table.h"
 #include "vm/name_table.h"
+#include "vm/random_generator.h"
+#include "vm/regexp.h"
 #include "vm/vm_counters.h"
 
 namespace zarvo {
@@ -14,6 +16,8 @@ void ResetVm() {
   VmArena().Reset();
   Names().Reset();
   Counters() = VmCounters{};
+  VmRandom() = RandomGenerator();
+  VmRegExp() = TBRegExp();
 }
 
 }  // namespace zarvo
