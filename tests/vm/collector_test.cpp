@@ -5,6 +5,7 @@
 #include "process_fixture.h"
 #include "res/global_value.h"
 #include "res/resource_list.h"
+#include "vm/collector_natives.h"
 #include "vm/runtime_error.h"
 #include "vm/vm_counters.h"
 
@@ -201,6 +202,32 @@ TEST_F(CollectorTest, GcMarkRunsOncePerCollectionAndKeepsWhatOnlyNativesHold) {
   EXPECT_TRUE(destroyed.empty());
   Interpreter().stepBudget = kStandardBudget;
   cells->Clear();
+}
+
+TEST_F(CollectorTest, TheMarkingNativesMarkAValueOrAProcessStack) {
+  auto native = [](std::string_view name) {
+    for (const NativeBinding& b : CollectorNatives()) {
+      if (b.name == name) return b.entry;
+    }
+    return NativeEntry{};
+  };
+  Value value = Obj(node), receiver = Obj(node);
+  auto p = TProcess::Create(AsObject(receiver), "main");
+  const Handle h = VmHandles().Add(p.get());
+  Value cells[2];  // argument 1, then the result cell
+  Assign(&cells[0], &value);
+  native("native_gc_mark")(&cells[1], 1, 0);
+  cells[0] = Value::Native(h);
+  native("native_proc_mark")(&cells[1], 1, 0);
+  EXPECT_EQ(AsObject(value)->mark, 1);
+  EXPECT_EQ(AsObject(receiver)->mark, 1);
+  cells[0] = Value::Native(AsObject(value)->cls);  // a handle, but not of a process
+  EXPECT_THROW(native("native_proc_mark")(&cells[1], 1, 0), ERuntimeError);
+  AsObject(value)->mark = AsObject(receiver)->mark = 0;
+  VmHandles().Remove(h);
+  p.reset();
+  SetNull(&value);
+  SetNull(&receiver);
 }
 
 TEST_F(CollectorTest, ALongChainIsMarkedWithoutExhaustingTheHostStack) {
