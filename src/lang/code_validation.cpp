@@ -118,6 +118,10 @@ void ValidateCode(const TCompiledInfo& block) {
       }
     } else if (layout == OperandLayout::kIndex && block.WordAt(pos + 4) < 0) {
       Broken("negative index", pos);
+    } else if ((layout == OperandLayout::kArgcName || layout == OperandLayout::kArgcIndex ||
+                layout == OperandLayout::kArgcFunction || layout == OperandLayout::kArgcClass) &&
+               block.WordAt(pos + 4) < 0) {
+      Broken("negative argument count", pos);
     }
     if (const std::int32_t kind = RequiredRecord(op); kind >= 0 && !has_record(pos, kind))
       Broken("operand without its link record", pos);

@@ -17,14 +17,6 @@
 namespace zarvo {
 namespace {
 
-// Compiles `node` with address mode set to `on`, restoring the mode after.
-void CompileInMode(TResList& node, TContext& context, bool on) {
-  bool outer = context.addressMode;
-  context.addressMode = on;
-  node.Compile(context);
-  context.addressMode = outer;
-}
-
 // A short-circuit chain: after each operand but the last, a jump that
 // leaves the operand's value and skips to the end when it decides the
 // result.
@@ -41,11 +33,7 @@ void CompileShortCircuit(const TResList& node, TContext& context) {
     CompileAt(pairs, i, context);
   }
   std::int32_t end = w.GetPos();
-  for (std::int32_t at : jumps) {
-    w.SetPos(at);
-    (w.*Jump)(end - at);
-  }
-  w.SeekEnd();
+  for (std::int32_t at : jumps) PatchJump<Jump>(w, at, end);
 }
 
 // A left-associative chain of binary operators.
@@ -80,7 +68,10 @@ void CompileNumber(const std::string& text, TContext& context) {
 int G_Expr::Compile(TContext& context) {
   const TResList& target = ListAt(*this, 0);
   if (target.Count() == 0) return CompileAt(*this, 1, context);
-  CompileInMode(ListAt(target, 0), context, true);
+  {
+    AddressMode pointer(context, true);
+    CompileAt(target, 0, context);
+  }
   CompileAt(*this, 1, context);
   context.W().WriteOperator(TextAt(target, 1));
   return 0;
@@ -138,12 +129,10 @@ int G_MDEx::Compile(TContext& context) {
 int G_IncEx::Compile(TContext& context) {
   const TResList& postfix = ListAt(*this, 1);
   if (postfix.Count() == 0) return CompileAt(*this, 0, context);
-  bool outer = context.addressMode;
-  context.addressMode = true;
+  AddressMode pointer(context, true);
   CompileAt(*this, 0, context);
   context.W().WritePushInt(1);
   context.W().WriteOperator(TextAt(postfix, 0) == "++" ? "+=" : "-=");
-  context.addressMode = outer;
   return 0;
 }
 

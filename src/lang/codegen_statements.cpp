@@ -18,14 +18,9 @@ class LoopBreaks {
   LoopBreaks(const LoopBreaks&) = delete;
   LoopBreaks& operator=(const LoopBreaks&) = delete;
 
-  // Points every break at `target` (the writer is left at the end).
+  // Points every break at `target`.
   void PatchTo(std::int32_t target) {
-    TProgWriter& w = context_.W();
-    for (std::int32_t at : breaks_) {
-      w.SetPos(at);
-      w.WriteJump(target - at);
-    }
-    w.SeekEnd();
+    for (std::int32_t at : breaks_) PatchJump<&TProgWriter::WriteJump>(context_.W(), at, target);
   }
 
  private:
@@ -33,14 +28,6 @@ class LoopBreaks {
   std::vector<std::int32_t>* outer_;
   std::vector<std::int32_t> breaks_;
 };
-
-// Rewrites the placeholder jump at `at` (of the same kind) to reach `target`.
-template <void (TProgWriter::*Jump)(std::int32_t)>
-void PatchJump(TProgWriter& w, std::int32_t at, std::int32_t target) {
-  w.SetPos(at);
-  (w.*Jump)(target - at);
-  w.SeekEnd();
-}
 
 // Compiles `statements`, a group of statement nodes, in order.
 void CompileEach(const TResList& statements, TContext& context) {
@@ -139,10 +126,10 @@ int G_For::Compile(TContext& context) {
 int G_Forin::Compile(TContext& context) {
   TProgWriter& w = context.W();
   LoopBreaks breaks(context);
-  bool mode = context.addressMode;
-  context.addressMode = true;
-  CompileAt(*this, 2, context);
-  context.addressMode = mode;
+  {
+    AddressMode pointer(context, true);  // the loop variable's slot
+    CompileAt(*this, 2, context);
+  }
   CompileAt(*this, 4, context);
   w.WriteInitForIn();
   std::int32_t top = w.GetPos();

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "lang/prog_writer.h"
@@ -43,5 +42,29 @@ class TContext {
 
   TProgWriter& W() { return *writer; }
 };
+
+// Sets the address mode for a scope; the mode before is back afterwards.
+class AddressMode {
+ public:
+  AddressMode(TContext& context, bool on) : context_(context), outer_(context.addressMode) {
+    context_.addressMode = on;
+  }
+  ~AddressMode() { context_.addressMode = outer_; }
+  AddressMode(const AddressMode&) = delete;
+  AddressMode& operator=(const AddressMode&) = delete;
+
+ private:
+  TContext& context_;
+  bool outer_;
+};
+
+// Back-patching: rewrites the placeholder jump (of the same kind) written
+// at `at` so that it reaches `target`, and returns to the end of the code.
+template <void (TProgWriter::*Jump)(std::int32_t)>
+void PatchJump(TProgWriter& w, std::int32_t at, std::int32_t target) {
+  w.SetPos(at);
+  (w.*Jump)(target - at);
+  w.SeekEnd();
+}
 
 }  // namespace zarvo

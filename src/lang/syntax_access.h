@@ -6,7 +6,6 @@
 
 #include "lang/compile_context.h"
 #include "lang/lex_list.h"
-#include "lang/lex_rule.h"
 #include "lang/result_list.h"
 
 namespace zarvo {
@@ -26,9 +25,6 @@ inline const TLexElem& TokenAt(const TResList& list, std::size_t i) {
 }
 
 inline std::string TextAt(const TResList& list, std::size_t i) { return TokenAt(list, i).Text(); }
-
-// The name of the lexical rule that made the token ("SYMBOL", "NUM", "++").
-inline const std::string& RuleOf(const TLexElem& token) { return token.rule->name; }
 
 inline int CompileAt(const TResList& list, std::size_t i, TContext& context) {
   return ListAt(list, i).Compile(context);

@@ -40,10 +40,12 @@ std::uint64_t TAbstractHashtable::IndexHash(const Value& key, const std::string*
 
 std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text, std::uint64_t hash) const {
   const std::size_t mask = index_.size() - 1;
+  const auto high = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    std::uint32_t slot = index_[i];
-    if (slot == 0) return i;
-    const Entry& e = entries_[slot - 1];
+    const Slot& slot = index_[i];
+    if (slot.entry == 0) return i;
+    if (slot.hashHigh != high) continue;
+    const Entry& e = entries_[slot.entry - 1];
     if (e.indexHash != hash) continue;
     if (text) {
       const std::string* other = KeyText(e.key);
@@ -55,12 +57,13 @@ std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text,
 }
 
 void TAbstractHashtable::GrowIndex() {
-  std::vector<std::uint32_t> index(std::max<std::size_t>(16, index_.size() * 2), 0);
+  std::vector<Slot> index(std::max<std::size_t>(16, index_.size() * 2));
   const std::size_t mask = index.size() - 1;
   for (std::size_t n = 0; n < entries_.size(); ++n) {
-    std::size_t i = entries_[n].indexHash & mask;
-    while (index[i] != 0) i = (i + 1) & mask;
-    index[i] = static_cast<std::uint32_t>(n + 1);
+    std::uint64_t hash = entries_[n].indexHash;
+    std::size_t i = hash & mask;
+    while (index[i].entry != 0) i = (i + 1) & mask;
+    index[i] = Slot{static_cast<std::uint32_t>(n + 1), static_cast<std::uint32_t>(hash >> 32)};
   }
   index_ = std::move(index);
 }
@@ -70,13 +73,13 @@ void TAbstractHashtable::Put(const Value& key, const Value& value) {
   const std::string* text = KeyText(key);
   std::uint64_t hash = IndexHash(key, text);
   std::size_t slot = Probe(key, text, hash);
-  if (index_[slot] == 0) {
+  if (index_[slot].entry == 0) {
     auto n = static_cast<std::uint32_t>(entries_.size());
     buckets_[BucketOf(Hash(key))].push_back(n);
     entries_.push_back(Entry{Value::Null(), Value::Null(), hash});
-    index_[slot] = n + 1;
+    index_[slot] = Slot{n + 1, static_cast<std::uint32_t>(hash >> 32)};
   }
-  Entry& entry = entries_[index_[slot] - 1];
+  Entry& entry = entries_[index_[slot].entry - 1];
   // Assigned in this order so that a key that is also the value, or the
   // entry's own old key, stays alive throughout.
   Assign(&entry.key, &key);
@@ -86,8 +89,8 @@ void TAbstractHashtable::Put(const Value& key, const Value& value) {
 const Value* TAbstractHashtable::Get(const Value& key) const {
   if (index_.empty()) return nullptr;
   const std::string* text = KeyText(key);
-  std::uint32_t slot = index_[Probe(key, text, IndexHash(key, text))];
-  return slot ? &entries_[slot - 1].value : nullptr;
+  std::uint32_t entry = index_[Probe(key, text, IndexHash(key, text))].entry;
+  return entry ? &entries_[entry - 1].value : nullptr;
 }
 
 void TAbstractHashtable::StartFind() {

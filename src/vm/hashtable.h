@@ -72,7 +72,7 @@ class TAbstractHashtable {
   struct Entry {
     Value key;
     Value value;
-    std::uint64_t indexHash;  // of the key's identity, for the index
+    std::uint64_t indexHash;  // of the key's identity or text, for the index
   };
   static std::uint64_t IdentityOf(const Value& key) {
     return std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32 | key.payload;
@@ -86,9 +86,14 @@ class TAbstractHashtable {
 
   std::vector<Entry> entries_;  // in insertion order
   std::array<std::vector<std::uint32_t>, kBuckets> buckets_;  // indexes into entries_
-  // Open addressing, at most half full: 0 for an empty slot, else the
-  // index into entries_ plus 1.
-  std::vector<std::uint32_t> index_;
+  // Open addressing, at most half full.  A slot holds the index into
+  // entries_ plus 1 (0: empty) and the top half of the key's index hash, so
+  // probing rarely has to look at an entry that is not the one.
+  struct Slot {
+    std::uint32_t entry = 0;
+    std::uint32_t hashHigh = 0;
+  };
+  std::vector<Slot> index_;
   int findBucket_ = kBuckets;
   std::int32_t findEntry_ = -1;
 };

@@ -91,9 +91,8 @@ TNormalFunction* AsNormal(TFunction* fn) {
 
 // --- stack discipline ------------------------------------------------------
 
-
 [[gnu::always_inline]] inline void TProcess::Need(std::int32_t cells) const {
-  if (limit_ - sp < cells - 1) StackUnderflow();
+  if (cells < 1 || limit_ - sp < cells - 1) StackUnderflow();
 }
 
 [[gnu::always_inline]] inline Value* TProcess::Local(std::int32_t k) const {
@@ -122,7 +121,7 @@ void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t 
   const auto n = fn ? static_cast<std::int32_t>(fn->localNames.size()) : 0;
   if (local0 - std::max(n - 1, 0) < base_ || depth_ == kMaxFrames) StackOverflow();
 
-  Arena& arena = VmArena();
+  Arena& arena = arena_;
   auto* rec = reinterpret_cast<FrameRecord*>(local0);
   rec->function = fn ? fn->handle() : 0;
   rec->returnIp = return_ip ? static_cast<std::uint32_t>(return_ip - code_->code.data()) : FrameRecord::kNone;
@@ -147,7 +146,7 @@ void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t 
 
 void TProcess::CacheSelf() {
   const Value& self = *thisSlot;
-  if (self.tag == Tag::kObject && self.payload == self_.offset) return;  // the caller's `this` again
+  if (IsSelf(self)) return;  // the caller's `this` again
   self_ = Self{};
   if (self.tag != Tag::kObject) return;
   if (ObjectInstance* obj = InstanceAt(self.payload)) {
@@ -158,7 +157,7 @@ void TProcess::CacheSelf() {
 
 [[gnu::always_inline]] inline ObjectInstance* TProcess::InstanceOf(const Value& v, TRTTI** cls) const {
   if (v.tag != Tag::kObject) return nullptr;
-  if (v.payload == self_.offset) {
+  if (IsSelf(v)) {
     *cls = self_.cls;
     return self_.obj;
   }
@@ -166,6 +165,7 @@ void TProcess::CacheSelf() {
   *cls = ClassOf(obj);
   return obj;
 }
+
 void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip) {
   TNormalFunction* normal = AsNormal(fn);
   if (!normal) Fail("Native関数", fn->GetName(), "は呼び出せません");
@@ -203,7 +203,7 @@ void TProcess::Return() {
   const Value receiver = *f.receiver;
   *f.receiver = result;
   for (Value* c = first; c <= local0; ++c) Drop(*c);
-  if (receiver.tag == Tag::kObject && receiver.payload == f.self.offset && f.self.obj->refCount > 1) {
+  if (receiver.tag == Tag::kObject && f.self.obj && receiver.payload == f.self.offset && f.self.obj->refCount > 1) {
     --f.self.obj->refCount;
   } else {
     Drop(receiver);
@@ -300,7 +300,7 @@ void TProcess::Slice() {
   } while (0)
 #define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
 #define NEED(cells) \
-  if (limit_ - s < (cells) - 1) StackUnderflow()
+  if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
 #define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
 #define NEXT()                                                                       \
   do {                                                                               \
@@ -346,7 +346,7 @@ op_PushString: {
 op_PushThis: {
   Value* cell = PUSH();
   *cell = *thisSlot;
-  if (cell->tag == Tag::kObject && cell->payload == self_.offset) {
+  if (IsSelf(*cell)) {
     ++self_.obj->refCount;
   } else {
     *cell = Value::Null();
@@ -409,8 +409,7 @@ op_PushThis_SMemberValPtr_Deref: {
   *cell = Value::Null();
   const std::int32_t k = OPERAND(8);
   Value* member;
-  if (thisSlot->tag == Tag::kObject && thisSlot->payload == self_.offset &&
-      static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(self_.members)) {
+  if (IsSelf(*thisSlot) && static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(self_.members)) {
     member = &self_.obj->member(k);
   } else {
     ObjectInstance* obj = ObjectOf(*thisSlot);

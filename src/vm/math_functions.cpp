@@ -78,7 +78,12 @@ std::optional<Value> NumberOfText(std::string_view text) {
     std::string_view whole = text.substr(0, dot), fraction = text.substr(dot + 1);
     if (fraction.empty() || !AllDigits(whole) || !AllDigits(fraction)) return std::nullopt;
     double d = 0;
-    std::from_chars(text.data(), text.data() + text.size(), d);
+    if (std::from_chars(text.data(), text.data() + text.size(), d).ec == std::errc::result_out_of_range) {
+      // Too many digits for a double: infinite, or nothing but zeros before
+      // the fraction's far digits.
+      d = whole.find_first_not_of('0') == std::string_view::npos ? 0.0 : HUGE_VAL;
+    }
+    if (d > std::numeric_limits<float>::max()) return Value::Float(std::numeric_limits<float>::infinity());
     return Value::Float(static_cast<float>(d));
   }
   if (text.empty() || !AllDigits(text)) return std::nullopt;

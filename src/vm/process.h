@@ -94,8 +94,9 @@ class TProcess {
     std::int32_t argc;
     Self self;
   };
-  // Every frame takes at least its five record cells and a receiver.
-  static constexpr std::int32_t kMaxFrames = kStackCells / 6 + 1;
+  // A frame takes at least five cells: its receiver and the record's four
+  // cells above local0 (which may already hold the next receiver).
+  static constexpr std::int32_t kMaxFrames = kStackCells / 5 + 1;
 
   TProcess();
   void Slice();
@@ -115,6 +116,9 @@ class TProcess {
   // Remembers the current receiver's instance, so that member accesses and
   // calls on `this` need not decode and check it each time.
   void CacheSelf();
+  bool IsSelf(const Value& v) const {
+    return v.tag == Tag::kObject && v.payload == self_.offset && self_.obj != nullptr;
+  }
   // The instance of an object value, through the cache when it is `this`.
   ObjectInstance* InstanceOf(const Value& v, TRTTI** cls) const;
   Value* Slot(const Value& ref, bool reading) const;

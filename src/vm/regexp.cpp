@@ -87,7 +87,12 @@ bool TBRegExp::Subst(std::string_view command, std::string* text) {
 }
 
 void TBRegExp::Split(std::string_view command, std::string_view text, std::int32_t limit) {
-  const Prepared& p = Prepare(command);
+  const Prepared* prepared = &Prepare(command);
+  // As in Perl, splitting at "^" means at the start of every line.
+  if (prepared->command.pattern == "^" && !prepared->command.options.multiline) {
+    prepared = &Prepare(std::string(command) + "m");
+  }
+  const Prepared& p = *prepared;
   if (p.command.substitution) throw EBRegExpError("not a match command: " + std::string(command));
   std::vector<std::string> parts;
   std::size_t at = 0;

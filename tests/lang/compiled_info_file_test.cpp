@@ -133,6 +133,7 @@ TEST(CompiledInfoFile, CodeThatCouldRunOutsideItselfIsRefused) {
       {"named global slot", BlockOf({Op_Push_Deref, 4, 64, Op_Deref, Op_Halt}), {Rec(Op_Push, 0, "$g")}, true},
       {"call without its record", BlockOf({Op_PushThis, Op_DCall, 0, 5, 0, Op_Halt}), {}, false},
       {"call with its record", BlockOf({Op_PushThis, Op_DCall, 0, 5, 0, Op_Halt}), {Rec(Op_DCall, 4)}, true},
+      {"negative argument count", BlockOf({Op_PushThis, Op_DCall, -2, 5, 0, Op_Halt}), {Rec(Op_DCall, 4)}, false},
       {"class handle without record", BlockOf({Op_PushThis, Op_Is, 77, Op_Halt}), {}, false},
       {"fused member without record", BlockOf({Op_PushThis_SMemberValPtr, Op_SMemberValPtr, 0, Op_Halt}), {}, false},
       {"fused member with record", BlockOf({Op_PushThis_SMemberValPtr, Op_SMemberValPtr, 0, Op_Halt}),

@@ -135,6 +135,8 @@ TEST_F(ObjectNativesTest, ValueOfAcceptsOnlyUnsignedDecimals) {
       {"+5", Value::Null()},         {"12.", Value::Null()},        {"1e3", Value::Null()},
       {"", Value::Null()},           {" 1", Value::Null()},         {"1.2.3", Value::Null()},
       {"12\n\n", Value::Null()},     {"99999999999", Value::Int(std::numeric_limits<std::int32_t>::max())},
+      {std::string(400, '9') + ".5", Value::Float(std::numeric_limits<float>::infinity())},
+      {"." + std::string(400, '0') + "1", Value::Float(0.0f)},
   };
   for (const Case& c : cases) {
     Value text = Str(c.text);

@@ -189,7 +189,7 @@ TEST_F(Processes, NestedRunsRestoreTheCurrentProcess) {
 
 TEST_F(Processes, StackListingAndKill) {
   TNativeFunction* wait = Native(prog.get(), "wait", Yield);
-  Method(prog.get(), "f", {"a"}, {"t"}, [&](TProgWriter& w) {
+  TNormalFunction* f = Method(prog.get(), "f", {"a"}, {"t"}, [&](TProgWriter& w) {
     w.WriteLocalValPtr(0); w.WritePushString("loc"); w.WriteOperator("="); w.WritePop();
     w.WritePushThis(); w.WriteNativeCall(wait->handle(), 0, "wait"); w.WritePushInt(0); w.WriteRet();
   });
@@ -200,6 +200,21 @@ TEST_F(Processes, StackListingAndKill) {
   auto p = TProcess::Create(AsObject(self), "main");
   p->Run(0);
   ASSERT_TRUE(p->yielded);
+
+  // The frame records on the stack, as the debugger reads them.
+  const FrameRecord& inner = *p->frame;
+  const auto& outer = *VmArena().At<FrameRecord>(inner.callerFrame);
+  Value* const first_receiver = reinterpret_cast<Value*>(const_cast<FrameRecord*>(&outer)) + 5;
+  EXPECT_EQ(inner.function, f->handle());
+  EXPECT_EQ(inner.argc, 1);
+  EXPECT_EQ(inner.returnIp, 12 + 4 + 12 + 16u);  // after the DCall in main
+  EXPECT_EQ(VmArena().At<Value>(inner.thisSlot), p->thisSlot);
+  EXPECT_EQ(ToText(*p->thisSlot), ToText(self));
+  EXPECT_EQ(outer.callerFrame, 0u);
+  EXPECT_EQ(outer.returnIp, FrameRecord::kNone);
+  EXPECT_EQ(VmArena().At<Value>(outer.thisSlot), first_receiver);
+  EXPECT_EQ(ToText(*first_receiver), ToText(self));
+
   std::vector<std::string> lines;
   p->DumpStack(lines);
   const std::string me = ToText(self);
@@ -215,6 +230,26 @@ TEST_F(Processes, StackListingAndKill) {
   p.reset();
   SetNull(&self);
   ExpectNoReferencesLeft();
+}
+
+
+// Calls without arguments or locals take five cells each: below the first
+// receiver and frame (six cells), 24 more frames fit, the 24th with its two
+// operand cells; the next call is an overflow.
+TEST_F(Processes, RecursionGoesAsDeepAsTheBlockAllows) {
+  Method(prog.get(), "down", {}, {}, [](TProgWriter& w) {
+    w.WritePushThis(); w.WriteSMemberValPtr(0, "n"); w.WritePushInt(1); w.WriteOperator("+="); w.WritePop();
+    w.WritePushThis(); w.WriteDCall("down", 0); w.WriteRet();
+  });
+  Main([](TProgWriter& w) { w.WritePushThis(); w.WriteDCall("down", 0); w.WriteRet(); });
+  MessageCapture capture;
+  Value self = Obj(prog.get());
+  auto p = TProcess::Create(AsObject(self), "main");
+  p->Run(0);
+  EXPECT_EQ(N(self), 24);
+  EXPECT_EQ(capture.messages, std::vector<std::string>{Utf8ToCp932("スタックがあふれました")});
+  p.reset();
+  SetNull(&self);
 }
 
 }  // namespace

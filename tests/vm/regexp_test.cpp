@@ -69,6 +69,8 @@ const PerlCase kPerlCases[] = {
   {"split", "/,/", "abc", 0, true, {"abc"}},
   {"split", "/(-)|(\\+)/", "1-2+3", 0, true, {"1", "-", "", "2", "", "+", "3"}},
   {"split", "/\\x82\\xa0/", "a\202\240b", 0, true, {"a", "b"}},
+  {"split", "/^/", "a\012b\012c", 0, true, {"a\012", "b\012", "c"}},
+  {"split", "/^a/", "ab\012ac", 0, true, {"", "b\012ac"}},
 };
 
 TEST(TBRegExp, BehavesAsPerlDoes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lang/opcode.h"
 #include "platform/text_encoding.h"
 #include "process_fixture.h"
 
@@ -66,6 +67,8 @@ TEST_F(RuntimeErrors, StopTheProcessWithTheirMessage) {
       {"too many pushes", [](auto& w) { for (int i = 0; i < 130; ++i) Int(w, i); }, "スタックがあふれました"},
       {"endless recursion", [](auto& w) { w.WritePushThis(); w.WriteDCall("recurse", 0); }, "スタックがあふれました"},
       {"pop of an empty stack", [](auto& w) { w.WritePop(); w.WritePop(); }, "スタックに値がありません"},
+      {"negative argument count", [](auto& w) { w.WritePushThis(); w.WriteDCall("recurse", -3); },
+       "スタックに値がありません"},
   };
   for (const Case& c : cases) {
     MessageCapture capture;
@@ -84,6 +87,30 @@ TEST_F(RuntimeErrors, StopTheProcessWithTheirMessage) {
     SetNull(&self);
   }
   ExpectNoReferencesLeft();
+}
+
+
+// Scripts can forge object values (TObject(n)); using one is an error, never
+// a read outside the VM.
+TEST_F(RuntimeErrors, ForgedObjectsAreRefused) {
+  for (std::uint32_t payload : {0u, 6u, 0x7FFFFFF8u}) {
+    auto* fn = Main([](TProgWriter& w) { w.WritePushInt(0); w.WriteRet(); });
+    TCompiledInfo& code = *fn->code;
+    // Push <forged object>, DCall f 0, Ret, Halt.
+    code.code.assign(4 * 9, 0);
+    const std::int32_t words[] = {Op_Push, 3, static_cast<std::int32_t>(payload), Op_DCall, 0, Names().NameId("f"), 0,
+                                  Op_Ret, Op_Halt};
+    for (int i = 0; i < 9; ++i) code.SetWordAt(4 * i, words[i]);
+    MessageCapture capture;
+    Value self = Obj(prog.get());
+    auto p = TProcess::Create(AsObject(self), "main");
+    p->Run(0);
+    EXPECT_EQ(p->errorState, 2);
+    EXPECT_EQ(capture.messages,
+              std::vector<std::string>{ToText(Value::Object(payload)) + Utf8ToCp932(":どうやってきたの？")});
+    p.reset();
+    SetNull(&self);
+  }
 }
 
 }  // namespace

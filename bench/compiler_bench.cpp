@@ -1,0 +1,143 @@
+// Costs of compiling a class: the whole compilation (lexing, parsing, code
+// generation, fusion) against parsing alone, and loading the same class
+// from its compiled-class cache instead.
+//
+//   bench_compiler [Google Benchmark flags]
+//
+// "Compile/N" and "ParseOnly/N": a generated class of N methods of typical
+// shape (about 12 lines each).  "LoadFromCache/N": the same class served
+// from its cache file, as every run after the first gets it.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lang/compile_class.h"
+#include "lang/yup.h"
+#include "platform/host_files.h"
+#include "platform/messages.h"
+#include "res/resource_globals.h"
+#include "res/resource_list.h"
+#include "vm/class_cache.h"
+#include "vm/rtti.h"
+
+namespace {
+
+using namespace zarvo;
+
+std::string Method(int n) {
+  std::string i = std::to_string(n);
+  return "function method" + i + "(a, b) {\r\n"
+         "  var i, s, t;\r\n"
+         "  s = \"item\\t\" + " + i + ";\r\n"
+         "  for (i = 0; i < a.size(); i++) {\r\n"
+         "    t = a.get(i);\r\n"
+         "    if (t != null && t.x > b || t is Point) s = s + \",\" + t.getName();\r\n"
+         "    else count += 1;\r\n"
+         "  }\r\n"
+         "  while (b > 0) { b = b - 1; x = max(x, abs(b * 2 - 3)); if (x > 99) break; }\r\n"
+         "  for (t in list) t.move(dx, -dy);\r\n"
+         "  $score += update(new Point(x, y));\r\n"
+         "  return s;\r\n"
+         "}\r\n";
+}
+
+std::string GeneratedClass(int methods) {
+  std::string s = "extends classes.lang.Object;\r\nnative draw;\r\nfunction update(p) { return p.x; }\r\n";
+  for (int m = 0; m < methods; ++m) s += Method(m);
+  return s + "x = 0;\r\nwhile (x < 10) { x++; update(this); draw(); }\r\n";
+}
+
+// The tree the generated classes compile in.
+struct World {
+  std::unique_ptr<TResourceList> root = std::make_unique<TResourceList>();
+  TResourceList* usr = nullptr;
+  std::string folder;
+
+  World() {
+    SetMessageHandler([](std::string_view) {});
+    root->SetName("root");
+    SetRootResource(root.get());
+    auto globals = std::make_unique<TResourceList>();
+    globals->SetName("usrglobal");
+    root->AddChild(std::move(globals));
+    auto classes = std::make_unique<TResourceList>();
+    classes->SetName("classes");
+    auto lang = std::make_unique<TResourceList>();
+    lang->SetName("lang");
+    AddClass(*lang, "Object", "function max(a, b) { if (a > b) return a; return b; } function abs(a) { return a; }");
+    AddClass(*lang, "Point", "extends classes.lang.Object; constructor Point(a, b) { x = a; y = b; }");
+    classes->AddChild(std::move(lang));
+    root->AddChild(std::move(classes));
+    auto usr_list = std::make_unique<TResourceList>();
+    usr_list->SetName("usr");
+    usr = usr_list.get();
+    root->AddChild(std::move(usr_list));
+    folder = (std::filesystem::temp_directory_path() / "zarvo-bench-compiler").string();
+    std::filesystem::create_directories(folder);
+    SetSystemDirectory(SystemPathFromHost(folder));
+  }
+  ~World() {
+    SetRootResource(nullptr);
+    root.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  static void AddClass(TResourceList& list, const std::string& name, const std::string& source) {
+    auto cls = std::make_unique<TRTTI>(name);
+    TRTTI* made = cls.get();
+    list.AddChild(std::move(cls));
+    CompileClass(*made, source, false);
+  }
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+void BM_Compile(benchmark::State& state) {
+  const std::string source = GeneratedClass(static_cast<int>(state.range(0)));
+  TheWorld();
+  for (auto _ : state) {
+    TRTTI cls("Bench");
+    if (CompileClass(cls, source, false)) state.SkipWithError("the class did not compile");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_Compile)->Arg(10)->Arg(100)->Arg(415)->Unit(benchmark::kMillisecond);
+
+void BM_ParseOnly(benchmark::State& state) {
+  const std::string source = GeneratedClass(static_cast<int>(state.range(0)));
+  TYup& yup = LanguageEngine();
+  for (auto _ : state) {
+    auto tokens = yup.Tokenize(source);
+    tokens->RemoveRule(yup.FindLexRule("COMM"));
+    if (!yup.Parse(*tokens)) state.SkipWithError("the class did not parse");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_ParseOnly)->Arg(10)->Arg(100)->Arg(415)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFromCache(benchmark::State& state) {
+  World& world = TheWorld();
+  const std::string source = GeneratedClass(static_cast<int>(state.range(0)));
+  std::string file = SystemPathFromHost(world.folder) + "\\Cached" + std::to_string(state.range(0)) + ".zarvo";
+  WriteWholeFile(file, source);
+  auto owned = std::make_unique<TRTTI>("Cached");
+  TRTTI* cls = owned.get();
+  cls->SetSourcePath(file);
+  world.usr->AddChild(std::move(owned));
+  CompileClass(*cls, source, false);
+  for (auto _ : state) {
+    cls->Reset();
+    if (!LoadCompiledFile(*cls)) state.SkipWithError("the cache was not used");
+  }
+  world.usr->RemoveChild(cls);
+}
+BENCHMARK(BM_LoadFromCache)->Arg(10)->Arg(100)->Arg(415)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
