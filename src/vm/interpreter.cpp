@@ -283,8 +283,9 @@ void TProcess::Slice() {
   // (calls, returns, natives) and whenever the loop is left, by an error too.
   Value* s = sp;
   std::uint8_t* ip = ip_;
-#define SYNC() (sp = s, ip_ = ip)
-#define RELOAD() (s = sp, ip = ip_)
+  std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
+#define SYNC() (sp = s, ip_ = ip, budgetLeft = left)
+#define RELOAD() (s = sp, ip = ip_, left = budgetLeft)
 // A member function that works on the process's own stack top and
 // instruction pointer; what it leaves there counts, even when it throws.
 #define OUT_OF_LOOP(call) \
@@ -304,11 +305,11 @@ void TProcess::Slice() {
 #define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
 #define NEXT()                                                                       \
   do {                                                                               \
-    if (budgetLeft <= 0) {                                                           \
+    if (left <= 0) {                                                                 \
       SYNC();                                                                        \
       return;                                                                        \
     }                                                                                \
-    --budgetLeft;                                                                    \
+    --left;                                                                          \
     const std::int32_t op_ = OPERAND(0);                                             \
     if (static_cast<std::uint32_t>(op_) >= static_cast<std::uint32_t>(kOpcodeCount)) \
       Fail("異常な命令が入っています:", std::to_string(op_));                       \

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "compiler_fixture.h"
+#include "lang/opcode.h"
+#include "lang/string_unescape.h"
 #include "vm/name_table.h"
 
 namespace zarvo {
@@ -54,6 +56,12 @@ TEST_F(CodeGeneration, SourcesCompileToTheseListings) {
       {"for-in: exhaustion and break land on ClearForin", "for (v in a) break;", "",
        {"00000000:PushThis_SMemberValPtr 0", "0000000C:PushThis_SMemberValPtr 1", "0000001C:InitForin",
         "00000020:DoForin24", "00000028:Jump16", "00000030:Jump-16", "00000038:ClearForin", "0000003C:Push 0"}},
+      {"comments never reach the parser", "/* x; */ x = 1; // y;", "",
+       {"00000000:PushThis_SMemberValPtr 0", "0000000C:Push 1", "00000018:Subst", "0000001C:Pop",
+        "00000020:Push 0"}},
+      {"a call inside a chain may be assigned through", "a.f().x = 1;", "",
+       {"00000000:PushThis_SMemberValPtr 0", "00000010:DCall 0,f", "00000020:DMemberValPtr x", "0000002C:Push 1",
+        "00000038:Subst", "0000003C:Pop", "00000040:Push 0"}},
       {"break outside a loop emits nothing", "break;", "", {"00000000:Push 0"}},
       {"|| and && chains jump to their chain's end", "a || b && c || d;", "",
        {"00000000:PushThis_SMemberValPtr 0", "00000010:Jump_Or72", "00000018:PushThis_SMemberValPtr 1",
@@ -100,6 +108,33 @@ TEST_F(CodeGeneration, SourcesCompileToTheseListings) {
     if (!cls->compiled) continue;
     EXPECT_EQ(*shape.method ? MethodListing(cls, shape.method) : Listing(cls->code), shape.listing) << shape.what;
   }
+}
+
+// Calls carry the offset of the latest expression statement, which for a
+// call in a condition is the statement before it.
+TEST_F(CodeGeneration, SourcePointsNameTheClassAndTheLatestStatement) {
+  TRTTI* cls = Define("usr.Points", "function f() { } x = 1;\r\nif (f()) y;");
+  std::vector<std::string> points;
+  for (const TCInfoElem& e : cls->code->info) {
+    if (e.kind == Op_Point) points.push_back(e.text);
+  }
+  EXPECT_EQ(points, (std::vector<std::string>{"usr.Points,22", "usr.Points,22", "usr.Points,35"}));
+}
+
+TEST(StringLiterals, EscapesAndShiftJisTrailBytes) {
+  struct Case {
+    std::string inner, bytes;
+  } cases[] = {
+      {"a\\nb", "a\nb"},
+      {"a\\\\b", "a\\b"},                        // two backslashes give one
+      {"\\r\\t", "\r\t"},
+      {"\\\"q\\x", "\"qx"},                      // any other byte stands for itself
+      {"\x95\\", "\x95\\"},                      // a trail byte 0x5C is no escape
+      {"\x95\\\\n", "\x95\\\n"},                 // ... and the backslash after it is one
+      {"\\\x95\\n", "\x95\\n"},                  // an escaped lead byte keeps its trail byte
+      {"\xfc\\t\xfd\\t", "\xfc\\t\xfd\t"},       // 0xFC leads a character, 0xFD does not
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnescapeString(c.inner), c.bytes) << c.inner;
 }
 
 }  // namespace
