@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "kernel/native_binding_table.h"
 #include "lang/compile_class.h"
@@ -15,8 +16,10 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/resource_services.h"
+#include "vm/arena.h"
 #include "vm/core_classes.h"
 #include "vm/evaluate.h"
+#include "vm/instance_pool.h"
 #include "vm/name_table.h"
 #include "vm/rtti.h"
 #include "vm/vm_reset.h"
@@ -32,6 +35,35 @@ bool NamesSameClass(std::string_view full_path, std::string_view row_path) {
   if (full_path == row_path) return true;
   return full_path.size() > row_path.size() && full_path.ends_with(row_path) &&
          full_path[full_path.size() - row_path.size() - 1] == '.';
+}
+
+// Destroys every instance nothing refers to any more, and then those that
+// this let go, until none is left.  Letting the tree go destroys the live
+// instances class by class, and a String destroyed before the Array whose
+// cells hold it would be released once more by the Array's destructor:
+// destroying what is unreferenced first, in the order references fall,
+// leaves only what is still held (cycles) to that.
+void DestroyUnreferenced(TResource& root) {
+  struct Classes : TResourceIterator {
+    std::vector<TRTTI*> found;
+    void Visit(TResource& r) override {
+      if (auto* cls = dynamic_cast<TRTTI*>(&r)) found.push_back(cls);
+    }
+  } classes;
+  root.Accept(classes);
+  for (bool again = true; again;) {
+    again = false;
+    for (TRTTI* cls : classes.found) {
+      // By index: a destructor may grow the pool.
+      for (std::size_t i = 0; i < cls->instances.size(); ++i) {
+        auto* obj = VmArena().At<ObjectInstance>(cls->instances[i]);
+        if (obj->refCount == 0) {
+          Destroy(obj);
+          again = true;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -116,7 +148,11 @@ void TKernel::BindNatives() {
 TKernel::~TKernel() { Shutdown(); }
 
 void TKernel::Shutdown() {
-  if (root_) root_->ReleaseValues();
+  if (root_) {
+    if (TResource* globals = root_->Lookup("usrglobal")) globals->ReleaseValues();
+    DestroyUnreferenced(*root_);
+    root_->ReleaseValues();
+  }
   SetRootResource(nullptr);
   root_.reset();
   Aliases().Clear();
