@@ -1,6 +1,7 @@
 #include "vm/core_natives.h"
 
 #include "vm/array_natives.h"
+#include "vm/collector_natives.h"
 #include "vm/hashtable_natives.h"
 #include "vm/object_core_natives.h"
 #include "vm/object_natives.h"
@@ -11,7 +12,7 @@ namespace zarvo {
 
 std::vector<std::span<const NativeBinding>> CoreNativeTables() {
   return {ObjectCoreNatives(), ObjectMathNatives(), ArrayNatives(), StringNatives(), ProcessNatives(),
-          HashtableNatives()};
+          HashtableNatives(), CollectorNatives()};
 }
 
 }  // namespace zarvo

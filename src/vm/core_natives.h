@@ -8,7 +8,7 @@
 namespace zarvo {
 
 // The natives of the core classes (Object, Array, String, Process and the
-// hashtables), table by table, for the boot to bind by class path and name.
+// hashtables, and the collector's marking natives), table by table, for the boot to bind by class path and name.
 std::vector<std::span<const NativeBinding>> CoreNativeTables();
 
 }  // namespace zarvo
