@@ -1,6 +1,7 @@
 #include "vm/evaluate.h"
 
 #include <memory>
+#include <vector>
 
 #include "lang/compile_class.h"
 #include "platform/messages.h"
@@ -19,9 +20,26 @@ constexpr std::int32_t kSectionEvaluate = 70;
 constexpr std::int32_t kSectionEvaluateCompile = 71;
 constexpr std::int32_t kSectionEvaluateRun = 72;
 
+// Classes of evaluations whose instance was still referenced when they
+// ended (the statements stored `this` somewhere, or started a process on
+// it).  Freeing them would leave those references naming whatever takes
+// the memory next, so they stay until the machine is reset.
+std::vector<std::unique_ptr<TRTTI>>& KeptClasses() {
+  static std::vector<std::unique_ptr<TRTTI>> kept;
+  return kept;
+}
+
+// Whether counted places other than the instance's own members hold it.
+bool HeldElsewhere(ObjectInstance* obj, const TRTTI& cls) {
+  std::int32_t own = 0;
+  const Value self = Value::Object(OffsetOf(obj));
+  for (std::int32_t k = 0, n = (cls.instanceSize - 12) / 8; k < n; ++k) own += obj->member(k) == self ? 1 : 0;
+  return obj->refCount > own;
+}
+
 // Runs the class's top-level statements on a new instance to the end; the
-// process's error state.
-int RunToCompletion(TRTTI& cls) {
+// process's error state.  Sets `keep` when the instance outlives the run.
+int RunToCompletion(TRTTI& cls, bool& keep) {
   ObjectInstance* obj = NewInstance(&cls);
   int result = kEvaluateDone;
   {
@@ -29,9 +47,8 @@ int RunToCompletion(TRTTI& cls) {
     while (!process->halted && process->frame) process->Run(kStandardBudget);
     result = process->errorState;
   }
-  // The process let go of its receiver; whatever the statements stored
-  // elsewhere is cut loose with the instance.
-  if (obj->refCount != -1) Destroy(obj);
+  keep = obj->refCount != -1 && HeldElsewhere(obj, cls);
+  if (!keep && obj->refCount != -1) Destroy(obj);
   return result;
 }
 
@@ -50,8 +67,9 @@ int Evaluate(std::string_view text, bool show_errors) {
   InterpreterState& st = Interpreter();
   const bool preempted = st.preempted;
   int result = kEvaluateDone;
+  bool keep = false;
   try {
-    result = RunToCompletion(*cls);
+    result = RunToCompletion(*cls, keep);
   } catch (const std::exception& e) {
     // Only a destructor's failure or a class that cannot be instantiated
     // gets here; it is reported as a run-time error would be.
@@ -59,6 +77,7 @@ int Evaluate(std::string_view text, bool show_errors) {
     result = kEvaluateRuntimeError;
   }
   st.preempted = preempted;
+  if (keep) KeptClasses().push_back(std::move(cls));
   return result;
 }
 
@@ -93,6 +112,8 @@ void TMultiEvaluator::Run() {
   }
   for (std::size_t k = first; k < texts_.size(); ++k) Evaluate("extends Object;" + texts_[k], true);
 }
+
+void ReleaseKeptEvaluations() { KeptClasses().clear(); }
 
 void InstallEvaluator() {
   SetStatementRunner([](std::string_view statement) { return Evaluate(statement, true); });

@@ -17,7 +17,9 @@ enum EvaluateResult : int {
 
 // Compiles `text` (CP932) as the top-level statements of a throw-away class
 // named eval without a source file, runs them to completion on one
-// instance, and lets go of process, instance and class.  Compile errors are
+// instance, and lets go of process, instance and class.  An instance that
+// is still referenced afterwards (the statements stored `this` or started a
+// process on it) is left alive, and so is its class.  Compile errors are
 // reported (shown when `show_errors`), a run-time error is shown by the
 // process; neither leaves this function.  An evaluation never counts as
 // preemption of the process that asked for it.
@@ -39,6 +41,10 @@ class TMultiEvaluator {
  private:
   std::vector<std::string> texts_;
 };
+
+// Frees the classes of evaluations whose instance outlived them (kept so
+// that references to it stay valid); for a reset of the machine.
+void ReleaseKeptEvaluations();
 
 // Makes the resource tree run its statements (global initial values,
 // initialisation texts) through Evaluate.

@@ -73,6 +73,15 @@ TEST_F(EvaluateTest, NothingOfTheThrowAwayClassRemains) {
   EXPECT_EQ(LiveInstances(), instances);
 }
 
+// A kept `this` goes on naming the evaluation's instance, never an object
+// that took its memory later.
+TEST_F(EvaluateTest, InstanceHeldAfterTheRunStaysAlive) {
+  EXPECT_EQ(Evaluate("extends Object; $keep = this; x = 5;", true), kEvaluateDone);
+  EXPECT_EQ(Evaluate("extends Object; y = 1; print($keep.x);", true), kEvaluateDone);
+  EXPECT_EQ(printed, std::vector<std::string>{"5"});
+  EXPECT_EQ(Evaluate("extends Object; $keep = 0;", true), kEvaluateDone);
+}
+
 TEST_F(EvaluateTest, ExpressionLandsInItsGlobal) {
   Value* cell = EvaluateExpression("6 * 7");
   ASSERT_NE(cell, nullptr);
