@@ -79,6 +79,20 @@ inline std::int32_t WrappingDifference(const Value* sp) {
   return static_cast<std::int32_t>(sp[1].payload - sp[0].payload);
 }
 
+// The comparison instructions on two integers: the difference taken with
+// 32-bit wrapping decides, as in the general rule.
+bool IntComparison(std::int32_t opcode, std::int32_t difference) {
+  switch (opcode) {
+    case Op_GT: return difference > 0;
+    case Op_GTE: return difference >= 0;
+    case Op_LT: return difference < 0;
+    case Op_LTE: return difference <= 0;
+    case Op_EQ: return difference == 0;
+    default: return difference != 0;  // Op_NEQ
+  }
+}
+constexpr bool IsComparison(std::int32_t opcode) { return opcode >= Op_GT && opcode <= Op_NEQ; }
+
 [[noreturn]] void StackOverflow() { Fail("スタックがあふれました"); }
 // Only a damaged block can ask for cells its frame never pushed.
 [[noreturn]] void StackUnderflow() { Fail("スタックに値がありません"); }
@@ -284,8 +298,10 @@ void TProcess::Slice() {
   Value* s = sp;
   std::uint8_t* ip = ip_;
   std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
+  // The end of the running block: how far an instruction may look ahead.
+  const std::uint8_t* end = code_ ? code_->code.data() + code_->code.size() : ip;
 #define SYNC() (sp = s, ip_ = ip, budgetLeft = left)
-#define RELOAD() (s = sp, ip = ip_, left = budgetLeft)
+#define RELOAD() (s = sp, ip = ip_, left = budgetLeft, end = code_->code.data() + code_->code.size())
 // A member function that works on the process's own stack top and
 // instruction pointer; what it leaves there counts, even when it throws.
 #define OUT_OF_LOOP(call) \
@@ -315,6 +331,46 @@ void TProcess::Slice() {
       Fail("異常な命令が入っています:", std::to_string(op_));                       \
     goto* kHandlers[op_];                                                            \
   } while (0)
+
+  // Statement shapes the compiler writes in every loop run as one step when
+  // all they touch are integers in variables of the current frame; anything
+  // else takes the instruction-by-instruction way.  A shape that stands for
+  // n stored instructions takes n of the budget, and runs as one step only
+  // when the budget holds all n, so a slice still ends where it did.  The
+  // stack must have room for every cell the instructions would push.
+  //
+  // The integer a 12-byte value instruction at q pushes (a local, an
+  // argument or a constant); false when it pushes anything else.  Cells
+  // below the stack top are refused: the pushes would overwrite them.
+  const auto int_operand = [&](const std::uint8_t* q, std::uint32_t* out) {
+    const std::int32_t k = TCompiledInfo::ReadWord(q + 4);
+    const Value* cell = nullptr;
+    Value constant;
+    switch (TCompiledInfo::ReadWord(q)) {
+      case Op_LocalValPtr_Deref:
+        cell = limit_ - k;
+        if (cell < s || cell > limit_) return false;
+        break;
+      case Op_ArgValPtr_Deref:
+        cell = Argument(k);
+        break;
+      case Op_Push:
+        constant = Value::FromWords(TCompiledInfo::ReadWord(q + 4), TCompiledInfo::ReadWord(q + 8));
+        cell = &constant;
+        break;
+      default:
+        return false;
+    }
+    if (!cell || cell->tag != Tag::kInt) return false;
+    *out = cell->payload;
+    return true;
+  };
+  // A local of the current frame that holds no object, so a new value may
+  // replace it without letting anything go; null for any other.
+  const auto plain_local = [&](std::int32_t k) -> Value* {
+    Value* cell = limit_ - k;
+    return cell >= s && cell <= limit_ && cell->tag != Tag::kObject ? cell : nullptr;
+  };
 
   try {
   NEXT();
@@ -388,10 +444,36 @@ op_DMemberValPtr_Deref: {
   Drop(v);
   NEXT();
 }
-op_LocalValPtr:
+op_LocalValPtr: {
+  // a = b + c; a = b - c;  (LocalValPtr a, LocalValPtr_Deref b, c, Add or
+  // Sub, Subst, Pop: six instructions)
+  std::uint32_t l, r;
+  if (left >= 5 && end - ip >= 44 && s - base_ >= 3 && OPERAND(8) == Op_LocalValPtr_Deref &&
+      (OPERAND(32) == Op_Add || OPERAND(32) == Op_Sub) && OPERAND(36) == Op_Subst && OPERAND(40) == Op_Pop) {
+    Value* target = plain_local(OPERAND(4));
+    if (target && int_operand(ip + 8, &l) && int_operand(ip + 20, &r)) {
+      *target = Value::Int(static_cast<std::int32_t>(OPERAND(32) == Op_Add ? l + r : l - r));
+      left -= 5;
+      ip += 44;
+      NEXT();
+    }
+  }
+  // a += c; a -= c;  (LocalValPtr a, Push c, AddSubst or SubSubst, Pop)
+  if (left >= 3 && end - ip >= 28 && s - base_ >= 2 && OPERAND(8) == Op_Push &&
+      (OPERAND(20) == Op_AddSubst || OPERAND(20) == Op_SubSubst) && OPERAND(24) == Op_Pop) {
+    Value* target = plain_local(OPERAND(4));
+    if (target && target->tag == Tag::kInt && int_operand(ip + 8, &r)) {
+      l = target->payload;
+      target->payload = OPERAND(20) == Op_AddSubst ? l + r : l - r;
+      left -= 3;
+      ip += 28;
+      NEXT();
+    }
+  }
   *PUSH() = Value::SlotRef(arena.OffsetOf(Local(OPERAND(4))));
   ip += 8;
   NEXT();
+}
 op_ArgValPtr: {
   Value* cell = PUSH();
   if (Value* arg = Argument(OPERAND(4))) {
@@ -426,10 +508,22 @@ op_PushThis_SMemberValPtr_Deref: {
   }
   NEXT();
 }
-op_LocalValPtr_Deref:
+op_LocalValPtr_Deref: {
+  // The test of a loop or an if: LocalValPtr_Deref a, b, a comparison,
+  // JumpZero.
+  std::uint32_t l, r;
+  if (left >= 3 && end - ip >= 36 && s - base_ >= 2 && IsComparison(OPERAND(24)) && OPERAND(28) == Op_JumpZero &&
+      int_operand(ip, &l) && int_operand(ip + 12, &r)) {
+    const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l - r));
+    left -= 3;
+    ip += 28;
+    ip += go_on ? 8 : OPERAND(4);
+    NEXT();
+  }
   *PUSH() = Counted(*Local(OPERAND(4)));
   ip += 12;
   NEXT();
+}
 op_ArgValPtr_Deref: {
   Value* cell = PUSH();
   const Value* arg = Argument(OPERAND(4));

@@ -1,0 +1,126 @@
+// The interpreter on the reference workloads as the compiler writes them:
+// each workload's classes are compiled from source and one unit of it runs
+// on a process, in frames of the standard budget as the frame loop does.
+//
+//   bench_workloads [Google Benchmark flags]
+//
+// The sizes are one tenth of the reference units (fib: the subtree of
+// fib(18) the script version walks by recursion), so a run under callgrind
+// stays short; items are loop rounds, calls, steps, objects.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lang/compile_class.h"
+#include "platform/host_files.h"
+#include "platform/messages.h"
+#include "res/resource_globals.h"
+#include "res/resource_list.h"
+#include "vm/class_cache.h"
+#include "vm/interpreter_state.h"
+#include "vm/process.h"
+#include "vm/rtti.h"
+
+namespace zarvo {
+namespace {
+
+// The classes of the workloads, in classes.lang of a small tree.
+constexpr const char* kClasses[][2] = {
+    {"Object", ""},
+    {"Point", "extends classes.lang.Object;\n"
+              "constructor Point() { x = 0; y = 0; }\n"
+              "function step() { x = x + 1; y = y + x; }\n"},
+    {"Driver", "extends classes.lang.Object;\n"
+               "constructor Driver(point) { p = point; }\n"
+               "function run(n) { var i; for (i = 0; i < n; i++) p.step(); }\n"},
+    {"Fibonacci", "extends classes.lang.Object;\n"
+            "constructor Fibonacci() { }\n"
+            "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"},
+    {"Pair", "extends classes.lang.Object;\n"
+             "constructor Pair(x, y) { a = x; b = y; }\n"},
+    {"Work", "extends classes.lang.Object;\n"
+             "function loop(n) { var i, s; i = 0; s = 0; while (i < n) { s = s + i; i = i + 1; } return s; }\n"
+             "function loopUnit() { return loop(1000000); }\n"
+             "function fibUnit() { var f; f = new Fibonacci(); return f.fib(18); }\n"
+             "function fieldsUnit() { var p, d; p = new Point(); d = new Driver(p); d.run(300000); return p.y; }\n"
+             "function alloc(n) { var i, p; for (i = 0; i < n; i++) p = new Pair(i, i + 1); return p.a + p.b; }\n"
+             "function allocUnit() { return alloc(200000); }\n"},
+};
+
+struct World {
+  std::unique_ptr<TResourceList> root = std::make_unique<TResourceList>();
+  TRTTI* work = nullptr;
+  std::string folder;
+
+  World() {
+    SetMessageHandler([](std::string_view m) { std::fprintf(stderr, "message: %.*s\n", int(m.size()), m.data()); });
+    folder = (std::filesystem::temp_directory_path() / "zarvo-bench-workloads").string();
+    std::filesystem::create_directories(folder);
+    SetSystemDirectory(SystemPathFromHost(folder));
+    root->SetName("root");
+    SetRootResource(root.get());
+    auto globals = std::make_unique<TResourceList>();
+    globals->SetName("usrglobal");
+    root->AddChild(std::move(globals));
+    auto classes = std::make_unique<TResourceList>();
+    classes->SetName("classes");
+    auto lang = std::make_unique<TResourceList>();
+    lang->SetName("lang");
+    TResourceList* where = lang.get();
+    classes->AddChild(std::move(lang));
+    root->AddChild(std::move(classes));
+    for (const auto& [name, source] : kClasses) {
+      auto cls = std::make_unique<TRTTI>(name);
+      TRTTI* made = cls.get();
+      where->AddChild(std::move(cls));
+      if (CompileClass(*made, source, false)) std::abort();
+      work = made;
+    }
+  }
+  ~World() {
+    SetRootResource(nullptr);
+    root.reset();
+    std::filesystem::remove_all(folder);
+  }
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+// Runs Work.method on a new instance to its end; its result must be `want`.
+void RunUnit(benchmark::State& state, const char* method, std::int32_t want, std::int64_t items) {
+  World& world = TheWorld();
+  for (auto _ : state) {
+    Value self;
+    SetObject(&self, NewInstance(world.work));
+    auto p = TProcess::Create(AsObject(self), method);
+    while (!p->halted) p->Run(kStandardBudget);
+    if (p->errorState != 0 || !p->resultSlot || ToInt(*p->resultSlot) != want) {
+      state.SkipWithError(("wrong result " + (p->resultSlot ? ToText(*p->resultSlot) : std::string("none")) + " e" + std::to_string(p->errorState)).c_str());
+      break;
+    }
+    p.reset();
+    SetNull(&self);
+  }
+  state.SetItemsProcessed(state.iterations() * items);
+}
+
+void BM_Loop(benchmark::State& state) { RunUnit(state, "loopUnit", 1783293664, 1000000); }
+void BM_Fib(benchmark::State& state) { RunUnit(state, "fibUnit", 2584, 8361); }
+void BM_Fields(benchmark::State& state) { RunUnit(state, "fieldsUnit", 2050477040, 300000); }
+void BM_Alloc(benchmark::State& state) { RunUnit(state, "allocUnit", 399999, 200000); }
+BENCHMARK(BM_Loop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Alloc)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zarvo
+
+BENCHMARK_MAIN();
