@@ -129,7 +129,8 @@ TNormalFunction* AsNormal(TFunction* fn) {
 
 // --- calls -------------------------------------------------------------------
 
-void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip) {
+void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                         const Self* receiver_self) {
   Value* receiver = sp + argc;
   Value* local0 = sp - 5;
   const auto n = fn ? static_cast<std::int32_t>(fn->localNames.size()) : 0;
@@ -154,8 +155,16 @@ void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t 
   limit_ = local0;
   code_ = code;
   ip_ = code->code.data();
-  CacheSelf();
+  if (receiver_self) {
+    self_ = *receiver_self;
+  } else {
+    CacheSelf();
+  }
   frames_[depth_ - 1].self = self_;
+}
+
+TProcess::Self TProcess::Self::Of(ObjectInstance* obj, std::uint32_t offset, TRTTI* cls) {
+  return Self{obj, offset, (cls->instanceSize - 12) / 8, cls};
 }
 
 void TProcess::CacheSelf() {
@@ -165,7 +174,7 @@ void TProcess::CacheSelf() {
   if (self.tag != Tag::kObject) return;
   if (ObjectInstance* obj = InstanceAt(self.payload)) {
     TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
-    self_ = Self{obj, self.payload, (cls->instanceSize - 12) / 8, cls};
+    self_ = Self::Of(obj, self.payload, cls);
   }
 }
 
@@ -180,11 +189,11 @@ void TProcess::CacheSelf() {
   return obj;
 }
 
-void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip) {
+void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver) {
   TNormalFunction* normal = AsNormal(fn);
   if (!normal) Fail("Native関数", fn->GetName(), "は呼び出せません");
   if (!normal->code) Fail("メソッド", fn->GetName(), "のコードがありません");
-  PushFrame(normal, normal->code.get(), argc, return_ip);
+  PushFrame(normal, normal->code.get(), argc, return_ip, receiver);
 }
 
 void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
@@ -342,7 +351,7 @@ void TProcess::Slice() {
   // The integer a 12-byte value instruction at q pushes (a local, an
   // argument or a constant); false when it pushes anything else.  Cells
   // below the stack top are refused: the pushes would overwrite them.
-  const auto int_operand = [&](const std::uint8_t* q, std::uint32_t* out) {
+  const auto int_operand = [&](const std::uint8_t* q, std::uint32_t* out) __attribute__((always_inline)) {
     const std::int32_t k = TCompiledInfo::ReadWord(q + 4);
     const Value* cell = nullptr;
     Value constant;
@@ -367,7 +376,7 @@ void TProcess::Slice() {
   };
   // A local of the current frame that holds no object, so a new value may
   // replace it without letting anything go; null for any other.
-  const auto plain_local = [&](std::int32_t k) -> Value* {
+  const auto plain_local = [&](std::int32_t k) __attribute__((always_inline)) -> Value* {
     Value* cell = limit_ - k;
     return cell >= s && cell <= limit_ && cell->tag != Tag::kObject ? cell : nullptr;
   };
@@ -542,22 +551,26 @@ op_DCall: {
   const std::int32_t argc = OPERAND(4), id = OPERAND(8);
   NEED(argc + 1);
   TRTTI* cls = nullptr;
-  if (!InstanceOf(s[argc], &cls)) NotAnObjectForCall(s[argc], id);
+  ObjectInstance* obj = InstanceOf(s[argc], &cls);
+  if (!obj) NotAnObjectForCall(s[argc], id);
   std::int32_t hint = OPERAND(12);
   TFunction* fn = FindMethodDynamic(cls, id, hint);
   TCompiledInfo::WriteWord(ip + 12, hint);
   if (!fn) Fail("メソッド", NameText(id), "は定義されていません");
-  OUT_OF_LOOP(Call(fn, argc, ip + 16));
+  const Self receiver = Self::Of(obj, s[argc].payload, cls);
+  OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
   NEXT();
 }
 op_SCall: {
   const std::int32_t argc = OPERAND(4), index = OPERAND(8);
   NEED(argc + 1);
   TRTTI* cls = nullptr;
-  if (!InstanceOf(s[argc], &cls)) FailAfterValue(s[argc], "はオブジェクトではないため、メソッドを呼び出せません");
+  ObjectInstance* obj = InstanceOf(s[argc], &cls);
+  if (!obj) FailAfterValue(s[argc], "はオブジェクトではないため、メソッドを呼び出せません");
   TFunction* fn = MethodAt(cls, index);
   if (!fn) Fail("メソッドの番号", std::to_string(index), "は範囲外です");
-  OUT_OF_LOOP(Call(fn, argc, ip + 12));
+  const Self receiver = Self::Of(obj, s[argc].payload, cls);
+  OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
   NEXT();
 }
 op_SuperCall: {
@@ -583,7 +596,8 @@ op_Constructor: {
   Interpreter().stepBudget = g;
   // The placeholder holds no object, so it is overwritten, not released.
   s[argc] = Counted(Value::Object(OffsetOf(obj)));
-  OUT_OF_LOOP(Call(ctor, argc, ip + 12));
+  const Self receiver = Self::Of(obj, s[argc].payload, cls);
+  OUT_OF_LOOP(Call(ctor, argc, ip + 12, &receiver));
   NEXT();
 }
 op_Add: {
