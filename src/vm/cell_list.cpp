@@ -4,11 +4,13 @@
 
 #include "vm/arena.h"
 #include "vm/runtime_error.h"
+#include "vm/vm_counters.h"
 
 namespace zarvo {
 
 TCellList::~TCellList() {
   for (std::uint32_t offset : cells_) VmArena().Free(offset, sizeof(Value));
+  Counters().arrayCells -= Size();
 }
 
 void TCellList::OutOfBounds(std::int32_t index) {
@@ -32,11 +34,13 @@ void TCellList::Insert(std::int32_t index, const Value& v) {
     throw;
   }
   cells_.insert(cells_.begin() + index, offset);
+  ++Counters().arrayCells;
 }
 
 void TCellList::FreeCell(std::uint32_t offset) {
   Value v = *VmArena().At<Value>(offset);
   VmArena().Free(offset, sizeof(Value));
+  --Counters().arrayCells;
   Release(v);
 }
 

@@ -9,13 +9,15 @@
 #include "vm/arena.h"
 #include "vm/rtti.h"
 #include "vm/runtime_error.h"
+#include "vm/short_process.h"
 #include "vm/string_object.h"
+#include "vm/vm_counters.h"
 
 namespace zarvo {
 namespace {
 
 DestructorRunner& Runner() {
-  static DestructorRunner runner;
+  static DestructorRunner runner = [](ObjectInstance* obj, TFunction*) { RunShortProcess(obj, "destructor"); };
   return runner;
 }
 
@@ -23,10 +25,7 @@ std::int32_t MemberCount(const TRTTI* cls) { return (cls->instanceSize - 12) / 8
 
 }  // namespace
 
-std::int64_t& LiveInstances() {
-  static std::int64_t count = 0;
-  return count;
-}
+std::int64_t& LiveInstances() { return Counters().liveInstances; }
 
 DestructorRunner SetDestructorRunner(DestructorRunner runner) { return std::exchange(Runner(), std::move(runner)); }
 
@@ -47,12 +46,15 @@ std::uint32_t TInstancePool::Append(std::uint32_t block_size, std::size_t positi
     tail_base_ = VmArena().Allocate(capacity * block_size);
     tail_used_ = 0;
     tail_capacity_ = capacity;
+    ++Counters().poolChunks;
     Chunk c{tail_base_, capacity, static_cast<std::uint32_t>(position)};
     chunks_.insert(std::upper_bound(chunks_.begin(), chunks_.end(), c,
                                     [](const Chunk& x, const Chunk& y) { return x.base < y.base; }),
                    c);
   }
   if (maybe_free_.size() * 64 <= position) maybe_free_.push_back(0);
+  ++blocks_;
+  ++Counters().poolBlocks;
   return tail_base_ + block_size * tail_used_++;
 }
 
@@ -73,6 +75,8 @@ std::int64_t TInstancePool::NextMaybeFree() {
 
 void TInstancePool::Free(std::uint32_t block_size) {
   for (const Chunk& c : chunks_) VmArena().Free(c.base, c.capacity * block_size);
+  Counters().poolChunks -= static_cast<std::int64_t>(chunks_.size());
+  Counters().poolBlocks -= static_cast<std::int64_t>(blocks_);
   *this = TInstancePool{};
 }
 
@@ -126,8 +130,17 @@ void Destroy(ObjectInstance* obj) {
   if (TFunction* destructor = GetDestructor(cls); destructor && Runner()) Runner()(obj, destructor);
   FreeStringBody(obj);
   for (std::int32_t k = 0, n = MemberCount(cls); k < n; ++k) {
+    Value& cell = obj->member(k);
+    // A member naming a block that is free already lost its object to an
+    // earlier destruction (the partner of a cycle that the same sweep
+    // destroyed first): there is no reference left to give back.
+    if (const ObjectInstance* held = cell.tag == Tag::kObject ? InstanceAt(cell.payload) : nullptr;
+        held && held->refCount == -1) {
+      cell = Value::Null();
+      continue;
+    }
     try {
-      SetNull(&obj->member(k));
+      SetNull(&cell);
     } catch (const ERuntimeError&) {
       WriteLog("Decref failed at " + cls->ClassName() + "." + cls->memberNames.NameAt(k));
       break;

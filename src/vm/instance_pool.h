@@ -45,6 +45,7 @@ class TInstancePool {
   std::uint32_t tail_base_ = 0, tail_used_ = 0, tail_capacity_ = 0;
   std::vector<std::uint64_t> maybe_free_;
   std::size_t scan_from_ = 0;
+  std::size_t blocks_ = 0;
 };
 
 // Hands out an instance of the class: the first pool block that is free
@@ -55,7 +56,8 @@ ObjectInstance* NewInstance(TRTTI* cls);
 
 // Runs the class's destructor on the instance, releases its members in
 // index order and marks the block free.  A member whose release fails is
-// logged "Decref failed at <class>.<member>" and ends the releasing.
+// logged "Decref failed at <class>.<member>" and ends the releasing; a
+// member naming a block that is free already is only cleared.
 void Destroy(ObjectInstance* obj);
 
 // Notes that a block's count fell to 0 or -1, so NewInstance finds it.
@@ -66,8 +68,9 @@ void NoteFreeBlock(TRTTI* cls, const ObjectInstance* obj);
 // values); the blocks stay in the pool.
 void DestroyInstances(TRTTI* cls);
 
-// Runs a destructor method on an instance as a short process; installed by
-// the interpreter.  Without one, destruction only releases the members.
+// Runs a destructor method on an instance.  By default a short process runs
+// it (RunShortProcess); tests put their own in.  Without one, destruction
+// only releases the members.
 using DestructorRunner = std::function<void(ObjectInstance* obj, TFunction* destructor)>;
 DestructorRunner SetDestructorRunner(DestructorRunner runner);  // returns the previous one
 

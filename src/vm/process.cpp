@@ -8,6 +8,7 @@
 #include "vm/interpreter_state.h"
 #include "vm/rtti.h"
 #include "vm/runtime_error.h"
+#include "vm/vm_counters.h"
 
 namespace zarvo {
 
@@ -22,6 +23,7 @@ TProcess::TProcess() : arena_(VmArena()) {
   scratch_ = arena.Allocate(sizeof(Value));
   base_ = arena.At<Value>(stack_);
   last_ = base_ + (kStackCells - 1);
+  ++Counters().processStacks;
 }
 
 std::unique_ptr<TProcess> TProcess::Create(ObjectInstance* obj, std::string_view method) {
@@ -53,6 +55,7 @@ TProcess::~TProcess() {
   Arena& arena = VmArena();
   arena.Free(stack_, kStackBytes);
   arena.Free(scratch_, sizeof(Value));
+  --Counters().processStacks;
 }
 
 void TProcess::Suspend() {

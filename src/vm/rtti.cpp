@@ -11,6 +11,7 @@
 #include "res/resource_globals.h"
 #include "res/sgml.h"
 #include "vm/arena.h"
+#include "vm/collector.h"
 #include "vm/name_table.h"
 #include "vm/runtime_error.h"
 
@@ -84,19 +85,27 @@ void TRTTI::ReleaseValues() {
 void TRTTI::Mark(TValueMarker& marker) {
   TResource::Mark(marker);
   if (!CollectorCheckMode() || instanceSize < 0) return;
-  for (std::uint32_t offset : instances) {
-    if (VmArena().At<ObjectInstance>(offset)->refCount != -1) marker.MarkValue(Value::Object(offset));
+  // By index: a gc_mark method run on the way may grow the pool.
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    if (VmArena().At<ObjectInstance>(instances[i])->refCount != -1) marker.MarkValue(Value::Object(instances[i]));
   }
 }
 
 void TRTTI::Sweep() {
   // The collector's sweep of the pool: unmarked live instances are
-  // unreachable and destroyed (outside the check mode); marks start over.
+  // unreachable and destroyed; in the check mode, where the record itself
+  // visited each live instance once, a count that differs from the
+  // references found is reported instead.  Marks start over.
   WriteLog("sweeping " + Name());
+  const bool check = CollectorCheckMode();
   for (std::size_t i = 0; i < instances.size(); ++i) {
     auto* obj = VmArena().At<ObjectInstance>(instances[i]);
     if (obj->refCount == -1) continue;
-    if (!CollectorCheckMode() && obj->mark == 0) Destroy(obj);
+    if (check) {
+      if (obj->mark - 1 != obj->refCount) ReportCountMismatch(obj);
+    } else if (obj->mark == 0) {
+      Destroy(obj);
+    }
     obj->mark = 0;
   }
 }

@@ -102,8 +102,13 @@ void Release(const Value& v) {
   if (v.tag != Tag::kObject) return;
   ObjectInstance* obj = CheckedInstance(v);
   if (--obj->refCount > 0) return;
+  if (obj->refCount < 0) {
+    // The count stays as it was: an unreferenced instance must still be
+    // destroyed when its block is taken again, and a free block stays free.
+    ++obj->refCount;
+    throw ERuntimeError(ToText(v) + Utf8ToCp932(":参照カウントが負になりました"));
+  }
   NoteFreeBlock(VmHandles().Find<TRTTI>(obj->cls), obj);
-  if (obj->refCount == -1) throw ERuntimeError(ToText(v) + Utf8ToCp932(":参照カウントが負になりました"));
 }
 
 void SetNull(Value* dst) {

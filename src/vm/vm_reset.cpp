@@ -3,10 +3,10 @@
 #include "vm/arena.h"
 #include "vm/core_classes.h"
 #include "vm/handle_table.h"
-#include "vm/instance_pool.h"
 #include "vm/name_table.h"
 #include "vm/random_generator.h"
 #include "vm/regexp.h"
+#include "vm/vm_counters.h"
 
 namespace zarvo {
 
@@ -15,7 +15,7 @@ void ResetVm() {
   VmHandles().Reset();
   VmArena().Reset();
   Names().Reset();
-  LiveInstances() = 0;
+  Counters() = VmCounters{};
   VmRandom() = RandomGenerator();
   VmRegExp() = TBRegExp();
 }

@@ -9,10 +9,15 @@ namespace {
 
 class InstancePoolTest : public VmTest {
  protected:
+  void SetUp() override {
+    VmTest::SetUp();
+    saved_ = SetDestructorRunner(nullptr);
+  }
   void TearDown() override {
-    SetDestructorRunner(nullptr);
+    SetDestructorRunner(saved_);
     VmTest::TearDown();
   }
+  DestructorRunner saved_;
 };
 
 TEST_F(InstancePoolTest, DestructionIsDeferredUntilTheBlockIsTakenAgain) {

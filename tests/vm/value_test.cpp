@@ -69,6 +69,7 @@ TEST_F(CellOpsTest, CountedWritesKeepOneReferencePerCell) {
   } catch (const ERuntimeError& e) {
     EXPECT_EQ(e.message(), ToText(popped) + Utf8ToCp932(":参照カウントが負になりました"));
   }
+  EXPECT_EQ(p->refCount, 0);  // still to be destroyed when its block is taken again
 }
 
 TEST_F(CellOpsTest, ForgedOrStaleReferencesAreRunTimeErrors) {
