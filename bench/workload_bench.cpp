@@ -6,7 +6,8 @@
 //
 // The sizes are one tenth of the reference units (fib: the subtree of
 // fib(18) the script version walks by recursion), so a run under callgrind
-// stays short; items are loop rounds, calls, steps, objects.
+// stays short; items are loop rounds, calls, steps, objects, strings.  The
+// table workload waits for the kernel's HashTable class.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "lang/compile_class.h"
 #include "platform/host_files.h"
@@ -21,6 +23,7 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "vm/class_cache.h"
+#include "vm/core_classes.h"
 #include "vm/interpreter_state.h"
 #include "vm/process.h"
 #include "vm/rtti.h"
@@ -31,6 +34,7 @@ namespace {
 // The classes of the workloads, in classes.lang of a small tree.
 constexpr const char* kClasses[][2] = {
     {"Object", ""},
+    {"String", "extends classes.lang.Object;\nconstructor String() { _body = null; }\n"},
     {"Point", "extends classes.lang.Object;\n"
               "constructor Point() { x = 0; y = 0; }\n"
               "function step() { x = x + 1; y = y + x; }\n"},
@@ -48,7 +52,9 @@ constexpr const char* kClasses[][2] = {
              "function fibUnit() { var f; f = new Fibonacci(); return f.fib(18); }\n"
              "function fieldsUnit() { var p, d; p = new Point(); d = new Driver(p); d.run(300000); return p.y; }\n"
              "function alloc(n) { var i, p; for (i = 0; i < n; i++) p = new Pair(i, i + 1); return p.a + p.b; }\n"
-             "function allocUnit() { return alloc(200000); }\n"},
+             "function allocUnit() { return alloc(200000); }\n"
+             "function strings(n) { var i, s; for (i = 0; i < n; i++) s = \"item\" + i; return s; }\n"
+             "function stringsUnit() { return strings(20000); }\n"},
 };
 
 struct World {
@@ -78,10 +84,12 @@ struct World {
       TRTTI* made = cls.get();
       where->AddChild(std::move(cls));
       if (CompileClass(*made, source, false)) std::abort();
+      if (std::string_view(name) == "String") Core().string = made;
       work = made;
     }
   }
   ~World() {
+    Core().string = nullptr;
     SetRootResource(nullptr);
     root.reset();
     std::filesystem::remove_all(folder);
@@ -93,15 +101,16 @@ World& TheWorld() {
   return world;
 }
 
-// Runs Work.method on a new instance to its end; its result must be `want`.
-void RunUnit(benchmark::State& state, const char* method, std::int32_t want, std::int64_t items) {
+// Runs Work.method on a new instance to its end; the text of its result
+// must be `want`.
+void RunUnit(benchmark::State& state, const char* method, const std::string& want, std::int64_t items) {
   World& world = TheWorld();
   for (auto _ : state) {
     Value self;
     SetObject(&self, NewInstance(world.work));
     auto p = TProcess::Create(AsObject(self), method);
     while (!p->halted) p->Run(kStandardBudget);
-    if (p->errorState != 0 || !p->resultSlot || ToInt(*p->resultSlot) != want) {
+    if (p->errorState != 0 || !p->resultSlot || ToText(*p->resultSlot) != want) {
       state.SkipWithError(("wrong result " + (p->resultSlot ? ToText(*p->resultSlot) : std::string("none")) + " e" + std::to_string(p->errorState)).c_str());
       break;
     }
@@ -111,14 +120,16 @@ void RunUnit(benchmark::State& state, const char* method, std::int32_t want, std
   state.SetItemsProcessed(state.iterations() * items);
 }
 
-void BM_Loop(benchmark::State& state) { RunUnit(state, "loopUnit", 1783293664, 1000000); }
-void BM_Fib(benchmark::State& state) { RunUnit(state, "fibUnit", 2584, 8361); }
-void BM_Fields(benchmark::State& state) { RunUnit(state, "fieldsUnit", 2050477040, 300000); }
-void BM_Alloc(benchmark::State& state) { RunUnit(state, "allocUnit", 399999, 200000); }
+void BM_Loop(benchmark::State& state) { RunUnit(state, "loopUnit", "1783293664", 1000000); }
+void BM_Fib(benchmark::State& state) { RunUnit(state, "fibUnit", "2584", 8361); }
+void BM_Fields(benchmark::State& state) { RunUnit(state, "fieldsUnit", "2050477040", 300000); }
+void BM_Alloc(benchmark::State& state) { RunUnit(state, "allocUnit", "399999", 200000); }
+void BM_Strings(benchmark::State& state) { RunUnit(state, "stringsUnit", "item19999", 20000); }
 BENCHMARK(BM_Loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Alloc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zarvo

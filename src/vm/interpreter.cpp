@@ -348,10 +348,10 @@ void TProcess::Slice() {
   // when the budget holds all n, so a slice still ends where it did.  The
   // stack must have room for every cell the instructions would push.
   //
-  // The integer a 12-byte value instruction at q pushes (a local, an
+  // The integer cell a 12-byte value instruction at q pushes (a local, an
   // argument or a constant); false when it pushes anything else.  Cells
   // below the stack top are refused: the pushes would overwrite them.
-  const auto int_operand = [&](const std::uint8_t* q, std::uint32_t* out) __attribute__((always_inline)) {
+  const auto int_operand = [&](const std::uint8_t* q, Value* out) __attribute__((always_inline)) {
     const std::int32_t k = TCompiledInfo::ReadWord(q + 4);
     const Value* cell = nullptr;
     Value constant;
@@ -371,7 +371,7 @@ void TProcess::Slice() {
         return false;
     }
     if (!cell || cell->tag != Tag::kInt) return false;
-    *out = cell->payload;
+    *out = *cell;
     return true;
   };
   // A local of the current frame that holds no object, so a new value may
@@ -456,12 +456,18 @@ op_DMemberValPtr_Deref: {
 op_LocalValPtr: {
   // a = b + c; a = b - c;  (LocalValPtr a, LocalValPtr_Deref b, c, Add or
   // Sub, Subst, Pop: six instructions)
-  std::uint32_t l, r;
+  Value l, r;
   if (left >= 5 && end - ip >= 44 && s - base_ >= 3 && OPERAND(8) == Op_LocalValPtr_Deref &&
       (OPERAND(32) == Op_Add || OPERAND(32) == Op_Sub) && OPERAND(36) == Op_Subst && OPERAND(40) == Op_Pop) {
     Value* target = plain_local(OPERAND(4));
     if (target && int_operand(ip + 8, &l) && int_operand(ip + 20, &r)) {
-      *target = Value::Int(static_cast<std::int32_t>(OPERAND(32) == Op_Add ? l + r : l - r));
+      // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
+      if (OPERAND(32) == Op_Add) {
+        l.payload += r.payload;
+        *target = l;
+      } else {
+        *target = Value::Int(static_cast<std::int32_t>(l.payload - r.payload));
+      }
       left -= 5;
       ip += 44;
       NEXT();
@@ -472,8 +478,8 @@ op_LocalValPtr: {
       (OPERAND(20) == Op_AddSubst || OPERAND(20) == Op_SubSubst) && OPERAND(24) == Op_Pop) {
     Value* target = plain_local(OPERAND(4));
     if (target && target->tag == Tag::kInt && int_operand(ip + 8, &r)) {
-      l = target->payload;
-      target->payload = OPERAND(20) == Op_AddSubst ? l + r : l - r;
+      const std::uint32_t was = target->payload;
+      *target = Value::Int(static_cast<std::int32_t>(OPERAND(20) == Op_AddSubst ? was + r.payload : was - r.payload));
       left -= 3;
       ip += 28;
       NEXT();
@@ -520,10 +526,10 @@ op_PushThis_SMemberValPtr_Deref: {
 op_LocalValPtr_Deref: {
   // The test of a loop or an if: LocalValPtr_Deref a, b, a comparison,
   // JumpZero.
-  std::uint32_t l, r;
+  Value l, r;
   if (left >= 3 && end - ip >= 36 && s - base_ >= 2 && IsComparison(OPERAND(24)) && OPERAND(28) == Op_JumpZero &&
       int_operand(ip, &l) && int_operand(ip + 12, &r)) {
-    const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l - r));
+    const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l.payload - r.payload));
     left -= 3;
     ip += 28;
     ip += go_on ? 8 : OPERAND(4);
