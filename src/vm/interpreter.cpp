@@ -309,8 +309,12 @@ void TProcess::Slice() {
   std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
   // The end of the running block: how far an instruction may look ahead.
   const std::uint8_t* end = code_ ? code_->code.data() + code_->code.size() : ip;
+  // The current frame's local0, kept apart from the member so that stores
+  // into cells need not reload it.
+  Value* top = limit_;
 #define SYNC() (sp = s, ip_ = ip, budgetLeft = left)
-#define RELOAD() (s = sp, ip = ip_, left = budgetLeft, end = code_->code.data() + code_->code.size())
+#define RELOAD() \
+  (s = sp, ip = ip_, left = budgetLeft, end = code_->code.data() + code_->code.size(), top = limit_)
 // A member function that works on the process's own stack top and
 // instruction pointer; what it leaves there counts, even when it throws.
 #define OUT_OF_LOOP(call) \
@@ -351,15 +355,19 @@ void TProcess::Slice() {
   // The integer cell a 12-byte value instruction at q pushes (a local, an
   // argument or a constant); false when it pushes anything else.  Cells
   // below the stack top are refused: the pushes would overwrite them.
+  const auto local_int = [&](std::int32_t k, Value* out) __attribute__((always_inline)) {
+    const Value* cell = top - k;
+    if (cell < s || cell > top || cell->tag != Tag::kInt) return false;
+    *out = *cell;
+    return true;
+  };
   const auto int_operand = [&](const std::uint8_t* q, Value* out) __attribute__((always_inline)) {
     const std::int32_t k = TCompiledInfo::ReadWord(q + 4);
     const Value* cell = nullptr;
     Value constant;
     switch (TCompiledInfo::ReadWord(q)) {
       case Op_LocalValPtr_Deref:
-        cell = limit_ - k;
-        if (cell < s || cell > limit_) return false;
-        break;
+        return local_int(k, out);
       case Op_ArgValPtr_Deref:
         cell = Argument(k);
         break;
@@ -377,8 +385,8 @@ void TProcess::Slice() {
   // A local of the current frame that holds no object, so a new value may
   // replace it without letting anything go; null for any other.
   const auto plain_local = [&](std::int32_t k) __attribute__((always_inline)) -> Value* {
-    Value* cell = limit_ - k;
-    return cell >= s && cell <= limit_ && cell->tag != Tag::kObject ? cell : nullptr;
+    Value* cell = top - k;
+    return cell >= s && cell <= top && cell->tag != Tag::kObject ? cell : nullptr;
   };
 
   try {
@@ -457,10 +465,10 @@ op_LocalValPtr: {
   // a = b + c; a = b - c;  (LocalValPtr a, LocalValPtr_Deref b, c, Add or
   // Sub, Subst, Pop: six instructions)
   Value l, r;
-  if (left >= 5 && end - ip >= 44 && s - base_ >= 3 && OPERAND(8) == Op_LocalValPtr_Deref &&
+  if (OPERAND(8) == Op_LocalValPtr_Deref && left >= 5 && end - ip >= 44 && s - base_ >= 3 &&
       (OPERAND(32) == Op_Add || OPERAND(32) == Op_Sub) && OPERAND(36) == Op_Subst && OPERAND(40) == Op_Pop) {
     Value* target = plain_local(OPERAND(4));
-    if (target && int_operand(ip + 8, &l) && int_operand(ip + 20, &r)) {
+    if (target && local_int(OPERAND(12), &l) && int_operand(ip + 20, &r)) {
       // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
       if (OPERAND(32) == Op_Add) {
         l.payload += r.payload;
@@ -474,7 +482,7 @@ op_LocalValPtr: {
     }
   }
   // a += c; a -= c;  (LocalValPtr a, Push c, AddSubst or SubSubst, Pop)
-  if (left >= 3 && end - ip >= 28 && s - base_ >= 2 && OPERAND(8) == Op_Push &&
+  if (OPERAND(8) == Op_Push && left >= 3 && end - ip >= 28 && s - base_ >= 2 &&
       (OPERAND(20) == Op_AddSubst || OPERAND(20) == Op_SubSubst) && OPERAND(24) == Op_Pop) {
     Value* target = plain_local(OPERAND(4));
     if (target && target->tag == Tag::kInt && int_operand(ip + 8, &r)) {
@@ -528,7 +536,7 @@ op_LocalValPtr_Deref: {
   // JumpZero.
   Value l, r;
   if (left >= 3 && end - ip >= 36 && s - base_ >= 2 && IsComparison(OPERAND(24)) && OPERAND(28) == Op_JumpZero &&
-      int_operand(ip, &l) && int_operand(ip + 12, &r)) {
+      local_int(OPERAND(4), &l) && int_operand(ip + 12, &r)) {
     const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l.payload - r.payload));
     left -= 3;
     ip += 28;
