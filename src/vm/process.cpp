@@ -51,6 +51,7 @@ std::unique_ptr<TProcess> TProcess::Create(ObjectInstance* obj, std::string_view
 }
 
 TProcess::~TProcess() {
+  VmHandles().Remove(handle);
   Kill();
   Arena& arena = VmArena();
   arena.Free(stack_, kStackBytes);

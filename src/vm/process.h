@@ -61,6 +61,12 @@ class TProcess {
   std::int32_t IpOffset() const;
   const TCompiledInfo* RunningCode() const { return code_; }
 
+  // Inside Run (possibly under a nested run of another process).
+  bool Running() const { return running_; }
+
+  // The native handle through which scripts name this process, once they
+  // have one; retired when the process is destroyed.
+  Handle handle = 0;
   std::int32_t budgetLeft = 0;
   std::int32_t sliceBudget = 0;
   bool yielded = false;

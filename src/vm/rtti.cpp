@@ -131,6 +131,7 @@ void TRTTI::Reset() {
   std::vector<TFunction*> dropped;
   dropped.swap(methods);
   constructorCache = destructorCache = nullptr;
+  noConstructor = noDestructor = false;
   for (TFunction* fn : dropped) DropFunction(fn);
   FreePool();
   code.reset();
@@ -168,19 +169,26 @@ TFunction* FindMethodByName(const TRTTI* cls, std::string_view text) { return Me
 
 namespace {
 
-TFunction* LastOfKind(TRTTI* cls, FunctionKind kind, TFunction*& cache) {
-  if (cache) return cache;
+// Absence is remembered too: most classes have no destructor, and every
+// destruction asks.  Adding or replacing a method forgets both answers.
+TFunction* LastOfKind(TRTTI* cls, FunctionKind kind, TFunction*& cache, bool& none) {
+  if (cache || none) return cache;
   for (auto it = cls->methods.rbegin(); it != cls->methods.rend(); ++it) {
     if ((*it)->Kind() == kind) return cache = *it;
   }
+  none = true;
   return nullptr;
 }
 
 }  // namespace
 
-TFunction* GetConstructor(TRTTI* cls) { return LastOfKind(cls, FunctionKind::kConstructor, cls->constructorCache); }
+TFunction* GetConstructor(TRTTI* cls) {
+  return LastOfKind(cls, FunctionKind::kConstructor, cls->constructorCache, cls->noConstructor);
+}
 
-TFunction* GetDestructor(TRTTI* cls) { return LastOfKind(cls, FunctionKind::kDestructor, cls->destructorCache); }
+TFunction* GetDestructor(TRTTI* cls) {
+  return LastOfKind(cls, FunctionKind::kDestructor, cls->destructorCache, cls->noDestructor);
+}
 
 bool IsSubclassOf(const TRTTI* cls, const TRTTI* other) {
   for (; cls; cls = cls->superClass) {
@@ -190,6 +198,7 @@ bool IsSubclassOf(const TRTTI* cls, const TRTTI* other) {
 }
 
 void AddMethod(TRTTI* cls, TFunction* fn) {
+  cls->noConstructor = cls->noDestructor = false;
   cls->methods.push_back(fn);
   ++fn->useCount;
 }
@@ -202,6 +211,7 @@ void DefineMethod(TRTTI* cls, TFunction* fn) {
       ++fn->useCount;
       if (cls->constructorCache == replaced) cls->constructorCache = nullptr;
       if (cls->destructorCache == replaced) cls->destructorCache = nullptr;
+      cls->noConstructor = cls->noDestructor = false;
       DropFunction(replaced);
       return;
     }

@@ -44,6 +44,8 @@ class TRTTI : public TResource {
   std::vector<TFunction*> methods;  // the method table; each entry counted in its useCount
   TFunction* constructorCache = nullptr;
   TFunction* destructorCache = nullptr;
+  bool noConstructor = false;  // the method table was searched and has none
+  bool noDestructor = false;
   TInstancePool pool;                    // how the blocks lie, which may be free
   std::vector<std::uint32_t> instances;  // arena offsets of the pool's blocks, in allocation order
   std::unique_ptr<TCompiledInfo> code;  // the class's top-level statements

@@ -16,7 +16,10 @@ std::int32_t WideLength(std::string_view text);
 // at the end of the text.
 std::size_t WideOffset(std::string_view text, std::int32_t chars);
 
-// String's natives that count characters: _n_wlength and _n_wsubstring.
+// Every native of String.  The receiver is the String object; positions
+// are 0-based.
+std::span<const NativeBinding> StringNatives();
+// Those that count characters: _n_wlength and _n_wsubstring.
 std::span<const NativeBinding> StringWideNatives();
 
 }  // namespace zarvo

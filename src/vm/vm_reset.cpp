@@ -2,6 +2,7 @@
 
 #include "vm/arena.h"
 #include "vm/core_classes.h"
+#include "vm/evaluate.h"
 #include "vm/handle_table.h"
 #include "vm/name_table.h"
 #include "vm/random_generator.h"
@@ -11,6 +12,7 @@
 namespace zarvo {
 
 void ResetVm() {
+  ReleaseKeptEvaluations();
   Core() = CoreClasses{};
   VmHandles().Reset();
   VmArena().Reset();

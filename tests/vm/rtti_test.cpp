@@ -68,6 +68,9 @@ TEST_F(RttiTest, ConstructorAndDestructorAreTheLastOfTheirKind) {
   TFunction* replacement = Fn(FunctionKind::kConstructor, cls.get(), "C2");
   DefineMethod(cls.get(), replacement);  // the remembered one was replaced: look again
   EXPECT_EQ(GetConstructor(cls.get()), replacement);
+  TFunction* d = Fn(FunctionKind::kDestructor, cls.get(), "D");
+  AddMethod(cls.get(), d);  // "none" was remembered: a new method makes it look again
+  EXPECT_EQ(GetDestructor(cls.get()), d);
 }
 
 TEST_F(RttiTest, NativesBindByNameAndCallTheirRoutine) {

@@ -7,6 +7,7 @@
 
 #include "native_call.h"
 #include "vm/regexp.h"
+#include "vm/runtime_error.h"
 #include "vm/string_split.h"
 #include "vm_fixture.h"
 
@@ -88,6 +89,54 @@ TEST_F(SplitTest, SeparatorsAreLiteralUpToTheirFirstSpecialCharacter) {
   EXPECT_EQ(Split("", nullptr), Parts{});
   EXPECT_EQ(Split(",", nullptr), Parts{});
   for (Value* v : {&dot, &pipe, &empty, &word, &plus, &hyo, &slash}) Release(*v);
+}
+
+// The byte-wise natives: positions are bytes, out-of-range positions are
+// clipped, charAt outside the text leaves the receiver.
+TEST_F(StringNativesTest, ByteNativesClipToTheText) {
+  struct Case {
+    std::string_view name;
+    std::string receiver;
+    std::vector<Value> args;
+    std::string result;
+  } cases[] = {
+      {"native_length", "abc" + kA, {}, "5"},
+      {"native_charAt", "abc", {Value::Int(1)}, "98"},
+      {"native_charAt", kA, {Value::Int(0)}, "130"},  // bytes read unsigned
+      {"native_charAt", "abc", {Value::Int(3)}, "abc"},
+      {"native_charAt", "abc", {Value::Int(-1)}, "abc"},
+      {"native_charAt", "abc", {}, "abc"},
+      {"native_substring", "abcdef", {Value::Int(2)}, "cdef"},
+      {"native_substring", "abcdef", {Value::Int(1), Value::Int(3)}, "bc"},
+      {"native_substring", "abcdef", {Value::Int(-5), Value::Int(99)}, "abcdef"},
+      {"native_substring", "abcdef", {Value::Int(4), Value::Int(2)}, ""},
+      {"native_substring", "abcdef", {Value::Int(9)}, ""},
+      {"native_strcat", "ab", {Value::Float(1.5f)}, "ab1.5"},
+      {"native_strcat", "ab", {Value::Null()}, "abnull"},
+  };
+  for (const Case& c : cases) {
+    Value self = Str(c.receiver);
+    Value result = CallNative(StringNatives(), "classes.lang.String", c.name, c.args, self);
+    EXPECT_EQ(ToText(result), c.result) << c.name << " of " << c.receiver;
+    Release(result);  // the receiver's reference, unless the native replaced it
+  }
+}
+
+TEST_F(StringNativesTest, InitReplacesTheBodyAndFreeBodyRefusesForgedHandles) {
+  Value self = Str("old");
+  const std::size_t handles = VmHandles().live();
+  Value result = CallNative(StringNatives(), "classes.lang.String", "native_init", {Value::Int(0x141)}, self);
+  EXPECT_EQ(result, self);
+  EXPECT_EQ(ToText(self), "A");
+  EXPECT_EQ(VmHandles().live(), handles);  // the old body was freed, not lost
+
+  Value body = AsObject(self)->member(0);
+  CallNative(StringNatives(), "classes.lang.String", "_free_body", {body}, self);
+  EXPECT_EQ(ToText(self), "");
+  EXPECT_THROW(CallNative(StringNatives(), "classes.lang.String", "_free_body", {body}, self), ERuntimeError);
+  EXPECT_THROW(CallNative(StringNatives(), "classes.lang.String", "_free_body", {Value::Int(3)}, self),
+               ERuntimeError);
+  Release(self);
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#include "kernel/kernel_boot.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "kernel/native_binding_table.h"
+#include "lang/compile_class.h"
+#include "platform/host_files.h"
+#include "platform/messages.h"
+#include "platform/text_encoding.h"
+#include "res/alias.h"
+#include "res/path_text.h"
+#include "res/resource.h"
+#include "res/resource_factory.h"
+#include "res/resource_globals.h"
+#include "res/resource_list.h"
+#include "res/resource_services.h"
+#include "vm/arena.h"
+#include "vm/core_classes.h"
+#include "vm/evaluate.h"
+#include "vm/instance_pool.h"
+#include "vm/name_table.h"
+#include "vm/rtti.h"
+#include "vm/vm_reset.h"
+
+namespace zarvo {
+namespace {
+
+TRTTI* ClassAt(TResource& root, std::string_view path) { return dynamic_cast<TRTTI*>(root.Lookup(path)); }
+
+// Whether a routine's full class path is the class a row names, by its
+// full path or by its short name.
+bool NamesSameClass(std::string_view full_path, std::string_view row_path) {
+  if (full_path == row_path) return true;
+  return full_path.size() > row_path.size() && full_path.ends_with(row_path) &&
+         full_path[full_path.size() - row_path.size() - 1] == '.';
+}
+
+// Destroys every instance nothing refers to any more, and then those that
+// this let go, until none is left.  Letting the tree go destroys the live
+// instances class by class, and a String destroyed before the Array whose
+// cells hold it would be released once more by the Array's destructor:
+// destroying what is unreferenced first, in the order references fall,
+// leaves only what is still held (cycles) to that.
+void DestroyUnreferenced(TResource& root) {
+  struct Classes : TResourceIterator {
+    std::vector<TRTTI*> found;
+    void Visit(TResource& r) override {
+      if (auto* cls = dynamic_cast<TRTTI*>(&r)) found.push_back(cls);
+    }
+  } classes;
+  root.Accept(classes);
+  for (bool again = true; again;) {
+    again = false;
+    for (TRTTI* cls : classes.found) {
+      // By index: a destructor may grow the pool.
+      for (std::size_t i = 0; i < cls->instances.size(); ++i) {
+        auto* obj = VmArena().At<ObjectInstance>(cls->instances[i]);
+        if (obj->refCount == 0) {
+          Destroy(obj);
+          again = true;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TKernel::TKernel(std::string_view system_directory) {
+  try {
+    Load(system_directory);
+  } catch (...) {
+    Shutdown();
+    throw;
+  }
+}
+
+void TKernel::Load(std::string_view system_directory) {
+  WriteLog("Welcome to Zarvo System Ver 1.09");
+  WriteLog("Zarvo Player: a portable player for the games of this system");
+  WriteLog("Scripts run on our own virtual machine, the same on every host");
+  WriteLog("");
+  WriteLog("Starting System..");
+
+  WriteLog("Loading Enviroment Values");
+  SetSystemDirectory(std::string(system_directory));
+  SetBaseDirectory(std::string(system_directory));
+
+  WriteLog("Loading Kernel Resources..");
+  RegisterClassResources();
+  InstallClassCompiler();
+  InstallEvaluator();  // global variables' initial values are statements
+  const std::string path = ResolvePath(kKernelResourcePath, system_directory);
+  try {
+    root_ = LoadResourceFile(path);
+  } catch (const std::exception& e) {
+    throw EBootError(e.what());
+  }
+  if (!root_) throw EBootError(path + Utf8ToCp932("はリソースの文書ではありません"));
+  SetRootResource(root_.get());
+
+  Core().string = ClassAt(*root_, "classes.lang.String");
+  Core().array = ClassAt(*root_, "classes.lang.Array");
+
+  WriteLog("Compiling Kernel Resources..");
+  try {
+    root_->InitializeAll();
+  } catch (const std::exception& e) {
+    // A kernel class that does not compile has been reported; the rest of
+    // the kernel still serves.
+    WriteLog(e.what());
+  }
+
+  WriteLog("Setting Native Interfaces..");
+  BindNatives();
+  WriteLog("Ready");
+}
+
+void TKernel::BindNatives() {
+  const auto available = AvailableNatives();
+  for (const NativeBindingRow& row : NativeBindingRows()) {
+    TRTTI* cls = nullptr;
+    for (std::string_view name : row.natives) {
+      auto routine = std::find_if(available.begin(), available.end(), [&](const NativeBinding& b) {
+        return b.name == name && NamesSameClass(b.classPath, row.classPath);
+      });
+      if (routine == available.end()) continue;  // its subsystem is not built yet
+      if (!cls) {
+        cls = ClassAt(*root_, row.classPath);
+        // Natives bound to nothing would leave scripts calling a class that
+        // is not there; better to say so now.
+        if (!cls) {
+          throw EBootError(Utf8ToCp932("カーネルにクラス") + std::string(row.classPath) +
+                           Utf8ToCp932("がありません"));
+        }
+      }
+      BindNative(cls, name, routine->entry);
+    }
+    if (row.classPath == "classes.lang.Array" && Core().array) {
+      std::int32_t hint = -1;
+      Core().arrayBodyIndex = FindMember(Core().array, Names().NameId("_x"), hint);
+    }
+  }
+}
+
+TKernel::~TKernel() { Shutdown(); }
+
+void TKernel::Shutdown() {
+  if (root_) {
+    if (TResource* globals = root_->Lookup("usrglobal")) globals->ReleaseValues();
+    DestroyUnreferenced(*root_);
+    root_->ReleaseValues();
+  }
+  SetRootResource(nullptr);
+  root_.reset();
+  Aliases().Clear();
+  SetClassCompiler(nullptr);
+  SetStatementRunner({});
+  UnregisterResourceKind("class");
+  SetBaseDirectory("");
+  SetSystemDirectory("");
+  ResetVm();
+}
+
+}  // namespace zarvo

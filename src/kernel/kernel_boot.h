@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zarvo {
+
+class TResource;
+
+// A boot that could not finish: what() is the reason (CP932).
+class EBootError : public std::runtime_error {
+ public:
+  explicit EBootError(const std::string& cp932_message) : std::runtime_error(cp932_message) {}
+};
+
+// The kernel document's path, relative to the system directory.
+inline constexpr std::string_view kKernelResourcePath = "kernel\\resource.zarvores";
+
+// The booted kernel: the resource tree read from the system directory's
+// kernel document, its classes compiled (or loaded from their cache) and
+// their natives bound, the machine's core-class references set.  There is
+// one machine per process, so there is at most one kernel at a time; its
+// end returns the machine to a fresh state, so another can boot after it.
+class TKernel {
+ public:
+  // Boots from the system directory (a system path).  Every step is
+  // logged.  Throws EBootError when the kernel document cannot be read or
+  // lacks a class whose natives exist.
+  explicit TKernel(std::string_view system_directory);
+  ~TKernel();
+  TKernel(const TKernel&) = delete;
+  TKernel& operator=(const TKernel&) = delete;
+
+  TResource& Root() { return *root_; }
+
+ private:
+  void Load(std::string_view system_directory);
+  void BindNatives();
+  void Shutdown();
+
+  std::unique_ptr<TResource> root_;
+};
+
+}  // namespace zarvo

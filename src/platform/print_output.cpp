@@ -1,0 +1,33 @@
+#include "platform/print_output.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/text_encoding.h"
+
+namespace zarvo {
+namespace {
+
+MessageHandler& PrintSlot() {
+  static MessageHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+void WritePrintLine(std::string_view text) {
+  if (PrintSlot()) {
+    PrintSlot()(text);
+    return;
+  }
+  std::string line = Cp932ToUtf8(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+MessageHandler SetPrintHandler(MessageHandler handler) { return std::exchange(PrintSlot(), std::move(handler)); }
+
+PrintCapture::PrintCapture() : old_(SetPrintHandler([this](std::string_view t) { lines.emplace_back(t); })) {}
+
+PrintCapture::~PrintCapture() { SetPrintHandler(std::move(old_)); }
+
+}  // namespace zarvo

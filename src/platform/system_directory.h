@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zarvo {
+
+// The host folder (UTF-8 path) of the player's system files (Kernel, Usr):
+// the one named on the command line when given, else $ZARVO_SYSTEM, else a
+// "system" folder holding a kernel beside the executable or in one of its
+// parent folders, else the folder the build installed.  The answer is not
+// checked: the boot says what is missing.
+std::string FindSystemDirectory(std::string_view from_command_line, std::string_view installed);
+
+}  // namespace zarvo

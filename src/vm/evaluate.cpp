@@ -1,0 +1,122 @@
+#include "vm/evaluate.h"
+
+#include <memory>
+#include <vector>
+
+#include "lang/compile_class.h"
+#include "platform/messages.h"
+#include "platform/time_sections.h"
+#include "res/resource.h"
+#include "res/resource_globals.h"
+#include "vm/instance_pool.h"
+#include "vm/interpreter_state.h"
+#include "vm/process.h"
+#include "vm/rtti.h"
+
+namespace zarvo {
+namespace {
+
+constexpr std::int32_t kSectionEvaluate = 70;
+constexpr std::int32_t kSectionEvaluateCompile = 71;
+constexpr std::int32_t kSectionEvaluateRun = 72;
+
+// Classes of evaluations whose instance was still referenced when they
+// ended (the statements stored `this` somewhere, or started a process on
+// it).  Freeing them would leave those references naming whatever takes
+// the memory next, so they stay until the machine is reset.
+std::vector<std::unique_ptr<TRTTI>>& KeptClasses() {
+  static std::vector<std::unique_ptr<TRTTI>> kept;
+  return kept;
+}
+
+// Whether counted places other than the instance's own members hold it.
+bool HeldElsewhere(ObjectInstance* obj, const TRTTI& cls) {
+  std::int32_t own = 0;
+  const Value self = Value::Object(OffsetOf(obj));
+  for (std::int32_t k = 0, n = (cls.instanceSize - 12) / 8; k < n; ++k) own += obj->member(k) == self ? 1 : 0;
+  return obj->refCount > own;
+}
+
+// Runs the class's top-level statements on a new instance to the end; the
+// process's error state.  Sets `keep` when the instance outlives the run.
+int RunToCompletion(TRTTI& cls, bool& keep) {
+  ObjectInstance* obj = NewInstance(&cls);
+  int result = kEvaluateDone;
+  {
+    std::unique_ptr<TProcess> process = TProcess::Create(obj, "");
+    while (!process->halted && process->frame) process->Run(kStandardBudget);
+    result = process->errorState;
+  }
+  keep = obj->refCount != -1 && HeldElsewhere(obj, cls);
+  if (!keep && obj->refCount != -1) Destroy(obj);
+  return result;
+}
+
+}  // namespace
+
+int Evaluate(std::string_view text, bool show_errors) {
+  TimeSection all(kSectionEvaluate);
+  auto cls = std::make_unique<TRTTI>("eval");
+  {
+    TimeSection compiling(kSectionEvaluateCompile);
+    CompileClass(*cls, text, show_errors);
+  }
+  if (!cls->compiled) return kEvaluateCompileFailed;
+
+  TimeSection running(kSectionEvaluateRun);
+  InterpreterState& st = Interpreter();
+  const bool preempted = st.preempted;
+  int result = kEvaluateDone;
+  bool keep = false;
+  try {
+    result = RunToCompletion(*cls, keep);
+  } catch (const std::exception& e) {
+    // Only a destructor's failure or a class that cannot be instantiated
+    // gets here; it is reported as a run-time error would be.
+    ShowMessage(e.what());
+    result = kEvaluateRuntimeError;
+  }
+  st.preempted = preempted;
+  if (keep) KeptClasses().push_back(std::move(cls));
+  return result;
+}
+
+Value* EvaluateExpression(std::string_view expr) {
+  std::string text = "extends Object; $_tmp_valueOf=";
+  text.append(expr);
+  text += ";";
+  Evaluate(text, true);
+  return GlobalValueCell("$_tmp_valueOf");
+}
+
+void TMultiEvaluator::Add(std::string_view snippet) {
+  std::string text(snippet);
+  text += "\r\n$_exec_checkPoint=" + std::to_string(texts_.size()) + ";";
+  texts_.push_back(std::move(text));
+}
+
+void TMultiEvaluator::Run() {
+  std::string all = "extends Object; $_exec_checkPoint=-1;\r\n";
+  for (const std::string& t : texts_) all += t + "\r\n";
+  const int result = Evaluate(all, true);
+  if (result == kEvaluateDone) return;
+  WriteLog("pnt4" + std::to_string(result));
+
+  std::size_t first = 0;
+  if (result == kEvaluateRuntimeError) {
+    // The checkpoint names the last snippet that completed; the one after
+    // it failed and must not run again.
+    const Value* checkpoint = GlobalValueCell("$_exec_checkPoint");
+    const std::int64_t done = checkpoint ? ToInt(*checkpoint) : -1;
+    first = static_cast<std::size_t>(std::max<std::int64_t>(done + 2, 0));
+  }
+  for (std::size_t k = first; k < texts_.size(); ++k) Evaluate("extends Object;" + texts_[k], true);
+}
+
+void ReleaseKeptEvaluations() { KeptClasses().clear(); }
+
+void InstallEvaluator() {
+  SetStatementRunner([](std::string_view statement) { return Evaluate(statement, true); });
+}
+
+}  // namespace zarvo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vm/value.h"
+
+namespace zarvo {
+
+// What an evaluation answers.
+enum EvaluateResult : int {
+  kEvaluateDone = 0,
+  kEvaluateCompileFailed = 1,
+  kEvaluateRuntimeError = 2,
+};
+
+// Compiles `text` (CP932) as the top-level statements of a throw-away class
+// named eval without a source file, runs them to completion on one
+// instance, and lets go of process, instance and class.  An instance that
+// is still referenced afterwards (the statements stored `this` or started a
+// process on it) is left alive, and so is its class.  Compile errors are
+// reported (shown when `show_errors`), a run-time error is shown by the
+// process; neither leaves this function.  An evaluation never counts as
+// preemption of the process that asked for it.
+int Evaluate(std::string_view text, bool show_errors);
+
+// Evaluates the expression into the global $_tmp_valueOf and returns that
+// global's cell (the value stays there until the next use); null when there
+// is no tree of globals.
+Value* EvaluateExpression(std::string_view expr);
+
+// Runs many snippets in one compilation and isolates the ones that fail:
+// after a failure each snippet from the failing region on is evaluated on
+// its own, and a snippet that raised a run-time error is never run twice.
+class TMultiEvaluator {
+ public:
+  void Add(std::string_view snippet);
+  void Run();
+
+ private:
+  std::vector<std::string> texts_;
+};
+
+// Frees the classes of evaluations whose instance outlived them (kept so
+// that references to it stay valid); for a reset of the machine.
+void ReleaseKeptEvaluations();
+
+// Makes the resource tree run its statements (global initial values,
+// initialisation texts) through Evaluate.
+void InstallEvaluator();
+
+}  // namespace zarvo

@@ -1,0 +1,122 @@
+#include "vm/evaluate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lang/compiler_fixture.h"
+#include "platform/messages.h"
+#include "platform/print_output.h"
+#include "vm/object_core_natives.h"
+#include "vm/interpreter_state.h"
+
+namespace zarvo {
+namespace {
+
+// Evaluations against a kernel whose Object has one native, print(v).
+class EvaluateTest : public CompilerTest {
+ protected:
+  void SetUp() override {
+    CompilerTest::SetUp();
+    Interpreter() = InterpreterState{};
+    object = Define("classes.lang.Object", "native print;");
+    for (const NativeBinding& b : ObjectCoreNatives()) {
+      if (b.name == "print") BindNative(object, b.name, b.entry);
+    }
+    SetPrintHandler([this](std::string_view line) { printed.emplace_back(line); });
+  }
+  void TearDown() override {
+    SetPrintHandler({});
+    Interpreter() = InterpreterState{};
+    CompilerTest::TearDown();
+  }
+  TRTTI* object = nullptr;
+  std::vector<std::string> printed;
+};
+
+TEST_F(EvaluateTest, ResultTellsSuccessCompileFailureAndRuntimeError) {
+  MessageCapture capture;
+  EXPECT_EQ(Evaluate("", true), kEvaluateDone);
+  EXPECT_EQ(Evaluate("extends Object; print(1 + 2); $g = 7;", true), kEvaluateDone);
+  EXPECT_EQ(printed, std::vector<std::string>{"3"});
+  EXPECT_EQ(ToInt(*GlobalValueCell("$g")), 7);
+  EXPECT_TRUE(capture.messages.empty());
+
+  EXPECT_EQ(Evaluate("extends Object; print(;", true), kEvaluateCompileFailed);
+  EXPECT_EQ(reports.size(), 1u);
+
+  EXPECT_EQ(Evaluate("extends Object; print(1); x = null; x.nothing(); print(2);", true), kEvaluateRuntimeError);
+  EXPECT_EQ(capture.messages.size(), 1u);
+  EXPECT_EQ(printed, (std::vector<std::string>{"3", "1"}));
+}
+
+TEST_F(EvaluateTest, RunsToCompletionBeyondOneBudgetWithoutCountingAsPreemption) {
+  Interpreter().preemptCheck = true;
+  for (bool before : {false, true}) {
+    printed.clear();
+    Interpreter().preempted = before;
+    EXPECT_EQ(Evaluate("extends Object; s = 0; for (i = 0; i < 100000; i++) s += 1; print(s);", true),
+              kEvaluateDone);
+    EXPECT_EQ(printed, std::vector<std::string>{"100000"});
+    EXPECT_EQ(Interpreter().preempted, before);
+  }
+}
+
+TEST_F(EvaluateTest, NothingOfTheThrowAwayClassRemains) {
+  const std::size_t handles = VmHandles().live();
+  const std::int64_t instances = LiveInstances();
+  EXPECT_EQ(Evaluate("extends Object; m = this; n = 1 + 2;", true), kEvaluateDone);
+  EXPECT_EQ(Evaluate("extends Object; function f() { return 1; } print(f());", true), kEvaluateDone);
+  EXPECT_EQ(VmHandles().live(), handles);
+  EXPECT_EQ(LiveInstances(), instances);
+}
+
+// A kept `this` goes on naming the evaluation's instance, never an object
+// that took its memory later.
+TEST_F(EvaluateTest, InstanceHeldAfterTheRunStaysAlive) {
+  EXPECT_EQ(Evaluate("extends Object; $keep = this; x = 5;", true), kEvaluateDone);
+  EXPECT_EQ(Evaluate("extends Object; y = 1; print($keep.x);", true), kEvaluateDone);
+  EXPECT_EQ(printed, std::vector<std::string>{"5"});
+  EXPECT_EQ(Evaluate("extends Object; $keep = 0;", true), kEvaluateDone);
+}
+
+TEST_F(EvaluateTest, ExpressionLandsInItsGlobal) {
+  Value* cell = EvaluateExpression("6 * 7");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(ToText(*cell), "42");
+  EXPECT_EQ(cell, GlobalValueCell("$_tmp_valueOf"));
+}
+
+TEST_F(EvaluateTest, BatchRetriesAfterTheSnippetThatRaisedAndNeverRunsItTwice) {
+  MessageCapture capture;
+  TMultiEvaluator batch;
+  for (const char* s : {"print(0);", "print(1);", "print(2); x = null; x.nothing();", "print(3);", "print(4);"}) batch.Add(s);
+  batch.Run();
+  EXPECT_EQ(printed, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+  EXPECT_EQ(capture.messages.size(), 1u);
+  EXPECT_EQ(std::count(capture.log.begin(), capture.log.end(), "pnt42"), 1);
+}
+
+TEST_F(EvaluateTest, BatchWithASyntaxErrorEvaluatesEverySnippetAlone) {
+  MessageCapture capture;
+  TMultiEvaluator batch;
+  for (const char* s : {"print(0);", "print(1;", "print(2);"}) batch.Add(s);
+  batch.Run();
+  EXPECT_EQ(printed, (std::vector<std::string>{"0", "2"}));
+  EXPECT_EQ(reports.size(), 2u);  // the whole batch, then the faulty snippet alone
+  EXPECT_EQ(std::count(capture.log.begin(), capture.log.end(), "pnt41"), 1);
+}
+
+TEST_F(EvaluateTest, BatchThatSucceedsRunsOnce) {
+  TMultiEvaluator batch;
+  batch.Add("print(0);");
+  batch.Add("print(1);");
+  batch.Run();
+  EXPECT_EQ(printed, (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(ToInt(*GlobalValueCell("$_exec_checkPoint")), 1);
+}
+
+}  // namespace
+}  // namespace zarvo
