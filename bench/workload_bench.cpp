@@ -12,17 +12,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "lang/compile_class.h"
-#include "platform/host_files.h"
+#include "class_tree.h"
 #include "platform/messages.h"
-#include "res/resource_globals.h"
-#include "res/resource_list.h"
-#include "vm/class_cache.h"
 #include "vm/core_classes.h"
 #include "vm/interpreter_state.h"
 #include "vm/process.h"
@@ -58,42 +53,18 @@ constexpr const char* kClasses[][2] = {
 };
 
 struct World {
-  std::unique_ptr<TResourceList> root = std::make_unique<TResourceList>();
+  ClassTree tree{"zarvo-bench-workloads"};
   TRTTI* work = nullptr;
-  std::string folder;
 
   World() {
     SetMessageHandler([](std::string_view m) { std::fprintf(stderr, "message: %.*s\n", int(m.size()), m.data()); });
-    folder = (std::filesystem::temp_directory_path() / "zarvo-bench-workloads").string();
-    std::filesystem::create_directories(folder);
-    SetSystemDirectory(SystemPathFromHost(folder));
-    root->SetName("root");
-    SetRootResource(root.get());
-    auto globals = std::make_unique<TResourceList>();
-    globals->SetName("usrglobal");
-    root->AddChild(std::move(globals));
-    auto classes = std::make_unique<TResourceList>();
-    classes->SetName("classes");
-    auto lang = std::make_unique<TResourceList>();
-    lang->SetName("lang");
-    TResourceList* where = lang.get();
-    classes->AddChild(std::move(lang));
-    root->AddChild(std::move(classes));
     for (const auto& [name, source] : kClasses) {
-      auto cls = std::make_unique<TRTTI>(name);
-      TRTTI* made = cls.get();
-      where->AddChild(std::move(cls));
-      if (CompileClass(*made, source, false)) std::abort();
-      if (std::string_view(name) == "String") Core().string = made;
-      work = made;
+      work = ClassTree::AddClass(*tree.lang, name, source);
+      if (!work) std::abort();
+      if (std::string_view(name) == "String") Core().string = work;
     }
   }
-  ~World() {
-    Core().string = nullptr;
-    SetRootResource(nullptr);
-    root.reset();
-    std::filesystem::remove_all(folder);
-  }
+  ~World() { Core().string = nullptr; }
 };
 
 World& TheWorld() {
