@@ -31,13 +31,24 @@ struct EvalOptions {
   std::string system;
   std::string classes;
   bool log = false;
+  bool help = false;
   std::optional<std::string> file;
   std::optional<std::string> text;
 };
 
-int Usage() {
-  std::fprintf(stderr, "usage: zarvo eval [--system DIR] [--classes DIR] [--log] FILE | -e TEXT\n");
-  return kNotRun;
+constexpr const char* kUsage = "usage: zarvo eval [--system DIR] [--classes DIR] [--log] FILE | -e TEXT\n";
+
+void PrintHelp() {
+  std::printf(
+      "%s\n"
+      "Boots the kernel and runs the script as the top-level statements of a class\n"
+      "of its own (start it with \"extends Object;\").  Exit status: 0 done,\n"
+      "1 compile error, 2 run-time error, 3 nothing run.\n\n"
+      "  -e TEXT          the script itself instead of a FILE\n"
+      "  --classes DIR    make every DIR/*.zarvo a class named after its file first\n"
+      "  --system DIR     the system folder (holding Kernel/)\n"
+      "  --log            write the system log to stderr\n",
+      kUsage);
 }
 
 // Parses the arguments; prints the problem and answers nothing when they
@@ -57,6 +68,9 @@ std::optional<EvalOptions> ParseOptions(const std::vector<std::string>& args) {
       (a == "--system" ? o.system : a == "--classes" ? o.classes : o.text.emplace()) = *v;
     } else if (a == "--log") {
       o.log = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+      return o;
     } else if (a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "zarvo eval: unknown option '%s' (try 'zarvo --help')\n", a.c_str());
       return std::nullopt;
@@ -68,7 +82,7 @@ std::optional<EvalOptions> ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.file.has_value() == o.text.has_value()) {
-    Usage();
+    std::fputs(kUsage, stderr);
     return std::nullopt;
   }
   return o;
@@ -113,6 +127,10 @@ bool LoadClasses(const std::string& host_dir) {
 int RunEval(const std::vector<std::string>& args) {
   std::optional<EvalOptions> o = ParseOptions(args);
   if (!o) return kNotRun;
+  if (o->help) {
+    PrintHelp();
+    return 0;
+  }
 
   std::string text;
   if (o->file) {

@@ -10,8 +10,7 @@ int RunEval(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"eval", "[OPTIONS] FILE | -e TEXT",
-       "boot the kernel and evaluate a script; exit 0 done, 1 compile error, 2 run-time error", &RunEval},
+      {"eval", "[OPTIONS] FILE|-e TEXT", "boot the kernel and run a script (see zarvo eval --help)", &RunEval},
       {"tokens", "FILE", "list the tokens of a class source, one a line", &RunTokens},
       {"parse", "FILE", "print the syntax tree of a class source, or its syntax error", &RunParse},
       {"resources", "FILE", "print the resource tree of a resource document", &RunResources},
