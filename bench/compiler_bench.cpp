@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "class_tree.h"
 #include "lang/compile_class.h"
 #include "lang/yup.h"
 #include "platform/host_files.h"
@@ -51,44 +52,13 @@ std::string GeneratedClass(int methods) {
 
 // The tree the generated classes compile in.
 struct World {
-  std::unique_ptr<TResourceList> root = std::make_unique<TResourceList>();
-  TResourceList* usr = nullptr;
-  std::string folder;
+  ClassTree tree{"zarvo-bench-compiler"};
 
   World() {
     SetMessageHandler([](std::string_view) {});
-    root->SetName("root");
-    SetRootResource(root.get());
-    auto globals = std::make_unique<TResourceList>();
-    globals->SetName("usrglobal");
-    root->AddChild(std::move(globals));
-    auto classes = std::make_unique<TResourceList>();
-    classes->SetName("classes");
-    auto lang = std::make_unique<TResourceList>();
-    lang->SetName("lang");
-    AddClass(*lang, "Object", "function max(a, b) { if (a > b) return a; return b; } function abs(a) { return a; }");
-    AddClass(*lang, "Point", "extends classes.lang.Object; constructor Point(a, b) { x = a; y = b; }");
-    classes->AddChild(std::move(lang));
-    root->AddChild(std::move(classes));
-    auto usr_list = std::make_unique<TResourceList>();
-    usr_list->SetName("usr");
-    usr = usr_list.get();
-    root->AddChild(std::move(usr_list));
-    folder = (std::filesystem::temp_directory_path() / "zarvo-bench-compiler").string();
-    std::filesystem::create_directories(folder);
-    SetSystemDirectory(SystemPathFromHost(folder));
-  }
-  ~World() {
-    SetRootResource(nullptr);
-    root.reset();
-    std::filesystem::remove_all(folder);
-  }
-
-  static void AddClass(TResourceList& list, const std::string& name, const std::string& source) {
-    auto cls = std::make_unique<TRTTI>(name);
-    TRTTI* made = cls.get();
-    list.AddChild(std::move(cls));
-    CompileClass(*made, source, false);
+    ClassTree::AddClass(*tree.lang, "Object",
+                        "function max(a, b) { if (a > b) return a; return b; } function abs(a) { return a; }");
+    ClassTree::AddClass(*tree.lang, "Point", "extends classes.lang.Object; constructor Point(a, b) { x = a; y = b; }");
   }
 };
 
@@ -123,18 +93,18 @@ BENCHMARK(BM_ParseOnly)->Arg(10)->Arg(100)->Arg(415)->Unit(benchmark::kMilliseco
 void BM_LoadFromCache(benchmark::State& state) {
   World& world = TheWorld();
   const std::string source = GeneratedClass(static_cast<int>(state.range(0)));
-  std::string file = SystemPathFromHost(world.folder) + "\\Cached" + std::to_string(state.range(0)) + ".zarvo";
+  std::string file = SystemPathFromHost(world.tree.folder) + "\\Cached" + std::to_string(state.range(0)) + ".zarvo";
   WriteWholeFile(file, source);
   auto owned = std::make_unique<TRTTI>("Cached");
   TRTTI* cls = owned.get();
   cls->SetSourcePath(file);
-  world.usr->AddChild(std::move(owned));
+  world.tree.usr->AddChild(std::move(owned));
   CompileClass(*cls, source, false);
   for (auto _ : state) {
     cls->Reset();
     if (!LoadCompiledFile(*cls)) state.SkipWithError("the cache was not used");
   }
-  world.usr->RemoveChild(cls);
+  world.tree.usr->RemoveChild(cls);
 }
 BENCHMARK(BM_LoadFromCache)->Arg(10)->Arg(100)->Arg(415)->Unit(benchmark::kMillisecond);
 

@@ -59,9 +59,4 @@ void Arena::Reset() {
   large_free_.clear();
 }
 
-Arena& VmArena() {
-  static Arena arena;
-  return arena;
-}
-
 }  // namespace zarvo

@@ -61,7 +61,11 @@ class Arena {
   std::vector<std::uint32_t>& FreeList(std::uint32_t units);
 };
 
-// The process-wide arena of the virtual machine.
-Arena& VmArena();
+// The process-wide arena of the virtual machine.  Inline: the interpreter
+// asks for it on every object it touches.
+inline Arena& VmArena() {
+  static Arena arena;
+  return arena;
+}
 
 }  // namespace zarvo

@@ -84,7 +84,7 @@ void HandleTable::Reset() {
   live_ = 0;
 }
 
-HandleTable& VmHandles() {
+HandleTable& MakeVmHandles() {
   // Host objects the table owns may give arena blocks back when they are
   // deleted at exit, so the arena must be made first and destroyed last.
   VmArena();

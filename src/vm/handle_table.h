@@ -107,7 +107,14 @@ class HandleTable {
   std::size_t live_ = 0;
 };
 
-// The process-wide table of the virtual machine.
-HandleTable& VmHandles();
+// Makes the process-wide table once, after the arena it may give blocks
+// back to.
+HandleTable& MakeVmHandles();
+// The process-wide table of the virtual machine.  Inline: the interpreter
+// asks for it on every object it touches.
+inline HandleTable& VmHandles() {
+  static HandleTable& table = MakeVmHandles();
+  return table;
+}
 
 }  // namespace zarvo

@@ -79,6 +79,20 @@ inline std::int32_t WrappingDifference(const Value* sp) {
   return static_cast<std::int32_t>(sp[1].payload - sp[0].payload);
 }
 
+// The comparison instructions on two integers: the difference taken with
+// 32-bit wrapping decides, as in the general rule.
+bool IntComparison(std::int32_t opcode, std::int32_t difference) {
+  switch (opcode) {
+    case Op_GT: return difference > 0;
+    case Op_GTE: return difference >= 0;
+    case Op_LT: return difference < 0;
+    case Op_LTE: return difference <= 0;
+    case Op_EQ: return difference == 0;
+    default: return difference != 0;  // Op_NEQ
+  }
+}
+constexpr bool IsComparison(std::int32_t opcode) { return opcode >= Op_GT && opcode <= Op_NEQ; }
+
 [[noreturn]] void StackOverflow() { Fail("スタックがあふれました"); }
 // Only a damaged block can ask for cells its frame never pushed.
 [[noreturn]] void StackUnderflow() { Fail("スタックに値がありません"); }
@@ -115,7 +129,8 @@ TNormalFunction* AsNormal(TFunction* fn) {
 
 // --- calls -------------------------------------------------------------------
 
-void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip) {
+void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                         const Self* receiver_self) {
   Value* receiver = sp + argc;
   Value* local0 = sp - 5;
   const auto n = fn ? static_cast<std::int32_t>(fn->localNames.size()) : 0;
@@ -140,8 +155,16 @@ void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t 
   limit_ = local0;
   code_ = code;
   ip_ = code->code.data();
-  CacheSelf();
+  if (receiver_self) {
+    self_ = *receiver_self;
+  } else {
+    CacheSelf();
+  }
   frames_[depth_ - 1].self = self_;
+}
+
+TProcess::Self TProcess::Self::Of(ObjectInstance* obj, std::uint32_t offset, TRTTI* cls) {
+  return Self{obj, offset, (cls->instanceSize - 12) / 8, cls};
 }
 
 void TProcess::CacheSelf() {
@@ -151,7 +174,7 @@ void TProcess::CacheSelf() {
   if (self.tag != Tag::kObject) return;
   if (ObjectInstance* obj = InstanceAt(self.payload)) {
     TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
-    self_ = Self{obj, self.payload, (cls->instanceSize - 12) / 8, cls};
+    self_ = Self::Of(obj, self.payload, cls);
   }
 }
 
@@ -166,11 +189,11 @@ void TProcess::CacheSelf() {
   return obj;
 }
 
-void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip) {
+void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver) {
   TNormalFunction* normal = AsNormal(fn);
   if (!normal) Fail("Native関数", fn->GetName(), "は呼び出せません");
   if (!normal->code) Fail("メソッド", fn->GetName(), "のコードがありません");
-  PushFrame(normal, normal->code.get(), argc, return_ip);
+  PushFrame(normal, normal->code.get(), argc, return_ip, receiver);
 }
 
 void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
@@ -284,8 +307,14 @@ void TProcess::Slice() {
   Value* s = sp;
   std::uint8_t* ip = ip_;
   std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
+  // The end of the running block: how far an instruction may look ahead.
+  const std::uint8_t* end = code_ ? code_->code.data() + code_->code.size() : ip;
+  // The current frame's local0, kept apart from the member so that stores
+  // into cells need not reload it.
+  Value* top = limit_;
 #define SYNC() (sp = s, ip_ = ip, budgetLeft = left)
-#define RELOAD() (s = sp, ip = ip_, left = budgetLeft)
+#define RELOAD() \
+  (s = sp, ip = ip_, left = budgetLeft, end = code_->code.data() + code_->code.size(), top = limit_)
 // A member function that works on the process's own stack top and
 // instruction pointer; what it leaves there counts, even when it throws.
 #define OUT_OF_LOOP(call) \
@@ -315,6 +344,50 @@ void TProcess::Slice() {
       Fail("異常な命令が入っています:", std::to_string(op_));                       \
     goto* kHandlers[op_];                                                            \
   } while (0)
+
+  // Statement shapes the compiler writes in every loop run as one step when
+  // all they touch are integers in variables of the current frame; anything
+  // else takes the instruction-by-instruction way.  A shape that stands for
+  // n stored instructions takes n of the budget, and runs as one step only
+  // when the budget holds all n, so a slice still ends where it did.  The
+  // stack must have room for every cell the instructions would push.
+  //
+  // The integer cell a 12-byte value instruction at q pushes (a local, an
+  // argument or a constant); false when it pushes anything else.  Cells
+  // below the stack top are refused: the pushes would overwrite them.
+  const auto local_int = [&](std::int32_t k, Value* out) __attribute__((always_inline)) {
+    const Value* cell = top - k;
+    if (cell < s || cell > top || cell->tag != Tag::kInt) return false;
+    *out = *cell;
+    return true;
+  };
+  const auto int_operand = [&](const std::uint8_t* q, Value* out) __attribute__((always_inline)) {
+    const std::int32_t k = TCompiledInfo::ReadWord(q + 4);
+    const Value* cell = nullptr;
+    Value constant;
+    switch (TCompiledInfo::ReadWord(q)) {
+      case Op_LocalValPtr_Deref:
+        return local_int(k, out);
+      case Op_ArgValPtr_Deref:
+        cell = Argument(k);
+        break;
+      case Op_Push:
+        constant = Value::FromWords(TCompiledInfo::ReadWord(q + 4), TCompiledInfo::ReadWord(q + 8));
+        cell = &constant;
+        break;
+      default:
+        return false;
+    }
+    if (!cell || cell->tag != Tag::kInt) return false;
+    *out = *cell;
+    return true;
+  };
+  // A local of the current frame that holds no object, so a new value may
+  // replace it without letting anything go; null for any other.
+  const auto plain_local = [&](std::int32_t k) __attribute__((always_inline)) -> Value* {
+    Value* cell = top - k;
+    return cell >= s && cell <= top && cell->tag != Tag::kObject ? cell : nullptr;
+  };
 
   try {
   NEXT();
@@ -388,10 +461,42 @@ op_DMemberValPtr_Deref: {
   Drop(v);
   NEXT();
 }
-op_LocalValPtr:
+op_LocalValPtr: {
+  // a = b + c; a = b - c;  (LocalValPtr a, LocalValPtr_Deref b, c, Add or
+  // Sub, Subst, Pop: six instructions)
+  Value l, r;
+  if (OPERAND(8) == Op_LocalValPtr_Deref && left >= 5 && end - ip >= 44 && s - base_ >= 3 &&
+      (OPERAND(32) == Op_Add || OPERAND(32) == Op_Sub) && OPERAND(36) == Op_Subst && OPERAND(40) == Op_Pop) {
+    Value* target = plain_local(OPERAND(4));
+    if (target && local_int(OPERAND(12), &l) && int_operand(ip + 20, &r)) {
+      // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
+      if (OPERAND(32) == Op_Add) {
+        l.payload += r.payload;
+        *target = l;
+      } else {
+        *target = Value::Int(static_cast<std::int32_t>(l.payload - r.payload));
+      }
+      left -= 5;
+      ip += 44;
+      NEXT();
+    }
+  }
+  // a += c; a -= c;  (LocalValPtr a, Push c, AddSubst or SubSubst, Pop)
+  if (OPERAND(8) == Op_Push && left >= 3 && end - ip >= 28 && s - base_ >= 2 &&
+      (OPERAND(20) == Op_AddSubst || OPERAND(20) == Op_SubSubst) && OPERAND(24) == Op_Pop) {
+    Value* target = plain_local(OPERAND(4));
+    if (target && target->tag == Tag::kInt && int_operand(ip + 8, &r)) {
+      const std::uint32_t was = target->payload;
+      *target = Value::Int(static_cast<std::int32_t>(OPERAND(20) == Op_AddSubst ? was + r.payload : was - r.payload));
+      left -= 3;
+      ip += 28;
+      NEXT();
+    }
+  }
   *PUSH() = Value::SlotRef(arena.OffsetOf(Local(OPERAND(4))));
   ip += 8;
   NEXT();
+}
 op_ArgValPtr: {
   Value* cell = PUSH();
   if (Value* arg = Argument(OPERAND(4))) {
@@ -426,10 +531,22 @@ op_PushThis_SMemberValPtr_Deref: {
   }
   NEXT();
 }
-op_LocalValPtr_Deref:
+op_LocalValPtr_Deref: {
+  // The test of a loop or an if: LocalValPtr_Deref a, b, a comparison,
+  // JumpZero.
+  Value l, r;
+  if (left >= 3 && end - ip >= 36 && s - base_ >= 2 && IsComparison(OPERAND(24)) && OPERAND(28) == Op_JumpZero &&
+      local_int(OPERAND(4), &l) && int_operand(ip + 12, &r)) {
+    const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l.payload - r.payload));
+    left -= 3;
+    ip += 28;
+    ip += go_on ? 8 : OPERAND(4);
+    NEXT();
+  }
   *PUSH() = Counted(*Local(OPERAND(4)));
   ip += 12;
   NEXT();
+}
 op_ArgValPtr_Deref: {
   Value* cell = PUSH();
   const Value* arg = Argument(OPERAND(4));
@@ -448,22 +565,26 @@ op_DCall: {
   const std::int32_t argc = OPERAND(4), id = OPERAND(8);
   NEED(argc + 1);
   TRTTI* cls = nullptr;
-  if (!InstanceOf(s[argc], &cls)) NotAnObjectForCall(s[argc], id);
+  ObjectInstance* obj = InstanceOf(s[argc], &cls);
+  if (!obj) NotAnObjectForCall(s[argc], id);
   std::int32_t hint = OPERAND(12);
   TFunction* fn = FindMethodDynamic(cls, id, hint);
   TCompiledInfo::WriteWord(ip + 12, hint);
   if (!fn) Fail("メソッド", NameText(id), "は定義されていません");
-  OUT_OF_LOOP(Call(fn, argc, ip + 16));
+  const Self receiver = Self::Of(obj, s[argc].payload, cls);
+  OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
   NEXT();
 }
 op_SCall: {
   const std::int32_t argc = OPERAND(4), index = OPERAND(8);
   NEED(argc + 1);
   TRTTI* cls = nullptr;
-  if (!InstanceOf(s[argc], &cls)) FailAfterValue(s[argc], "はオブジェクトではないため、メソッドを呼び出せません");
+  ObjectInstance* obj = InstanceOf(s[argc], &cls);
+  if (!obj) FailAfterValue(s[argc], "はオブジェクトではないため、メソッドを呼び出せません");
   TFunction* fn = MethodAt(cls, index);
   if (!fn) Fail("メソッドの番号", std::to_string(index), "は範囲外です");
-  OUT_OF_LOOP(Call(fn, argc, ip + 12));
+  const Self receiver = Self::Of(obj, s[argc].payload, cls);
+  OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
   NEXT();
 }
 op_SuperCall: {
@@ -489,7 +610,8 @@ op_Constructor: {
   Interpreter().stepBudget = g;
   // The placeholder holds no object, so it is overwritten, not released.
   s[argc] = Counted(Value::Object(OffsetOf(obj)));
-  OUT_OF_LOOP(Call(ctor, argc, ip + 12));
+  const Self receiver = Self::Of(obj, s[argc].payload, cls);
+  OUT_OF_LOOP(Call(ctor, argc, ip + 12, &receiver));
   NEXT();
 }
 op_Add: {

@@ -88,6 +88,7 @@ class TProcess {
     std::uint32_t offset = 0;  // 0: none (no block starts at 0)
     std::int32_t members = 0;
     TRTTI* cls = nullptr;
+    static Self Of(ObjectInstance* obj, std::uint32_t offset, TRTTI* cls);
   };
   // The interpreter's own view of a frame: what a return needs, in host
   // form, out of reach of scripts.
@@ -112,9 +113,11 @@ class TProcess {
   // Stack discipline.  A push or a call must stay inside the block, and an
   // instruction may only consume cells of its own frame's operand area.
   void Need(std::int32_t cells) const;
-  void PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip);
+  // A caller that has decoded the receiver already passes it on.
+  void PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                 const Self* receiver = nullptr);
   void Return();
-  void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip);
+  void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver = nullptr);
   void NativeCall(TFunction* fn, std::int32_t argc);
   Value* Local(std::int32_t k) const;
   // Argument k of the current frame, or null when fewer were passed.
