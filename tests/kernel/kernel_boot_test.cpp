@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/resource.h"
+#include "support/temp_folder.h"
 #include "res/resource_globals.h"
 #include "vm/core_classes.h"
 #include "vm/rtti.h"
@@ -27,13 +28,9 @@ namespace fs = std::filesystem;
 class KernelBoot : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "zarvo-kernel-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    host_dir = templ;
     fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", host_dir / "Kernel", fs::copy_options::recursive);
     fs::remove_all(host_dir / "Kernel" / "Temp");
   }
-  void TearDown() override { fs::remove_all(host_dir); }
 
   std::string Read(const std::string& rel) {
     std::ifstream in(host_dir / rel, std::ios::binary);
@@ -50,7 +47,8 @@ class KernelBoot : public ::testing::Test {
   }
   std::string SystemDir() const { return SystemPathFromHost(host_dir.string()); }
 
-  fs::path host_dir;
+  TempFolder temp_{"zarvo-kernel"};
+  const fs::path host_dir = temp_.path();
 };
 
 TEST_F(KernelBoot, LogsEveryStepInOrderAndSetsTheCoreClasses) {

@@ -1,5 +1,7 @@
 #include "platform/cache_folder.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,15 +17,14 @@ namespace fs = std::filesystem;
 class CacheFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("zarvo_cache_test_" + std::to_string(getpid()));
     fs::create_directories(root / "system");
     setenv("XDG_CACHE_HOME", (root / "xdg").c_str(), 1);
   }
   void TearDown() override {
-    fs::remove_all(root);
     unsetenv("XDG_CACHE_HOME");
   }
-  fs::path root;
+  TempFolder temp_{"zarvo-cache"};
+  const fs::path root = temp_.path();
 };
 
 TEST_F(CacheFolderTest, TempBesideTheSystemFilesWhenWritableElseTheUserCache) {

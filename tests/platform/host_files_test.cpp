@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/text_encoding.h"
+#include "support/temp_folder.h"
 
 namespace zarvo {
 namespace {
@@ -18,20 +19,17 @@ namespace fs = std::filesystem;
 class HostFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "zarvo-host-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    root_ = templ;
     fs::create_directories(root_ / "Kernel" / "images");
     fs::create_directories(root_ / "Usr");
     std::ofstream(root_ / "Kernel" / "Resource.zarvores") << "<resourcelist/>";
     std::ofstream(root_ / "Kernel" / "images" / "404.BMP") << "BM";
     std::ofstream(root_ / "Usr" / "表示.txt") << "kanji";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string Sys(const std::string& rest) const { return SystemPathFromHost(root_.string()) + rest; }
 
-  fs::path root_;
+  TempFolder temp_{"zarvo-host"};
+  const fs::path root_ = temp_.path();
 };
 
 TEST_F(HostFilesTest, MapsBackslashesAndFindsComponentsIgnoringCase) {

@@ -17,6 +17,7 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/resource_services.h"
+#include "support/temp_folder.h"
 #include "vm/vm_fixture.h"
 
 namespace zarvo {
@@ -29,10 +30,7 @@ class ResourceTest : public VmTest {
  protected:
   void SetUp() override {
     VmTest::SetUp();
-    std::string templ = (std::filesystem::temp_directory_path() / "zarvo-res-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    host_dir = templ;
-    dir = SystemPathFromHost(templ);
+    dir = SystemPathFromHost(host_dir);
     SetBaseDirectory(dir);
     wrapper_class = MakeClass("BuiltInResource", {"_res"});
     SetStatementRunner([this](std::string_view s) { return Run(std::string(s)); });
@@ -45,7 +43,6 @@ class ResourceTest : public VmTest {
     Aliases().Clear();
     Aliases().SetRegistrationEnabled(true);
     SetBaseDirectory("");
-    std::filesystem::remove_all(host_dir);
     wrapper_class.reset();
     VmTest::TearDown();
   }
@@ -95,7 +92,8 @@ class ResourceTest : public VmTest {
   std::unique_ptr<TResource> root;
   std::unique_ptr<TRTTI> wrapper_class;
   std::vector<std::string> statements;
-  std::string host_dir;
+  TempFolder temp_{"zarvo-res"};
+  const std::string host_dir = temp_.path().string();
   std::string dir;  // the same folder as a system path
 };
 
