@@ -15,6 +15,7 @@
 
 #include "class_tree.h"
 #include "lang/compile_class.h"
+#include "generated_class.h"
 #include "lang/yup.h"
 #include "platform/host_files.h"
 #include "platform/messages.h"
@@ -27,28 +28,7 @@ namespace {
 
 using namespace zarvo;
 
-std::string Method(int n) {
-  std::string i = std::to_string(n);
-  return "function method" + i + "(a, b) {\r\n"
-         "  var i, s, t;\r\n"
-         "  s = \"item\\t\" + " + i + ";\r\n"
-         "  for (i = 0; i < a.size(); i++) {\r\n"
-         "    t = a.get(i);\r\n"
-         "    if (t != null && t.x > b || t is Point) s = s + \",\" + t.getName();\r\n"
-         "    else count += 1;\r\n"
-         "  }\r\n"
-         "  while (b > 0) { b = b - 1; x = max(x, abs(b * 2 - 3)); if (x > 99) break; }\r\n"
-         "  for (t in list) t.move(dx, -dy);\r\n"
-         "  $score += update(new Point(x, y));\r\n"
-         "  return s;\r\n"
-         "}\r\n";
-}
-
-std::string GeneratedClass(int methods) {
-  std::string s = "extends classes.lang.Object;\r\nnative draw;\r\nfunction update(p) { return p.x; }\r\n";
-  for (int m = 0; m < methods; ++m) s += Method(m);
-  return s + "x = 0;\r\nwhile (x < 10) { x++; update(this); draw(); }\r\n";
-}
+using zarvo::bench::GeneratedClass;
 
 // The tree the generated classes compile in.
 struct World {

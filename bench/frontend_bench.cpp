@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "generated_class.h"
 #include "lang/yup.h"
 
 namespace {
@@ -27,33 +28,9 @@ std::vector<std::string>& LibrarySources() {
   return sources;
 }
 
-// A method of typical shape: locals, a loop, calls, string building,
-// member access, a condition.
-std::string Method(int n) {
-  std::string i = std::to_string(n);
-  return "function method" + i + "(a, b) {\r\n"
-         "  var i, s, t;\r\n"
-         "  s = \"item\" + " + i + ";\r\n"
-         "  for (i = 0; i < a.size(); i++) {\r\n"
-         "    t = a.get(i);\r\n"
-         "    if (t != null && t.x > b) s = s + \",\" + t.getName();\r\n"
-         "    else count += 1;\r\n"
-         "  }\r\n"
-         "  while (b > 0) { b = b - 1; x = max(x, abs(b * 2 - 3)); }\r\n"
-         "  for (t in list) t.move(dx, -dy);\r\n"
-         "  return s;\r\n"
-         "}\r\n";
-}
+using zarvo::bench::GeneratedClass;
 
-std::string GeneratedClass(int methods) {
-  std::string s = "extends classes.lang.Object;\r\nnative _n_draw;\r\n";
-  s += "function init(x, y) { var p; p = new Point(x, y); this.x = p.x; return this; }\r\n";
-  for (int m = 0; m < methods; ++m) s += Method(m);
-  s += "// top level\r\nx = 0;\r\ninit(1, 2);\r\nwhile (x < 10) { x++; update(); draw(); }\r\n";
-  return s;
-}
-
-// Twelve classes of 5 to 27 methods: a library of roughly 2,000 lines.
+// Twelve classes of 5 to 27 methods: a library of roughly 2,500 lines.
 void GenerateLibrary() {
   for (int c = 0; c < 12; ++c) LibrarySources().push_back(GeneratedClass(5 + 2 * c));
 }
