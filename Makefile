@@ -12,12 +12,12 @@ all: build
 
 build:
 	scripts/setup build test
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
 	scripts/setup build test
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON -DZARVO_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-normal: build
