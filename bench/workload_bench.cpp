@@ -5,8 +5,9 @@
 //   bench_workloads [Google Benchmark flags]
 //
 // The sizes are one tenth of the reference units (fib: one whole fib(18)),
-// so a run under callgrind stays short; items are loop rounds, calls, steps, objects, strings.  The
-// table workload waits for the kernel's HashTable class.
+// so a run under callgrind stays short; items are loop rounds, calls,
+// steps, objects, strings.  The table workload waits for the kernel's
+// HashTable class.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
