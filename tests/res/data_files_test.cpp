@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -58,7 +61,8 @@ TEST_F(DataFilesTest, SettingAnExistingKeyReplacesItInPlaceAndANewOneAppends) {
                          MemoryCardEntryBytes("b", "two");
   EXPECT_EQ(Get("card.dat"), expected);
   WriteMemoryCard(Sys("card.dat"), "c", "3", false);
-  const MemoryCardLayout layout = ParseMemoryCard(Get("card.dat"), "card");
+  const std::string card = Get("card.dat");
+  const MemoryCardLayout layout = ParseMemoryCard(card, "card");
   ASSERT_EQ(layout.entries.size(), 3u);
   EXPECT_EQ(layout.entries[2].name, "c");
   EXPECT_EQ(ReadMemoryCard(Sys("card.dat"), "b", false), "two");
@@ -162,13 +166,14 @@ TEST_F(DataFilesTest, CardKilledWhileWrittenIsEitherOldOrNew) {
   const std::string path = Sys("card.dat");
   const std::string old_data(300000, 'o');
   const std::string new_data(400000, 'n');
-  int old_seen = 0, new_seen = 0;
-  for (int attempt = 0; attempt < 40; ++attempt) {
+  auto reset = [&] {
     ReplaceFileAtomically(path, EmptyCard());
     WriteMemoryCard(path, "pad", std::string(200000, 'p'), false);
     WriteMemoryCard(path, "key", old_data, false);
+  };
+  // A writer in a child process, killed after `wait` (or let finish).
+  auto write_in_child = [&](std::optional<std::chrono::microseconds> wait) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
       try {
         WriteMemoryCard(path, "key", new_data, false);
@@ -177,10 +182,27 @@ TEST_F(DataFilesTest, CardKilledWhileWrittenIsEitherOldOrNew) {
       }
       ::_exit(0);
     }
-    ::usleep(static_cast<useconds_t>(attempt * 150));
-    ::kill(child, SIGKILL);
+    ASSERT_GT(child, 0);
+    if (wait) {
+      std::this_thread::sleep_for(*wait);
+      ::kill(child, SIGKILL);
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
+  };
+  // How long a whole write takes here (sanitizers slow it down): the kills
+  // are spread over that time and a little beyond.
+  reset();
+  const auto start = std::chrono::steady_clock::now();
+  write_in_child(std::nullopt);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_EQ(ReadMemoryCard(path, "key", false), new_data);
+
+  constexpr int kAttempts = 40;
+  int old_seen = 0, new_seen = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    reset();
+    write_in_child(whole * 2 * attempt / kAttempts);
     const std::string data = ReadMemoryCard(path, "key", false);
     ASSERT_TRUE(data == old_data || data == new_data) << "attempt " << attempt << ": " << data.size() << " bytes";
     (data == old_data ? old_seen : new_seen)++;
