@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "res/global_value.h"
+#include "vm/global_value.h"
 #include "res/resource_list.h"
 #include "vm/collector.h"
 #include "vm/process.h"

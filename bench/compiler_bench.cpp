@@ -20,6 +20,7 @@
 #include "platform/host_files.h"
 #include "platform/messages.h"
 #include "res/resource_globals.h"
+#include "runtime/class_loader.h"
 #include "res/resource_list.h"
 #include "vm/class_cache.h"
 #include "vm/rtti.h"
@@ -79,7 +80,7 @@ void BM_LoadFromCache(benchmark::State& state) {
   TRTTI* cls = owned.get();
   cls->SetSourcePath(file);
   world.tree.usr->AddChild(std::move(owned));
-  CompileClass(*cls, source, false);
+  LoadClass(*cls, source, false);
   for (auto _ : state) {
     cls->Reset();
     if (!LoadCompiledFile(*cls)) state.SkipWithError("the cache was not used");

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/code_fusion.h"
+#include "bytecode/code_fusion.h"
 #include "lang/prog_writer.h"
 #include "vm/arena.h"
 #include "vm/function.h"

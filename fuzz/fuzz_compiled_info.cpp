@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lang/code_listing.h"
-#include "lang/compiled_info_file.h"
+#include "vm/code_listing_names.h"
+#include "bytecode/compiled_info_file.h"
 #include "platform/messages.h"
 #include "vm/function.h"
 #include "vm/name_table.h"

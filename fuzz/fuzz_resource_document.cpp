@@ -12,11 +12,13 @@
 #include "res/resource_globals.h"
 #include "res/resource_services.h"
 #include "res/sgml.h"
+#include "vm/machine_resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zarvo;
   static const bool quiet = [] {
     SetMessageHandler([](std::string_view) {});
+    RegisterMachineResources();  // global values and classes, as at boot
     return true;
   }();
   (void)quiet;

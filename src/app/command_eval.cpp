@@ -21,7 +21,7 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/resource_services.h"
-#include "vm/evaluate.h"
+#include "runtime/evaluate.h"
 
 namespace zarvo::app {
 namespace {

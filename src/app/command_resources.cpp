@@ -13,6 +13,7 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/resource_services.h"
+#include "vm/machine_resources.h"
 
 namespace zarvo::app {
 namespace {
@@ -46,6 +47,7 @@ int RunResources(const std::vector<std::string>& args) {
   std::string host = std::filesystem::absolute(file, ec).lexically_normal().string();
   std::string path = SystemPathFromHost(host);
   SetBaseDirectory(ParentFolder(path));
+  RegisterGlobalValues();
   try {
     std::unique_ptr<TResource> root = LoadResourceFile(path);
     if (!root) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/text_encoding.h"
-#include "vm/evaluate.h"
+#include "runtime/evaluate.h"
 
 namespace zarvo::app {
 namespace {

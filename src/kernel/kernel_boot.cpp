@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "kernel/native_binding_table.h"
-#include "lang/compile_class.h"
 #include "platform/host_files.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
@@ -18,8 +17,10 @@
 #include "res/resource_services.h"
 #include "vm/arena.h"
 #include "vm/core_classes.h"
-#include "vm/evaluate.h"
+#include "runtime/class_loader.h"
+#include "runtime/evaluate.h"
 #include "vm/instance_pool.h"
+#include "vm/machine_resources.h"
 #include "vm/name_table.h"
 #include "vm/rtti.h"
 #include "vm/vm_reset.h"
@@ -89,8 +90,8 @@ void TKernel::Load(std::string_view system_directory) {
   SetBaseDirectory(std::string(system_directory));
 
   WriteLog("Loading Kernel Resources..");
-  RegisterClassResources();
-  InstallClassCompiler();
+  RegisterMachineResources();
+  InstallClassLoader();
   InstallEvaluator();  // global variables' initial values are statements
   const std::string path = ResolvePath(kKernelResourcePath, system_directory);
   try {

@@ -1,6 +1,6 @@
 // Code generation of a whole class: the program, its extends clause and
 // its member declarations.
-#include "lang/code_fusion.h"
+#include "bytecode/code_fusion.h"
 #include "lang/compile_context.h"
 #include "lang/compile_error.h"
 #include "lang/syntax_access.h"

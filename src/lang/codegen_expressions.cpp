@@ -6,7 +6,7 @@
 
 #include "lang/compile_context.h"
 #include "lang/compile_error.h"
-#include "lang/resource_naming.h"
+#include "res/resource_naming.h"
 #include "lang/string_unescape.h"
 #include "lang/syntax_access.h"
 #include "lang/syntax_tree.h"

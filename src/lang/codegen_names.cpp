@@ -6,7 +6,7 @@
 #include "lang/syntax_access.h"
 #include "lang/syntax_tree.h"
 #include "platform/text_encoding.h"
-#include "res/global_value.h"
+#include "vm/global_value.h"
 #include "res/resource.h"
 #include "vm/arena.h"
 #include "vm/function.h"

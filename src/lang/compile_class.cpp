@@ -4,15 +4,12 @@
 #include <string>
 
 #include "lang/compile_context.h"
-#include "lang/resource_naming.h"
+#include "res/resource_naming.h"
 #include "lang/yup.h"
-#include "platform/host_files.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "platform/time_sections.h"
-#include "res/path_text.h"
 #include "res/resource_globals.h"
-#include "vm/class_cache.h"
 #include "vm/rtti.h"
 
 namespace zarvo {
@@ -46,11 +43,6 @@ TCompileReporter* SetCompileReporter(TCompileReporter* reporter) {
 bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
   // The tokens point into the text, which must end at its first NUL.
   const std::string text(source.substr(0, source.find('\0')));
-  if (!cls.SourcePath().empty()) {
-    CompileReporter().Progress("Compiling " + RelativePath(cls.SourcePath(), BaseDirectory()));
-    if (LoadCompiledFile(cls)) return false;
-  }
-
   TYup& yup = LanguageEngine();
   std::unique_ptr<TLexList> tokens;
   std::unique_ptr<TResList> tree;
@@ -83,22 +75,7 @@ bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
     Report(report, e.what(), cls, context.sourceOffset);
     return true;
   }
-  if (!cls.SourcePath().empty() && cls.compiled) SaveCompiledFile(cls);
   return false;
-}
-
-void InstallClassCompiler() {
-  SetClassCompiler([](TRTTI& cls) {
-    std::string source;
-    try {
-      source = ReadWholeFile(cls.SourcePath());
-    } catch (const std::exception& e) {
-      cls.compileFailed = true;
-      CompileReporter().ReportError(e.what(), cls.SourcePath(), 0, true);
-      return;
-    }
-    CompileClass(cls, source, true);
-  });
 }
 
 }  // namespace zarvo

@@ -31,11 +31,8 @@ TCompileReporter* SetCompileReporter(TCompileReporter* reporter);
 // (then `compileFailed` is set and, with `report`, the error reported).
 // A class whose superclass is not compiled yet stays uncompiled and the
 // answer is false: class initialisation tries it again in a later round.
-// A class with a source path is served from its compiled-class cache when
-// that is current, and cached after compiling.
+// Only compiles: whether a cache serves the class instead, and caching the
+// result, is the class loader's decision.
 bool CompileClass(TRTTI& cls, std::string_view source, bool report);
-
-// Makes class initialisation compile each class from its source file.
-void InstallClassCompiler();
 
 }  // namespace zarvo

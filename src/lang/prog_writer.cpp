@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lang/code_error.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/opcode.h"
 #include "vm/name_table.h"
 
 namespace zarvo {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lang/compiled_info.h"
+#include "bytecode/compiled_info.h"
 #include "vm/handle_table.h"
 #include "vm/value.h"
 

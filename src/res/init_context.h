@@ -2,15 +2,12 @@
 
 #include <cstdint>
 
-#include "vm/value.h"
-
 namespace zarvo {
 
 // The tally of one initialisation pass over a tree.  Each resource adds one
 // to exactly one counter; InitializeAll repeats passes until nothing is
 // pending, and gives up when a pass fails or makes no progress.
 struct TInitContext {
-  Value value;  // carried along for resource kinds that want one
   std::int32_t pending = 0;
   std::int32_t ready = 0;
   std::int32_t failed = 0;

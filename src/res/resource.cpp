@@ -9,32 +9,26 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/resource_services.h"
-#include "vm/runtime_error.h"
 
 namespace zarvo {
 namespace {
 
-// Sets the global "$_1" to the value; false when there is no global to set.
-bool SetArgument(const Value& value) {
-  Value* arg = GlobalValueCell("$_1");
-  if (!arg) return false;
-  Assign(arg, &value);
-  return true;
+ScriptSideMaker& Maker() {
+  static ScriptSideMaker maker;
+  return maker;
 }
 
 }  // namespace
 
-TResource::~TResource() {
-  try {
-    if (script_object_.tag == Tag::kObject) {
-      if (SetArgument(script_object_)) RunStatement("$_1.onDestroy();");
-      SetInt(&script_object_, 0);
-    }
-  } catch (const std::exception& e) {
-    // A destructor cannot pass the failure on; the user still learns of it.
-    ShowMessage(e.what());
-  }
-  if (handle_) VmHandles().Remove(handle_);
+void SetScriptSideMaker(ScriptSideMaker maker) { Maker() = std::move(maker); }
+
+// The script side goes first, while the resource is still whole enough to
+// be named by its handle.
+TResource::~TResource() { script_side_.reset(); }
+
+TResourceScriptSide* TResource::ScriptSide() {
+  if (!script_side_ && Maker()) script_side_ = Maker()(*this);
+  return script_side_.get();
 }
 
 std::unique_ptr<TIterator> TResource::GetIterator() { return nullptr; }
@@ -47,20 +41,14 @@ void TResource::WriteTo(std::vector<std::string>&, const std::string&) {}
 void TResource::Sweep() {}
 void TResource::Accept(TResourceIterator& visitor) { visitor.Visit(*this); }
 
-Handle TResource::NativeHandle() {
-  if (!handle_) handle_ = VmHandles().Add(this);
-  return handle_;
+std::uint32_t TResource::NativeHandle() {
+  TResourceScriptSide* side = ScriptSide();
+  return side ? side->NativeHandle() : 0;
 }
 
 Value* TResource::ScriptObject() {
-  if (script_object_.tag != Tag::kObject) {
-    Value handle = Value::Native(NativeHandle());
-    if (SetArgument(handle)) {
-      RunStatement("$_2=new BuiltInResource($_1);");
-      if (Value* made = GlobalValueCell("$_2")) Assign(&script_object_, made);
-    }
-  }
-  return &script_object_;
+  TResourceScriptSide* side = ScriptSide();
+  return side ? side->ScriptObject() : nullptr;
 }
 
 TResource* TResource::Lookup(std::string_view dotted_path) {
@@ -87,6 +75,7 @@ TResource* TResource::Lookup(std::string_view dotted_path) {
     element.SetTagName("globalvalue");
     element.SetAttr("name", first);
     std::unique_ptr<TResource> created = BuildResource(element);
+    if (!created) return nullptr;  // no machine has registered global values
     TResource* result = created.get();
     globals->AddChild(std::move(created));
     return result;
@@ -106,10 +95,12 @@ void TResource::InitializeAll() {
 }
 
 void TResource::ReleaseValues() {
-  if (script_object_.tag == Tag::kObject || script_object_.tag == Tag::kNative) SetNull(&script_object_);
+  if (script_side_) script_side_->ReleaseValues();
 }
 
-void TResource::Mark(TValueMarker& marker) { marker.MarkValue(script_object_); }
+void TResource::Mark(TValueMarker& marker) {
+  if (script_side_) script_side_->Mark(marker);
+}
 
 void TResource::ListNames(std::vector<std::string>& lines, const std::optional<std::string>& path) {
   lines.push_back(path ? *path : name_);

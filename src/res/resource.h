@@ -1,19 +1,21 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "vm/handle_table.h"
-#include "vm/value.h"
-
 namespace zarvo {
 
 class TResource;
 class TResourceList;
 struct TInitContext;
+// A script value: the machine that runs scripts defines it; the tree only
+// hands out pointers to the cells it keeps.
+struct Value;
 
 // Walks the items of one list: has-next, next (the current item, then
 // advance), remove (frees the item that next returned last).
@@ -40,12 +42,27 @@ class TValueMarker {
   virtual void MarkValue(const Value& value) = 0;
 };
 
+// What stands for a resource on the scripts' side: the native handle that
+// names it to scripts and the script object made for it.  The machine that
+// runs scripts makes one on first use; destroying it lets the script object
+// hear "onDestroy" and frees the handle.
+class TResourceScriptSide {
+ public:
+  virtual ~TResourceScriptSide() = default;
+  virtual std::uint32_t NativeHandle() = 0;
+  virtual Value* ScriptObject() = 0;
+  virtual void ReleaseValues() = 0;
+  virtual void Mark(TValueMarker& marker) = 0;
+};
+// Installed by the machine that runs scripts; until then a resource has no
+// script side (no handle, no script object).
+using ScriptSideMaker = std::function<std::unique_ptr<TResourceScriptSide>(TResource& resource)>;
+void SetScriptSideMaker(ScriptSideMaker maker);
+
 // One named node of the resource tree.  Lists own their children; the root
 // is owned by whoever loaded it (the kernel boot).
 class TResource {
  public:
-  static constexpr HostKind kHostKind = HostKind::kResource;
-
   TResource() = default;
   // When a script holds an object for this resource, the object hears
   // "onDestroy" and is let go.
@@ -70,7 +87,8 @@ class TResource {
   // The value cell of a global variable or a class; none for other kinds.
   virtual Value* ValuePtr();
   // The script-side object that stands for this resource, made on first
-  // use by evaluating "$_2=new BuiltInResource($_1);".
+  // use by evaluating "$_2=new BuiltInResource($_1);"; null when no machine
+  // runs scripts.
   Value* ScriptObject();
   // The resource at a dotted path from here ("" is this one).  From the root,
   // a bare name also finds a class by its short name, and a "$" name is a
@@ -98,21 +116,21 @@ class TResource {
   // A detached copy, made by writing this resource and reading it back.
   std::unique_ptr<TResource> Clone();
 
-  // The native handle that names this resource to scripts.
-  virtual Handle NativeHandle();
+  // The native handle that names this resource to scripts (0 when no
+  // machine runs scripts).
+  std::uint32_t NativeHandle();
   // The tag this kind of resource is written with ("resourcelist", ...).
   virtual std::string KindName() const { return "resource"; }
-
- protected:
-  Value script_object_;
 
  private:
   friend class TResourceList;
 
+  TResourceScriptSide* ScriptSide();
+
   std::string source_path_;
   std::string name_;
   TResourceList* parent_ = nullptr;
-  Handle handle_ = 0;
+  std::unique_ptr<TResourceScriptSide> script_side_;
 };
 
 // The storage of a global variable: Lookup of its "$" name at the root, then

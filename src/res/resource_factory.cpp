@@ -4,7 +4,6 @@
 
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
-#include "res/global_value.h"
 #include "res/param.h"
 #include "res/path_text.h"
 #include "res/resource_globals.h"
@@ -20,12 +19,6 @@ std::unique_ptr<TResource> BuildList(const TSGML& element) {
   return list;
 }
 
-std::unique_ptr<TResource> BuildGlobal(const TSGML& element) {
-  auto global = std::make_unique<TGlobalValue>();
-  global->SetValueText(element.GetAttr("value"));
-  return global;
-}
-
 std::unique_ptr<TResource> BuildParam(const TSGML& element) {
   auto param = std::make_unique<TfParam>();
   param->SetValue(element.GetAttr("value"));
@@ -36,7 +29,6 @@ struct Registry {
   std::unordered_map<std::string, ResourceBuilder> kinds = {
       {"resourcelist", BuildList},
       {"classlist", BuildList},
-      {"globalvalue", BuildGlobal},
       {"param", BuildParam},
   };
   CustomResourceBuilder custom;

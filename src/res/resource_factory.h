@@ -12,9 +12,9 @@ namespace zarvo {
 
 // Builds the resource of one element, chosen by its tag name (exactly).
 // Built in: "resourcelist" and "classlist" (lists, children built in order),
-// "globalvalue", "param" and "link" (the resource of the linked file).  The
-// kinds of later subsystems ("class", "generator", "cpattern") register
-// here.  Every built resource then gets its name from the attribute "name"
+// "param" and "link" (the resource of the linked file).  The machine
+// registers "class" and "globalvalue", and later subsystems their kinds
+// ("generator", "cpattern").  Every built resource then gets its name from the attribute "name"
 // and its source path from "src", resolved against the base directory (a
 // linked file keeps its own name and path).
 

@@ -1,5 +1,7 @@
 #include "res/resource_globals.h"
 
+#include "res/resource.h"
+
 namespace zarvo {
 namespace {
 
@@ -34,6 +36,14 @@ int RunStatement(std::string_view cp932_statement) {
   // A copy: the statement may install another runner while it runs.
   StatementRunner runner = Globals().runner;
   return runner ? runner(cp932_statement) : 0;
+}
+
+Value* EvaluateExpression(std::string_view expr) {
+  std::string text = "extends Object; $_tmp_valueOf=";
+  text.append(expr);
+  text += ";";
+  RunStatement(text);
+  return GlobalValueCell("$_tmp_valueOf");
 }
 
 }  // namespace zarvo

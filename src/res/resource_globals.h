@@ -7,6 +7,7 @@
 namespace zarvo {
 
 class TResource;
+struct Value;
 
 // The process-wide state of the resource tree, set by the boot and the
 // project manager.
@@ -31,5 +32,10 @@ void SetSystemDirectory(std::string path);
 using StatementRunner = std::function<int(std::string_view cp932_statement)>;
 StatementRunner SetStatementRunner(StatementRunner runner);  // returns the previous one
 int RunStatement(std::string_view cp932_statement);
+
+// Runs the statement "$_tmp_valueOf=" + expression and answers that
+// global's cell (the value stays there until the next use); null when there
+// is no tree of globals.
+Value* EvaluateExpression(std::string_view cp932_expression);
 
 }  // namespace zarvo

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "lang/relink.h"
-#include "lang/compiled_info_file.h"
-#include "lang/resource_naming.h"
+#include "vm/relink.h"
+#include "bytecode/compiled_info_file.h"
+#include "res/resource_naming.h"
 #include "platform/binary_stream.h"
 #include "platform/cache_folder.h"
 #include "platform/host_files.h"

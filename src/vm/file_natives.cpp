@@ -17,7 +17,7 @@
 #include "res/path_text.h"
 #include "res/res_error.h"
 #include "res/resource.h"
-#include "vm/evaluate.h"
+#include "res/resource_globals.h"
 #include "vm/runtime_error.h"
 #include "vm/string_object.h"
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "lang/compiled_info_file.h"
-#include "lang/opcode.h"
+#include "bytecode/compiled_info_file.h"
+#include "bytecode/opcode.h"
 #include "platform/text_encoding.h"
 #include "vm/name_table.h"
 #include "vm/runtime_error.h"

@@ -33,6 +33,19 @@ enum class HostKind : std::uint8_t {
   kCount,
 };
 
+class TResource;
+
+// The kind a handle to a T carries: T::kHostKind, and kResource for the
+// nodes of the resource tree (which know nothing of handles).
+template <class T>
+struct HostKindOf {
+  static constexpr HostKind value = T::kHostKind;
+};
+template <>
+struct HostKindOf<TResource> {
+  static constexpr HostKind value = HostKind::kResource;
+};
+
 std::string_view HostTypeName(HostKind kind);
 
 // Index -> (kind, host object).  Lookups check that the handle is live and
@@ -49,13 +62,13 @@ class HandleTable {
   Handle Add(HostKind kind, void* object);
   template <class T>
   Handle Add(T* object) {
-    return Add(T::kHostKind, object);
+    return Add(HostKindOf<T>::value, object);
   }
   // Enters a host object that the table owns from now on: Remove or Reset
   // deletes it.
   template <class T>
   Handle AddOwned(std::unique_ptr<T> object) {
-    return AddEntry(T::kHostKind, object.release(), [](void* p) { delete static_cast<T*>(p); });
+    return AddEntry(HostKindOf<T>::value, object.release(), [](void* p) { delete static_cast<T*>(p); });
   }
   // Retires a handle, deleting the object when the table owns it.  A handle
   // that is not live is ignored.
@@ -70,14 +83,14 @@ class HandleTable {
   }
   template <class T>
   T* Find(Handle h) const {
-    return static_cast<T*>(Find(h, T::kHostKind));
+    return static_cast<T*>(Find(h, HostKindOf<T>::value));
   }
   // As Find, but raises a run-time error for a forged, stale or wrongly
   // typed handle.
   void* Get(Handle h, HostKind kind) const;
   template <class T>
   T* Get(Handle h) const {
-    return static_cast<T*>(Get(h, T::kHostKind));
+    return static_cast<T*>(Get(h, HostKindOf<T>::value));
   }
 
   // The kind of a live handle; kFree for anything else.

@@ -4,7 +4,7 @@
 
 #include "platform/messages.h"
 #include "platform/print_output.h"
-#include "res/global_value.h"
+#include "vm/global_value.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
 #include "vm/interpreter_state.h"

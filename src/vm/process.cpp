@@ -1,6 +1,6 @@
 #include "vm/process.h"
 
-#include "lang/compiled_info.h"
+#include "bytecode/compiled_info.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "vm/arena.h"

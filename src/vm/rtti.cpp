@@ -24,19 +24,21 @@ ClassCompiler& Compiler() {
   return compiler;
 }
 
+std::vector<std::unique_ptr<TRTTI>>& KeptClasses() {
+  static std::vector<std::unique_ptr<TRTTI>> kept;
+  return kept;
+}
+
 }  // namespace
 
 ClassCompiler SetClassCompiler(ClassCompiler compiler) { return std::exchange(Compiler(), std::move(compiler)); }
 
+void KeepUntilReset(std::unique_ptr<TRTTI> cls) { KeptClasses().push_back(std::move(cls)); }
+void ReleaseKeptClasses() { KeptClasses().clear(); }
+
 bool& CollectorCheckMode() {
   static bool on = false;
   return on;
-}
-
-void RegisterClassResources() {
-  RegisterResourceKind("class", [](const TSGML& element) -> std::unique_ptr<TResource> {
-    return std::make_unique<TRTTI>(element.GetAttr("name"));
-  });
 }
 
 TRTTI::TRTTI(std::string name) {

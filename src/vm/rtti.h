@@ -85,8 +85,13 @@ inline TRTTI* ClassOf(const ObjectInstance* obj) { return VmHandles().Get<TRTTI>
 using ClassCompiler = std::function<void(TRTTI& cls)>;
 ClassCompiler SetClassCompiler(ClassCompiler compiler);  // returns the previous one
 
-// Makes the resource factory build a class record from a "class" element.
-void RegisterClassResources();
+// Classes that must outlive the one who made them: an evaluation's class
+// whose instance is still referenced when it ends (the statements stored
+// `this` somewhere, or started a process on it).  Freeing it would leave
+// those references naming whatever takes the memory next, so it stays until
+// the machine is reset.
+void KeepUntilReset(std::unique_ptr<TRTTI> cls);
+void ReleaseKeptClasses();
 
 // Set while the collector verifies reference counts.
 bool& CollectorCheckMode();

@@ -5,8 +5,8 @@
 
 #include "platform/text_encoding.h"
 #include "res/resource.h"
+#include "res/resource_globals.h"
 #include "vm/cell_list.h"
-#include "vm/evaluate.h"
 #include "vm/name_table.h"
 #include "vm/regexp.h"
 #include "vm/rtti.h"
@@ -91,7 +91,7 @@ void Split(Value* result, std::int32_t argc, std::int32_t) {
   Value* arg = GlobalValueCell("$_1");
   if (arg) {
     SetNative(arg, list);
-    if (Evaluate("$_2=new Array();$_2._setBody($_1);", true) == kEvaluateDone) {
+    if (RunStatement("$_2=new Array();$_2._setBody($_1);") == 0) {
       if (Value* made = GlobalValueCell("$_2")) {
         Assign(result, made);
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lang/relink.h"
+#include "vm/relink.h"
 
 namespace zarvo {
 

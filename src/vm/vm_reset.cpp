@@ -2,7 +2,6 @@
 
 #include "vm/arena.h"
 #include "vm/core_classes.h"
-#include "vm/evaluate.h"
 #include "vm/handle_table.h"
 #include "vm/name_table.h"
 #include "vm/random_generator.h"
@@ -12,7 +11,7 @@
 namespace zarvo {
 
 void ResetVm() {
-  ReleaseKeptEvaluations();
+  ReleaseKeptClasses();
   Core() = CoreClasses{};
   VmHandles().Reset();
   VmArena().Reset();

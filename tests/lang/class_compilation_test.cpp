@@ -63,7 +63,7 @@ TEST_F(ClassCompilation, AMethodDeclaredTwiceIsTheLaterDeclaration) {
 TEST_F(ClassCompilation, AClassWhoseSuperclassIsNotCompiledWaitsSilently) {
   TRTTI* base = Declare("classes.lang.Base", "function f() { }");
   TRTTI* derived = Declare("usr.Derived", "extends classes.lang.Base; function g() { f(); }");
-  EXPECT_FALSE(CompileClass(*derived, "extends classes.lang.Base; function g() { f(); }", true));
+  EXPECT_FALSE(LoadClass(*derived, "extends classes.lang.Base; function g() { f(); }", true));
   EXPECT_FALSE(derived->compiled);
   EXPECT_FALSE(derived->compileFailed);
   EXPECT_TRUE(reports.empty());
@@ -104,7 +104,7 @@ TEST_F(ClassCompilation, ACompiledClassIsServedFromItsCacheUntilItsSourceChanges
   // The next run: the record is reset and compiled again.  A source that
   // does not even parse shows that it was not compiled.
   cls->Reset();
-  EXPECT_FALSE(CompileClass(*cls, "not a class source", true));
+  EXPECT_FALSE(LoadClass(*cls, "not a class source", true));
   EXPECT_TRUE(cls->compiled);
   EXPECT_EQ(Listing(cls->code), listing);
   EXPECT_EQ(MethodListing(cls, "f").front(), "00000000:Push 1");
@@ -114,7 +114,7 @@ TEST_F(ClassCompilation, ACompiledClassIsServedFromItsCacheUntilItsSourceChanges
   std::filesystem::path host = std::filesystem::path(host_dir) / "Cached.zarvo";
   std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) + std::chrono::seconds(5));
   cls->Reset();
-  EXPECT_TRUE(CompileClass(*cls, "not a class source", true));
+  EXPECT_TRUE(LoadClass(*cls, "not a class source", true));
   EXPECT_EQ(reports.size(), 1u);
 }
 
@@ -127,7 +127,7 @@ TEST_F(ClassCompilation, ADamagedCacheIsLoggedAndTheClassCompiledFromSource) {
     WriteWholeFile(cache, bytes.substr(0, cut) + std::string(7, '\xff'));
     cls->Reset();
     MessageCapture capture;
-    EXPECT_FALSE(CompileClass(*cls, "y = 3;", true));
+    EXPECT_FALSE(LoadClass(*cls, "y = 3;", true));
     EXPECT_TRUE(cls->compiled);
     EXPECT_EQ(Members(cls), std::vector<std::string>{"y"});
     EXPECT_EQ(capture.log, std::vector<std::string>{"not a valid Class File"});

@@ -1,10 +1,10 @@
-#include "lang/code_fusion.h"
+#include "bytecode/code_fusion.h"
 
 #include <gtest/gtest.h>
 
 #include "code_test_support.h"
-#include "lang/code_error.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/opcode.h"
 #include "platform/text_encoding.h"
 
 namespace zarvo {

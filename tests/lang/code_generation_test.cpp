@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler_fixture.h"
-#include "lang/opcode.h"
+#include "bytecode/opcode.h"
 #include "lang/string_unescape.h"
 #include "vm/name_table.h"
 

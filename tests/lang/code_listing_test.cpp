@@ -1,12 +1,12 @@
-#include "lang/code_listing.h"
+#include "vm/code_listing_names.h"
 
 #include <gtest/gtest.h>
 
 #include "vm/vm_fixture.h"
 #include "code_test_support.h"
-#include "lang/code_error.h"
-#include "lang/code_fusion.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/code_fusion.h"
+#include "bytecode/opcode.h"
 #include "lang/prog_writer.h"
 #include "platform/text_encoding.h"
 #include "vm/function.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "lang/compiled_info.h"
+#include "bytecode/compiled_info.h"
 
 namespace zarvo::test {
 

@@ -1,11 +1,11 @@
-#include "lang/compiled_info_file.h"
+#include "bytecode/compiled_info_file.h"
 
 #include <gtest/gtest.h>
 
 #include "code_test_support.h"
-#include "lang/code_error.h"
-#include "lang/code_fusion.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/code_fusion.h"
+#include "bytecode/opcode.h"
 #include "lang/prog_writer.h"
 
 namespace zarvo {

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "lang/code_listing.h"
+#include "vm/code_listing_names.h"
 #include "lang/compile_class.h"
+#include "runtime/class_loader.h"
 #include "res/resource_fixture.h"
 #include "res/sgml.h"
 #include "vm/function.h"
@@ -27,8 +28,7 @@ class CompilerTest : public ResourceTest, public TCompileReporter {
   void SetUp() override {
     ResourceTest::SetUp();
     SetSystemDirectory(dir);  // the class cache goes to its Temp folder
-    RegisterClassResources();
-    InstallClassCompiler();
+    InstallClassLoader();
     previous_reporter_ = SetCompileReporter(this);
     LoadRoot(
         "<resourcelist name=\"root\">"
@@ -69,7 +69,7 @@ class CompilerTest : public ResourceTest, public TCompileReporter {
   // Declares and compiles a class; expects success.
   TRTTI* Define(const std::string& dotted_path, const std::string& source) {
     TRTTI* cls = Declare(dotted_path, source);
-    EXPECT_FALSE(CompileClass(*cls, source, true)) << (reports.empty() ? "" : reports.back().message);
+    EXPECT_FALSE(LoadClass(*cls, source, true)) << (reports.empty() ? "" : reports.back().message);
     EXPECT_TRUE(cls->compiled);
     return cls;
   }
@@ -78,7 +78,7 @@ class CompilerTest : public ResourceTest, public TCompileReporter {
   Reported ErrorOf(const std::string& source) {
     reports.clear();
     TRTTI* cls = Declare("usr.Bad", source);
-    EXPECT_TRUE(CompileClass(*cls, source, true));
+    EXPECT_TRUE(LoadClass(*cls, source, true));
     EXPECT_TRUE(cls->compileFailed);
     EXPECT_FALSE(cls->compiled);
     EXPECT_EQ(reports.size(), 1u);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "code_test_support.h"
-#include "lang/code_error.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/opcode.h"
 #include "vm/name_table.h"
 
 namespace zarvo {

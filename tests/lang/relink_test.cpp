@@ -1,4 +1,4 @@
-#include "lang/relink.h"
+#include "vm/relink.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 
 #include "vm/vm_fixture.h"
 #include "code_test_support.h"
-#include "lang/code_error.h"
-#include "lang/code_fusion.h"
-#include "lang/compiled_info_file.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/code_fusion.h"
+#include "bytecode/compiled_info_file.h"
+#include "bytecode/opcode.h"
 #include "lang/prog_writer.h"
 #include "platform/text_encoding.h"
 #include "vm/function.h"

@@ -18,6 +18,7 @@
 #include "res/resource_list.h"
 #include "res/resource_services.h"
 #include "support/temp_folder.h"
+#include "vm/machine_resources.h"
 #include "vm/vm_fixture.h"
 
 namespace zarvo {
@@ -32,6 +33,7 @@ class ResourceTest : public VmTest {
     VmTest::SetUp();
     dir = SystemPathFromHost(host_dir);
     SetBaseDirectory(dir);
+    RegisterMachineResources();
     wrapper_class = MakeClass("BuiltInResource", {"_res"});
     SetStatementRunner([this](std::string_view s) { return Run(std::string(s)); });
   }

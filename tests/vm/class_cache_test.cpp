@@ -1,8 +1,9 @@
 #include "vm/class_cache.h"
 
-#include "lang/opcode.h"
+#include "bytecode/opcode.h"
 #include "lang/prog_writer.h"
 #include "res/resource_fixture.h"
+#include "vm/machine_resources.h"
 #include "vm/rtti.h"
 #include "vm/runtime_error.h"
 
@@ -15,7 +16,7 @@ class ClassCacheTest : public ResourceTest {
  protected:
   void SetUp() override {
     ResourceTest::SetUp();
-    RegisterClassResources();
+    RegisterMachineResources();
     SetSystemDirectory(dir);
     WriteFile("Base.zarvo", "base source");
     WriteFile("Ball.zarvo", "ball source");

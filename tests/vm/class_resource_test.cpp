@@ -1,5 +1,6 @@
 #include "res/init_context.h"
 #include "res/resource_fixture.h"
+#include "vm/machine_resources.h"
 #include "vm/rtti.h"
 
 namespace zarvo {
@@ -9,7 +10,7 @@ class ClassResourceTest : public ResourceTest {
  protected:
   void SetUp() override {
     ResourceTest::SetUp();
-    RegisterClassResources();
+    RegisterMachineResources();
   }
   void TearDown() override {
     SetClassCompiler(nullptr);

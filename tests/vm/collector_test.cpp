@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "process_fixture.h"
-#include "res/global_value.h"
+#include "vm/global_value.h"
 #include "res/resource_list.h"
 #include "vm/collector_natives.h"
 #include "vm/runtime_error.h"

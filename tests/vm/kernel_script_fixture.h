@@ -7,7 +7,7 @@
 #include "platform/print_output.h"
 #include "vm/array_natives.h"
 #include "vm/core_natives.h"
-#include "vm/evaluate.h"
+#include "runtime/evaluate.h"
 #include "vm/interpreter_state.h"
 
 namespace zarvo {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/code_fusion.h"
+#include "bytecode/code_fusion.h"
 #include "lang/prog_writer.h"
 #include "platform/messages.h"
 #include "vm/cell_list.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lang/opcode.h"
+#include "bytecode/opcode.h"
 #include "platform/text_encoding.h"
 #include "process_fixture.h"
 

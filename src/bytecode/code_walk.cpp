@@ -1,6 +1,6 @@
-#include "lang/code_walk.h"
+#include "bytecode/code_walk.h"
 
-#include "lang/opcode.h"
+#include "bytecode/opcode.h"
 
 namespace zarvo {
 

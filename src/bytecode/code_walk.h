@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "lang/compiled_info.h"
+#include "bytecode/compiled_info.h"
 
 namespace zarvo {
 

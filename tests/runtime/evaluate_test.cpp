@@ -1,4 +1,4 @@
-#include "vm/evaluate.h"
+#include "runtime/evaluate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "lang/compiler_fixture.h"
 #include "platform/messages.h"
 #include "platform/print_output.h"
+#include "res/resource_globals.h"
 #include "vm/object_core_natives.h"
 #include "vm/interpreter_state.h"
 

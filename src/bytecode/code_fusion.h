@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lang/compiled_info.h"
+#include "bytecode/compiled_info.h"
 
 namespace zarvo {
 

@@ -1,4 +1,4 @@
-#include "res/global_value.h"
+#include "vm/global_value.h"
 
 #include "platform/messages.h"
 #include "res/init_context.h"

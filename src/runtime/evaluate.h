@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "vm/value.h"
 
 namespace zarvo {
 
@@ -25,11 +24,6 @@ enum EvaluateResult : int {
 // preemption of the process that asked for it.
 int Evaluate(std::string_view text, bool show_errors);
 
-// Evaluates the expression into the global $_tmp_valueOf and returns that
-// global's cell (the value stays there until the next use); null when there
-// is no tree of globals.
-Value* EvaluateExpression(std::string_view expr);
-
 // Runs many snippets in one compilation and isolates the ones that fail:
 // after a failure each snippet from the failing region on is evaluated on
 // its own, and a snippet that raised a run-time error is never run twice.
@@ -41,10 +35,6 @@ class TMultiEvaluator {
  private:
   std::vector<std::string> texts_;
 };
-
-// Frees the classes of evaluations whose instance outlived them (kept so
-// that references to it stay valid); for a reset of the machine.
-void ReleaseKeptEvaluations();
 
 // Makes the resource tree run its statements (global initial values,
 // initialisation texts) through Evaluate.

@@ -1,7 +1,7 @@
-#include "lang/relink.h"
+#include "vm/relink.h"
 
-#include "lang/code_error.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/opcode.h"
 #include "platform/text_encoding.h"
 #include "vm/arena.h"
 #include "vm/function.h"

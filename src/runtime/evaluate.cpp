@@ -1,4 +1,4 @@
-#include "vm/evaluate.h"
+#include "runtime/evaluate.h"
 
 #include <memory>
 #include <vector>
@@ -19,15 +19,6 @@ namespace {
 constexpr std::int32_t kSectionEvaluate = 70;
 constexpr std::int32_t kSectionEvaluateCompile = 71;
 constexpr std::int32_t kSectionEvaluateRun = 72;
-
-// Classes of evaluations whose instance was still referenced when they
-// ended (the statements stored `this` somewhere, or started a process on
-// it).  Freeing them would leave those references naming whatever takes
-// the memory next, so they stay until the machine is reset.
-std::vector<std::unique_ptr<TRTTI>>& KeptClasses() {
-  static std::vector<std::unique_ptr<TRTTI>> kept;
-  return kept;
-}
 
 // Whether counted places other than the instance's own members hold it.
 bool HeldElsewhere(ObjectInstance* obj, const TRTTI& cls) {
@@ -77,16 +68,8 @@ int Evaluate(std::string_view text, bool show_errors) {
     result = kEvaluateRuntimeError;
   }
   st.preempted = preempted;
-  if (keep) KeptClasses().push_back(std::move(cls));
+  if (keep) KeepUntilReset(std::move(cls));
   return result;
-}
-
-Value* EvaluateExpression(std::string_view expr) {
-  std::string text = "extends Object; $_tmp_valueOf=";
-  text.append(expr);
-  text += ";";
-  Evaluate(text, true);
-  return GlobalValueCell("$_tmp_valueOf");
 }
 
 void TMultiEvaluator::Add(std::string_view snippet) {
@@ -112,8 +95,6 @@ void TMultiEvaluator::Run() {
   }
   for (std::size_t k = first; k < texts_.size(); ++k) Evaluate("extends Object;" + texts_[k], true);
 }
-
-void ReleaseKeptEvaluations() { KeptClasses().clear(); }
 
 void InstallEvaluator() {
   SetStatementRunner([](std::string_view statement) { return Evaluate(statement, true); });

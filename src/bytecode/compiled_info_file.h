@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "lang/compiled_info.h"
+#include "bytecode/compiled_info.h"
 #include "platform/binary_stream.h"
 
 namespace zarvo {

@@ -1,4 +1,4 @@
-#include "lang/opcode.h"
+#include "bytecode/opcode.h"
 
 namespace zarvo {
 

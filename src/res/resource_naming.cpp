@@ -1,4 +1,4 @@
-#include "lang/resource_naming.h"
+#include "res/resource_naming.h"
 
 #include <cxxabi.h>
 

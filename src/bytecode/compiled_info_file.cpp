@@ -1,6 +1,6 @@
-#include "lang/compiled_info_file.h"
+#include "bytecode/compiled_info_file.h"
 
-#include "lang/code_validation.h"
+#include "bytecode/code_validation.h"
 
 namespace zarvo {
 

@@ -1,10 +1,10 @@
-#include "lang/code_fusion.h"
+#include "bytecode/code_fusion.h"
 
 #include <string>
 
-#include "lang/code_error.h"
-#include "lang/code_walk.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/code_walk.h"
+#include "bytecode/opcode.h"
 #include "platform/text_encoding.h"
 
 namespace zarvo {

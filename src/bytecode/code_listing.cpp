@@ -1,41 +1,26 @@
-#include "lang/code_listing.h"
+#include "bytecode/code_listing.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "lang/code_error.h"
-#include "lang/code_walk.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/code_walk.h"
+#include "bytecode/opcode.h"
 #include "platform/text_encoding.h"
-#include "vm/function.h"
-#include "vm/handle_table.h"
-#include "vm/name_table.h"
-#include "vm/rtti.h"
-#include "vm/value.h"
 
 namespace zarvo {
 namespace {
 
 std::string Decimal(std::int32_t n) { return std::to_string(n); }
 
-std::string FunctionName(std::int32_t handle) {
-  const TFunction* fn = VmHandles().Find<TFunction>(static_cast<Handle>(handle));
-  return fn ? fn->GetName() : "?";
-}
-
-std::string ClassName(std::int32_t handle) {
-  const TRTTI* cls = VmHandles().Find<TRTTI>(static_cast<Handle>(handle));
-  return cls ? cls->ClassName() : "?";
-}
-
 // The operand part of an instruction's listing line.
-std::string OperandText(const TCompiledInfo& block, std::int32_t pos, OperandLayout layout) {
+std::string OperandText(const TCompiledInfo& block, std::int32_t pos, OperandLayout layout, const ListingNames& names) {
   auto word = [&](std::int32_t k) { return block.WordAt(pos + k); };
   switch (layout) {
     case OperandLayout::kNone:
       return "";
     case OperandLayout::kValue:
-      return ToText(Value::FromWords(static_cast<std::uint32_t>(word(4)), static_cast<std::uint32_t>(word(8))));
+      return names.ValueText(static_cast<std::uint32_t>(word(4)), static_cast<std::uint32_t>(word(8)));
     case OperandLayout::kText: {
       const char* text = reinterpret_cast<const char*>(block.code.data() + pos + 8);
       return std::string(text, strnlen(text, static_cast<std::size_t>(word(4))));
@@ -47,26 +32,26 @@ std::string OperandText(const TCompiledInfo& block, std::int32_t pos, OperandLay
     case OperandLayout::kFusedIndex:
       return Decimal(word(8));
     case OperandLayout::kName:
-      return Names().NameOf(word(4));
+      return names.NameText(word(4));
     case OperandLayout::kArgcName:
-      return Decimal(word(4)) + "," + Names().NameOf(word(8));
+      return Decimal(word(4)) + "," + names.NameText(word(8));
     case OperandLayout::kArgcIndex:
       return Decimal(word(4)) + "," + Decimal(word(8));
     case OperandLayout::kArgcFunction:
-      return Decimal(word(4)) + "," + FunctionName(word(8));
+      return Decimal(word(4)) + "," + names.FunctionText(word(8));
     case OperandLayout::kArgcClass:
-      return Decimal(word(4)) + "," + ClassName(word(8));
+      return Decimal(word(4)) + "," + names.ClassText(word(8));
     case OperandLayout::kClass:
-      return ClassName(word(4));
+      return names.ClassText(word(4));
     case OperandLayout::kPoint:
-      return ClassName(word(4)) + "/" + Decimal(word(8));
+      return names.ClassText(word(4)) + "/" + Decimal(word(8));
   }
   return "";
 }
 
 }  // namespace
 
-std::vector<std::string> ListCode(const TCompiledInfo& block) {
+std::vector<std::string> ListCode(const TCompiledInfo& block, const ListingNames& names) {
   std::vector<std::string> lines;
   for (std::int32_t pos = 0;;) {
     const std::int32_t len = InstructionLength(block, pos);
@@ -76,7 +61,7 @@ std::vector<std::string> ListCode(const TCompiledInfo& block) {
     const OpcodeInfo& info = kOpcodeTable[op];
     char address[16];
     std::snprintf(address, sizeof address, "%08X:", static_cast<unsigned>(pos));
-    lines.push_back(address + std::string(info.listing) + OperandText(block, pos, info.layout));
+    lines.push_back(address + std::string(info.listing) + OperandText(block, pos, info.layout, names));
     pos += len;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "lang/compiled_info.h"
+#include "bytecode/compiled_info.h"
 
 namespace zarvo {
 

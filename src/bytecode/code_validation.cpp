@@ -1,11 +1,11 @@
-#include "lang/code_validation.h"
+#include "bytecode/code_validation.h"
 
 #include <string>
 #include <vector>
 
-#include "lang/code_error.h"
-#include "lang/code_walk.h"
-#include "lang/opcode.h"
+#include "bytecode/code_error.h"
+#include "bytecode/code_walk.h"
+#include "bytecode/opcode.h"
 
 namespace zarvo {
 namespace {
