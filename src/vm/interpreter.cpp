@@ -1,10 +1,34 @@
 // The run loop of a process and the run-time effect of every instruction.
+//
+// Two mechanisms make frequent instruction sequences cheaper, at two times:
+//
+// - When the compiler finishes a block, FuseInstructions
+//   (bytecode/code_fusion) rewrites frequent pairs of instructions into the
+//   fused opcodes (LocalValPtr and the Deref behind it become LocalValPtr_Deref,
+//   ...).  That changes the stored code: listings and cache files show the
+//   fused opcodes, the validator knows them, and each one is an instruction
+//   with a handler below.  Code files written by earlier runs hold them, so
+//   they stay exactly as they are.
+//
+// - At run time, the handlers of LocalValPtr and LocalValPtr_Deref look
+//   ahead for whole statement shapes the compiler writes in every loop
+//   (a = b + c, a += c, the loop's comparison and JumpZero) and, when
+//   every operand is an integer in the current frame, run the shape as one
+//   step.  Nothing is rewritten: the code, its listing and its instruction
+//   budget stay those of the single instructions (a shape of n instructions
+//   is charged n and runs as one step only when the budget holds all n), and
+//   any other operand falls back to the instruction-by-instruction way.
+//
+// The first is a property of the code, shared with every tool that reads
+// it; the second is a private shortcut of this loop that no one can
+// observe except by its speed.  They stay apart because a shape depends on
+// what only the running frame knows (integer operands, stack room, budget).
 
 #include <algorithm>
 #include <cstring>
 
-#include "lang/compiled_info.h"
-#include "lang/opcode.h"
+#include "bytecode/compiled_info.h"
+#include "bytecode/opcode.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "vm/arena.h"
