@@ -41,7 +41,7 @@ class Tree {
   ~Tree() {
     SetNull(g_);
     root_.reset();
-    ResetVm();
+    ResetMachine();
   }
   // A chain of n objects held by $g.
   void Chain(std::int64_t n) {

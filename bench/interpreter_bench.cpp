@@ -101,7 +101,7 @@ class Vm {
   }
   ~Vm() {
     cls_.reset();
-    ResetVm();
+    ResetMachine();
   }
   TRTTI* cls() { return cls_.get(); }
 

@@ -38,7 +38,7 @@ class Vm {
   ~Vm() {
     string_.reset();
     point_.reset();
-    ResetVm();
+    ResetMachine();
   }
   TRTTI* point() { return point_.get(); }
 

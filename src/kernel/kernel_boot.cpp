@@ -32,12 +32,6 @@ TRTTI* ClassAt(TResource& root, std::string_view path) { return dynamic_cast<TRT
 
 // Whether a routine's full class path is the class a row names, by its
 // full path or by its short name.
-bool NamesSameClass(std::string_view full_path, std::string_view row_path) {
-  if (full_path == row_path) return true;
-  return full_path.size() > row_path.size() && full_path.ends_with(row_path) &&
-         full_path[full_path.size() - row_path.size() - 1] == '.';
-}
-
 // Destroys every instance nothing refers to any more, and then those that
 // this let go, until none is left.  Letting the tree go destroys the live
 // instances class by class, and a String destroyed before the Array whose
@@ -156,13 +150,7 @@ void TKernel::Shutdown() {
   }
   SetRootResource(nullptr);
   root_.reset();
-  Aliases().Clear();
-  SetClassCompiler(nullptr);
-  SetStatementRunner({});
-  UnregisterResourceKind("class");
-  SetBaseDirectory("");
-  SetSystemDirectory("");
-  ResetVm();
+  ResetMachine();
 }
 
 }  // namespace zarvo

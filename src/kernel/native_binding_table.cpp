@@ -91,6 +91,12 @@ constexpr NativeBindingRow kRows[] = {
 
 }  // namespace
 
+bool NamesSameClass(std::string_view full_path, std::string_view row_path) {
+  if (full_path == row_path) return true;
+  return full_path.size() > row_path.size() && full_path.ends_with(row_path) &&
+         full_path[full_path.size() - row_path.size() - 1] == '.';
+}
+
 std::span<const NativeBindingRow> NativeBindingRows() { return kRows; }
 
 std::span<const NativeBinding> AvailableNatives() {

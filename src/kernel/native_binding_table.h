@@ -14,6 +14,10 @@ struct NativeBindingRow {
   std::span<const std::string_view> natives;
 };
 
+// Whether a routine's full class path ("classes.io.BinWriter") names the
+// class a row looks up ("BinWriter" or the same full path).
+bool NamesSameClass(std::string_view full_path, std::string_view row_path);
+
 // Every row, in the order the boot binds them.
 std::span<const NativeBindingRow> NativeBindingRows();
 
