@@ -75,41 +75,49 @@ class CompileAndRun : public CompilerTest {
   TRTTI* kernel = nullptr;
 };
 
+// Each construct as the body of main in a class of its own, named after the
+// case, with what out() prints.
+struct Construct {
+  const char* name;
+  const char* body;
+  std::vector<std::string> printed;
+  const char* result = nullptr;  // what main returns, when the case says
+};
+
+const Construct kConstructs[] = {
+    {"For", "var i, s; s = 0; for (i = 0; i < 5; i++) s += i; out(s);", {"10"}},
+    {"WhileBreak", "var s; s = 10; while (1) { s = s - 3; if (s < 0) break; } out(s); return s;", {"-2"}, "-2"},
+    {"Recursion", "out(fib(10));", {"55"}},
+    {"Logic", "out(1 == 1 && 2 > 1 || 0); out(0 && 1); out(0 || 0);", {"1", "0", "0"}},
+    {"StringEscape", "out(\"a\\\"b\" + 1);", {"a\"b1"}},
+    {"Arithmetic", "out(7 % 3 * 2 - -1); out(10 / 4); out(1.5 * 2); out(!0); out(!3);", {"3", "2.5", "3", "1", "0"}},
+    {"Members", "m = 5; this.m += 1; out(m); out(m++); out(m);", {"6", "[7]", "7"}},
+    {"AssignmentValue", "var v; out((v = 4) + 1); out(v);", {"5", "4"}},
+    {"NullAndIs", "out(null); out(this is usr.NullAndIs); out(this is classes.lang.Pt);", {"null", "1", "0"}},
+    {"New", "var p; p = new classes.lang.Pt(3, 4); out(p.sum()); p.x = 10; out(p.sum());", {"7", "14"}},
+    {"ForIn", "var v; for (v in list()) { if (v == 3) break; out(v); }", {"1", "2"}},
+    {"IfElse", "var s; s = -2; if (s) out(\"then\"); else out(\"else\"); s = 0; if (s) out(\"then\"); else out(\"else\");",
+     {"then", "else"}},
+    {"Globals", "$g = 41; $g += 1; out($g);", {"42"}},
+};
+
 TEST_F(CompileAndRun, EveryConstructRunsAsWritten) {
   Define("classes.lang.Pt",
          "extends classes.lang.Kernel;\r\n"
          "constructor Pt(a, b) { x = a; y = b; }\r\n"
          "function sum() { return x + y; }\r\n");
-  TRTTI* runner = Define("usr.Runner",
-                         "extends classes.lang.Kernel;\r\n"
-                         "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\r\n"
-                         "function main() {\r\n"
-                         "  var i, s, v, p;\r\n"
-                         "  s = 0;\r\n"
-                         "  for (i = 0; i < 5; i++) s += i;\r\n"
-                         "  out(s);\r\n"
-                         "  while (1) { s = s - 3; if (s < 0) break; }\r\n"
-                         "  out(s);\r\n"
-                         "  out(fib(10));\r\n"
-                         "  out(1 == 1 && 2 > 1 || 0); out(0 && 1); out(0 || 0);\r\n"
-                         "  out(\"a\\\"b\" + 1);\r\n"
-                         "  out(7 % 3 * 2 - -1); out(10 / 4); out(1.5 * 2); out(!0); out(!3);\r\n"
-                         "  m = 5; this.m += 1; out(m); out(m++); out(m);\r\n"
-                         "  out((v = 4) + 1); out(v);\r\n"
-                         "  out(null); out(this is usr.Runner); out(this is classes.lang.Pt);\r\n"
-                         "  p = new classes.lang.Pt(3, 4); out(p.sum()); p.x = 10; out(p.sum());\r\n"
-                         "  for (v in list()) { if (v == 3) break; out(v); }\r\n"
-                         "  if (s) out(\"then\"); else out(\"else\");\r\n"
-                         "  $g = 41; $g += 1; out($g);\r\n"
-                         "  return s;\r\n"
-                         "}\r\n");
-  Outcome o = RunOn(runner, "main");
-  EXPECT_EQ(o.errorState, 0);
-  EXPECT_TRUE(o.messages.empty()) << (o.messages.empty() ? "" : Cp932ToUtf8(o.messages[0]));
-  EXPECT_EQ(o.result, "-2");
-  EXPECT_EQ(Printed(), (std::vector<std::string>{"10", "-2", "55", "1", "0", "0", "a\"b1", "3", "2.5", "3", "1",
-                                                  "0", "6", "[7]", "7", "5", "4", "null", "1", "0", "7", "14", "1",
-                                                  "2", "then", "42"}));
+  for (const Construct& c : kConstructs) {
+    Printed().clear();
+    TRTTI* cls = Define(std::string("usr.") + c.name,
+                        "extends classes.lang.Kernel;\r\n"
+                        "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\r\n"
+                        "function main() { " + std::string(c.body) + " }\r\n");
+    Outcome o = RunOn(cls, "main");
+    EXPECT_EQ(o.errorState, 0) << c.name;
+    EXPECT_TRUE(o.messages.empty()) << c.name << ": " << (o.messages.empty() ? "" : Cp932ToUtf8(o.messages[0]));
+    EXPECT_EQ(Printed(), c.printed) << c.name;
+    if (c.result) EXPECT_EQ(o.result, c.result) << c.name;
+  }
 }
 
 TEST_F(CompileAndRun, StaticCallsRunTheOverrideAndSuperCallsTheOriginal) {
