@@ -5,6 +5,15 @@
 namespace zarvo {
 namespace {
 
+// The statements (`use` says which) stopped at a run-time error, before the
+// print that follows them, with one message that contains `fragment`.
+void ExpectStoppedBy(const KernelScriptTest::Outcome& o, const std::string& fragment, const std::string& use) {
+  EXPECT_EQ(o.result, kEvaluateRuntimeError) << use;
+  EXPECT_TRUE(o.printed.empty()) << use;
+  ASSERT_EQ(o.messages.size(), 1u) << use;
+  EXPECT_NE(o.messages[0].find(fragment), std::string::npos) << use << ": " << o.messages[0];
+}
+
 TEST_F(KernelScriptTest, PrintWritesOneLinePerCallAndLogsIt) {
   MessageCapture capture;
   PrintCapture print;
@@ -26,11 +35,8 @@ TEST_F(KernelScriptTest, ArraysAddInsertGetSetPackAndRemove) {
 
 TEST_F(KernelScriptTest, ListIndexOutOfRangeStopsTheScript) {
   for (const char* use : {"a.get(1);", "a.get(-1);", "a.set(5, 1);", "a.remove(1);", "a.insert(2, 0);"}) {
-    Outcome o = Script(std::string("a = new Array(); a.add(1); ") + use + " print(\"after\");");
-    EXPECT_EQ(o.result, kEvaluateRuntimeError) << use;
-    EXPECT_TRUE(o.printed.empty()) << use;
-    ASSERT_EQ(o.messages.size(), 1u) << use;
-    EXPECT_NE(o.messages[0].find("List index out of bounds"), std::string::npos) << o.messages[0];
+    ExpectStoppedBy(Script(std::string("a = new Array(); a.add(1); ") + use + " print(\"after\");"),
+                    "List index out of bounds", use);
   }
 }
 
@@ -114,21 +120,15 @@ TEST_F(KernelScriptTest, ForgedHandlesAreRunTimeErrors) {
                           "p = new Process(this, \"f\"); p._p = TObject(5); p.exec();",
                           "a = new Array(); p = new Process(this, \"f\"); p._p = a._x; p.free();",
                           "a = new Array(); print(native_is(a._x));"}) {
-    Outcome o = Script(std::string("function f() {}\r\n") + use + " print(\"after\");");
-    EXPECT_EQ(o.result, kEvaluateRuntimeError) << use;
-    EXPECT_TRUE(o.printed.empty()) << use;
-    ASSERT_EQ(o.messages.size(), 1u) << use;
-    EXPECT_NE(o.messages[0].find("無効なハンドルです"), std::string::npos) << o.messages[0];
+    ExpectStoppedBy(Script(std::string("function f() {}\r\n") + use + " print(\"after\");"), "無効なハンドルです", use);
   }
 }
 
 // The handle of a process that someone else owns dies with the process.
 TEST_F(KernelScriptTest, HandleOfAnEndedProcessIsStale) {
   EXPECT_EQ(Script("$h = currentProcess();").result, kEvaluateDone);
-  Outcome o = Script("function f() {}\r\np = new Process(this, \"f\"); p._p = $h; p.exec();");
-  EXPECT_EQ(o.result, kEvaluateRuntimeError);
-  ASSERT_EQ(o.messages.size(), 1u);
-  EXPECT_NE(o.messages[0].find("無効なハンドルです"), std::string::npos) << o.messages[0];
+  ExpectStoppedBy(Script("function f() {}\r\np = new Process(this, \"f\"); p._p = $h; p.exec(); print(\"after\");"),
+                  "無効なハンドルです", "a stale process handle");
 }
 
 }  // namespace

@@ -85,11 +85,15 @@ class KernelScriptTest : public CompilerTest {
     CompilerTest::TearDown();
   }
 
+ public:
+  // What a script did: Evaluate's answer, its print lines, its messages.
   struct Outcome {
     int result = 0;
     std::vector<std::string> printed;   // UTF-8
     std::vector<std::string> messages;  // UTF-8
   };
+
+ protected:
   // Evaluates the statements (UTF-8) on a class extending Object.
   Outcome Script(const std::string& utf8_statements) {
     MessageCapture capture;
