@@ -8,8 +8,8 @@
 #include "platform/host_files.h"
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
-#include "vm/class_cache.h"
-#include "vm/rtti.h"
+#include "vm/code/class_cache.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 

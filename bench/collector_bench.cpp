@@ -12,12 +12,12 @@
 
 #include <memory>
 
-#include "vm/global_value.h"
+#include "vm/object/global_value.h"
 #include "res/resource_list.h"
-#include "vm/collector.h"
-#include "vm/process.h"
-#include "vm/rtti.h"
-#include "vm/vm_reset.h"
+#include "vm/exec/collector.h"
+#include "vm/exec/process.h"
+#include "vm/object/rtti.h"
+#include "vm/exec/machine_reset.h"
 
 namespace zarvo {
 namespace {

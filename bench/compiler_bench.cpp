@@ -22,8 +22,8 @@
 #include "res/resource_globals.h"
 #include "runtime/class_loader.h"
 #include "res/resource_list.h"
-#include "vm/class_cache.h"
-#include "vm/rtti.h"
+#include "vm/code/class_cache.h"
+#include "vm/object/rtti.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 
 #include "bytecode/code_fusion.h"
 #include "lang/prog_writer.h"
-#include "vm/arena.h"
-#include "vm/function.h"
-#include "vm/interpreter_state.h"
-#include "vm/name_table.h"
-#include "vm/process.h"
-#include "vm/rtti.h"
-#include "vm/vm_reset.h"
+#include "vm/object/arena.h"
+#include "vm/object/function.h"
+#include "vm/exec/interpreter_state.h"
+#include "vm/object/name_table.h"
+#include "vm/exec/process.h"
+#include "vm/object/rtti.h"
+#include "vm/exec/machine_reset.h"
 
 namespace zarvo {
 namespace {

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "vm/arena.h"
-#include "vm/core_classes.h"
-#include "vm/handle_table.h"
-#include "vm/hashtable.h"
-#include "vm/regexp.h"
-#include "vm/rtti.h"
-#include "vm/string_object.h"
-#include "vm/string_split.h"
+#include "vm/object/arena.h"
+#include "vm/object/core_classes.h"
+#include "vm/object/handle_table.h"
+#include "vm/object/hashtable.h"
+#include "vm/natives/regexp.h"
+#include "vm/object/rtti.h"
+#include "vm/object/string_object.h"
+#include "vm/natives/string_split.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 
 #include "class_tree.h"
 #include "platform/messages.h"
-#include "vm/core_classes.h"
-#include "vm/interpreter_state.h"
-#include "vm/process.h"
-#include "vm/rtti.h"
+#include "vm/object/core_classes.h"
+#include "vm/exec/interpreter_state.h"
+#include "vm/exec/process.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

@@ -1,8 +1,8 @@
-# Each subsystem is one static library made of every .cpp file in its folder,
-# so adding a file to a subsystem needs no edit here.
+# Each subsystem is one static library made of every .cpp file in its folder
+# and its subfolders, so adding a file to a subsystem needs no edit here.
 function(zarvo_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     # A subsystem whose first files have not come yet still links.
     set(sources ${PROJECT_BINARY_DIR}/empty_${name}.cpp)

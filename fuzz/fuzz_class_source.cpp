@@ -11,7 +11,7 @@
 #include "platform/messages.h"
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
-#include "vm/rtti.h"
+#include "vm/object/rtti.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "vm/code_listing_names.h"
+#include "vm/code/code_listing_names.h"
 #include "bytecode/compiled_info_file.h"
 #include "platform/messages.h"
-#include "vm/function.h"
-#include "vm/name_table.h"
-#include "vm/process.h"
-#include "vm/rtti.h"
+#include "vm/object/function.h"
+#include "vm/object/name_table.h"
+#include "vm/exec/process.h"
+#include "vm/object/rtti.h"
 
 namespace {
 

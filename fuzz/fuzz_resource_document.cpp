@@ -12,7 +12,7 @@
 #include "res/resource_globals.h"
 #include "res/resource_services.h"
 #include "res/sgml.h"
-#include "vm/machine_resources.h"
+#include "vm/object/machine_resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zarvo;

@@ -13,7 +13,7 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/resource_services.h"
-#include "vm/machine_resources.h"
+#include "vm/object/machine_resources.h"
 
 namespace zarvo::app {
 namespace {

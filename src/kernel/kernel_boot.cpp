@@ -15,15 +15,15 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/resource_services.h"
-#include "vm/arena.h"
-#include "vm/core_classes.h"
+#include "vm/object/arena.h"
+#include "vm/object/core_classes.h"
 #include "runtime/class_loader.h"
 #include "runtime/evaluate.h"
-#include "vm/instance_pool.h"
-#include "vm/machine_resources.h"
-#include "vm/name_table.h"
-#include "vm/rtti.h"
-#include "vm/vm_reset.h"
+#include "vm/object/instance_pool.h"
+#include "vm/object/machine_resources.h"
+#include "vm/object/name_table.h"
+#include "vm/object/rtti.h"
+#include "vm/exec/machine_reset.h"
 
 namespace zarvo {
 namespace {

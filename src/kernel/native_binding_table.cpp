@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "vm/core_natives.h"
-#include "vm/file_natives.h"
+#include "vm/natives/core_natives.h"
+#include "vm/natives/file_natives.h"
 
 namespace zarvo {
 namespace {

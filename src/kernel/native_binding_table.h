@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "vm/native_binding.h"
+#include "vm/natives/native_binding.h"
 
 namespace zarvo {
 

@@ -6,9 +6,9 @@
 #include "lang/syntax_access.h"
 #include "lang/syntax_tree.h"
 #include "platform/text_encoding.h"
-#include "vm/function.h"
-#include "vm/name_table.h"
-#include "vm/rtti.h"
+#include "vm/object/function.h"
+#include "vm/object/name_table.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

@@ -12,7 +12,7 @@
 #include "lang/syntax_tree.h"
 #include "platform/text_encoding.h"
 #include "res/resource.h"
-#include "vm/rtti.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

@@ -6,12 +6,12 @@
 #include "lang/syntax_access.h"
 #include "lang/syntax_tree.h"
 #include "platform/text_encoding.h"
-#include "vm/global_value.h"
+#include "vm/object/global_value.h"
 #include "res/resource.h"
-#include "vm/arena.h"
-#include "vm/function.h"
-#include "vm/name_table.h"
-#include "vm/rtti.h"
+#include "vm/object/arena.h"
+#include "vm/object/function.h"
+#include "vm/object/name_table.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

@@ -2,7 +2,7 @@
 #include "lang/compile_context.h"
 #include "lang/syntax_access.h"
 #include "lang/syntax_tree.h"
-#include "vm/rtti.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/text_encoding.h"
 #include "platform/time_sections.h"
 #include "res/resource_globals.h"
-#include "vm/rtti.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

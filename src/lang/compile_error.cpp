@@ -1,7 +1,7 @@
 #include "lang/compile_error.h"
 
 #include "lang/compile_context.h"
-#include "vm/rtti.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

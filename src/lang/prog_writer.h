@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bytecode/compiled_info.h"
-#include "vm/handle_table.h"
-#include "vm/value.h"
+#include "vm/object/handle_table.h"
+#include "vm/object/value.h"
 
 namespace zarvo {
 

@@ -8,10 +8,10 @@
 #include "platform/time_sections.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
-#include "vm/instance_pool.h"
-#include "vm/interpreter_state.h"
-#include "vm/process.h"
-#include "vm/rtti.h"
+#include "vm/object/instance_pool.h"
+#include "vm/exec/interpreter_state.h"
+#include "vm/exec/process.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

@@ -16,8 +16,8 @@
 #include "res/resource.h"
 #include "support/temp_folder.h"
 #include "res/resource_globals.h"
-#include "vm/core_classes.h"
-#include "vm/rtti.h"
+#include "vm/object/core_classes.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

@@ -5,8 +5,8 @@
 #include "compiler_fixture.h"
 #include "platform/host_files.h"
 #include "platform/time_sections.h"
-#include "vm/class_cache.h"
-#include "vm/name_table.h"
+#include "vm/code/class_cache.h"
+#include "vm/object/name_table.h"
 
 namespace zarvo {
 namespace {

@@ -3,7 +3,7 @@
 #include "compiler_fixture.h"
 #include "bytecode/opcode.h"
 #include "lang/string_unescape.h"
-#include "vm/name_table.h"
+#include "vm/object/name_table.h"
 
 namespace zarvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "vm/code_listing_names.h"
+#include "vm/code/code_listing_names.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "bytecode/opcode.h"
 #include "lang/prog_writer.h"
 #include "platform/text_encoding.h"
-#include "vm/function.h"
+#include "vm/object/function.h"
 
 namespace zarvo {
 namespace {

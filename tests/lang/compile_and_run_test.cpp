@@ -4,9 +4,9 @@
 
 #include "compiler_fixture.h"
 #include "platform/text_encoding.h"
-#include "vm/cell_list.h"
-#include "vm/interpreter_state.h"
-#include "vm/process.h"
+#include "vm/object/cell_list.h"
+#include "vm/exec/interpreter_state.h"
+#include "vm/exec/process.h"
 
 namespace zarvo {
 namespace {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "vm/code_listing_names.h"
+#include "vm/code/code_listing_names.h"
 #include "lang/compile_class.h"
 #include "runtime/class_loader.h"
 #include "res/resource_fixture.h"
 #include "res/sgml.h"
-#include "vm/function.h"
-#include "vm/rtti.h"
+#include "vm/object/function.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 

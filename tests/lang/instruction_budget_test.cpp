@@ -4,8 +4,8 @@
 #include <string>
 
 #include "compiler_fixture.h"
-#include "vm/interpreter_state.h"
-#include "vm/process.h"
+#include "vm/exec/interpreter_state.h"
+#include "vm/exec/process.h"
 
 namespace zarvo {
 namespace {

@@ -5,7 +5,7 @@
 #include "code_test_support.h"
 #include "bytecode/code_error.h"
 #include "bytecode/opcode.h"
-#include "vm/name_table.h"
+#include "vm/object/name_table.h"
 
 namespace zarvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "vm/relink.h"
+#include "vm/code/relink.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "bytecode/opcode.h"
 #include "lang/prog_writer.h"
 #include "platform/text_encoding.h"
-#include "vm/function.h"
+#include "vm/object/function.h"
 
 namespace zarvo {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vm/global_value.h"
+#include "vm/object/global_value.h"
 #include "res/res_error.h"
 #include "res/resource_fixture.h"
 

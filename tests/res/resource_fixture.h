@@ -18,7 +18,7 @@
 #include "res/resource_list.h"
 #include "res/resource_services.h"
 #include "support/temp_folder.h"
-#include "vm/machine_resources.h"
+#include "vm/object/machine_resources.h"
 #include "vm/vm_fixture.h"
 
 namespace zarvo {

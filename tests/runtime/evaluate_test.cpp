@@ -10,8 +10,8 @@
 #include "platform/messages.h"
 #include "platform/print_output.h"
 #include "res/resource_globals.h"
-#include "vm/object_core_natives.h"
-#include "vm/interpreter_state.h"
+#include "vm/natives/core_natives.h"
+#include "vm/exec/interpreter_state.h"
 
 namespace zarvo {
 namespace {

@@ -1,10 +1,10 @@
-#include "vm/arena.h"
+#include "vm/object/arena.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "vm/runtime_error.h"
+#include "vm/object/runtime_error.h"
 
 namespace zarvo {
 namespace {

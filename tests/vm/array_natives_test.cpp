@@ -1,10 +1,10 @@
-#include "vm/array_natives.h"
+#include "vm/natives/core_natives.h"
 
 #include <gtest/gtest.h>
 
 #include "native_call.h"
-#include "vm/cell_list.h"
-#include "vm/runtime_error.h"
+#include "vm/object/cell_list.h"
+#include "vm/object/runtime_error.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

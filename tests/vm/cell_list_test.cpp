@@ -1,6 +1,6 @@
-#include "vm/cell_list.h"
+#include "vm/object/cell_list.h"
 
-#include "vm/runtime_error.h"
+#include "vm/object/runtime_error.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

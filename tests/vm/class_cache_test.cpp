@@ -1,11 +1,11 @@
-#include "vm/class_cache.h"
+#include "vm/code/class_cache.h"
 
 #include "bytecode/opcode.h"
 #include "lang/prog_writer.h"
 #include "res/resource_fixture.h"
-#include "vm/machine_resources.h"
-#include "vm/rtti.h"
-#include "vm/runtime_error.h"
+#include "vm/object/machine_resources.h"
+#include "vm/object/rtti.h"
+#include "vm/object/runtime_error.h"
 
 namespace zarvo {
 namespace {

@@ -1,7 +1,7 @@
 #include "res/init_context.h"
 #include "res/resource_fixture.h"
-#include "vm/machine_resources.h"
-#include "vm/rtti.h"
+#include "vm/object/machine_resources.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {

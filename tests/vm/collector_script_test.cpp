@@ -3,9 +3,9 @@
 #include "lang/compiler_fixture.h"
 #include "platform/text_encoding.h"
 #include "res/resource_globals.h"
-#include "vm/collector.h"
-#include "vm/interpreter_state.h"
-#include "vm/process.h"
+#include "vm/exec/collector.h"
+#include "vm/exec/interpreter_state.h"
+#include "vm/exec/process.h"
 
 namespace zarvo {
 namespace {

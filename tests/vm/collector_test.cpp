@@ -1,13 +1,13 @@
-#include "vm/collector.h"
+#include "vm/exec/collector.h"
 
 #include <gtest/gtest.h>
 
 #include "process_fixture.h"
-#include "vm/global_value.h"
+#include "vm/object/global_value.h"
 #include "res/resource_list.h"
-#include "vm/collector_natives.h"
-#include "vm/runtime_error.h"
-#include "vm/vm_counters.h"
+#include "vm/natives/core_natives.h"
+#include "vm/object/runtime_error.h"
+#include "vm/exec/vm_counters.h"
 
 namespace zarvo {
 namespace {

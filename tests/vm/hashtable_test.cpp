@@ -1,4 +1,4 @@
-#include "vm/hashtable.h"
+#include "vm/object/hashtable.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vm/hashtable_natives.h"
-#include "vm/runtime_error.h"
+#include "vm/natives/core_natives.h"
+#include "vm/object/runtime_error.h"
 #include "native_call.h"
 #include "vm_fixture.h"
 

@@ -1,7 +1,7 @@
-#include "vm/instance_pool.h"
+#include "vm/object/instance_pool.h"
 
 #include "platform/messages.h"
-#include "vm/arena.h"
+#include "vm/object/arena.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

@@ -3,7 +3,7 @@
 #include "bytecode/opcode.h"
 #include "platform/text_encoding.h"
 #include "process_fixture.h"
-#include "vm/runtime_error.h"
+#include "vm/object/runtime_error.h"
 
 namespace zarvo {
 namespace {

@@ -5,10 +5,9 @@
 
 #include "lang/compiler_fixture.h"
 #include "platform/print_output.h"
-#include "vm/array_natives.h"
-#include "vm/core_natives.h"
+#include "vm/natives/core_natives.h"
 #include "runtime/evaluate.h"
-#include "vm/interpreter_state.h"
+#include "vm/exec/interpreter_state.h"
 
 namespace zarvo {
 

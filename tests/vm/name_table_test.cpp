@@ -1,7 +1,7 @@
-#include "vm/name_table.h"
+#include "vm/object/name_table.h"
 
 #include "platform/text_encoding.h"
-#include "vm/rapid_string_list.h"
+#include "vm/object/rapid_string_list.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vm/native_binding.h"
+#include "vm/natives/native_binding.h"
 
 namespace zarvo {
 

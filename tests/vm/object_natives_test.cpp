@@ -1,4 +1,4 @@
-#include "vm/object_natives.h"
+#include "vm/natives/core_natives.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "native_call.h"
-#include "vm/math_functions.h"
-#include "vm/random_generator.h"
+#include "vm/natives/math_functions.h"
+#include "vm/natives/random_generator.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

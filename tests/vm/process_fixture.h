@@ -8,10 +8,10 @@
 #include "bytecode/code_fusion.h"
 #include "lang/prog_writer.h"
 #include "platform/messages.h"
-#include "vm/cell_list.h"
-#include "vm/function.h"
-#include "vm/interpreter_state.h"
-#include "vm/process.h"
+#include "vm/object/cell_list.h"
+#include "vm/object/function.h"
+#include "vm/exec/interpreter_state.h"
+#include "vm/exec/process.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

@@ -1,10 +1,10 @@
-#include "vm/process.h"
+#include "vm/exec/process.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/text_encoding.h"
 #include "process_fixture.h"
-#include "vm/runtime_error.h"
+#include "vm/object/runtime_error.h"
 
 namespace zarvo {
 namespace {

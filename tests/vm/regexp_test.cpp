@@ -1,4 +1,4 @@
-#include "vm/regexp.h"
+#include "vm/natives/regexp.h"
 
 #include <gtest/gtest.h>
 

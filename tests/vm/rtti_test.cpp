@@ -1,8 +1,8 @@
-#include "vm/rtti.h"
+#include "vm/object/rtti.h"
 
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
-#include "vm/runtime_error.h"
+#include "vm/object/runtime_error.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

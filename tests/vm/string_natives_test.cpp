@@ -1,4 +1,4 @@
-#include "vm/string_natives.h"
+#include "vm/natives/string_natives.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "native_call.h"
-#include "vm/regexp.h"
-#include "vm/runtime_error.h"
-#include "vm/string_split.h"
+#include "vm/natives/regexp.h"
+#include "vm/object/runtime_error.h"
+#include "vm/natives/string_split.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

@@ -1,6 +1,6 @@
-#include "vm/value_arithmetic.h"
+#include "vm/object/value_arithmetic.h"
 
-#include "vm/runtime_error.h"
+#include "vm/object/runtime_error.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

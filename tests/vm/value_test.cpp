@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "platform/text_encoding.h"
-#include "vm/runtime_error.h"
+#include "vm/object/runtime_error.h"
 #include "vm_fixture.h"
 
 namespace zarvo {

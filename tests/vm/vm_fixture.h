@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "vm/arena.h"
-#include "vm/core_classes.h"
-#include "vm/handle_table.h"
-#include "vm/name_table.h"
-#include "vm/rtti.h"
-#include "vm/string_object.h"
-#include "vm/value.h"
-#include "vm/vm_reset.h"
+#include "vm/object/arena.h"
+#include "vm/object/core_classes.h"
+#include "vm/object/handle_table.h"
+#include "vm/object/name_table.h"
+#include "vm/object/rtti.h"
+#include "vm/object/string_object.h"
+#include "vm/object/value.h"
+#include "vm/exec/machine_reset.h"
 
 namespace zarvo {
 

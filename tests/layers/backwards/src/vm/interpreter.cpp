@@ -1,4 +1,4 @@
 // A file of the VM that includes the drawing layer above it: the layer
 // check must name it.
 #include "screen/surface.h"
-#include "vm/value.h"
+#include "vm/object/value.h"

@@ -1,0 +1,843 @@
+// The run loop of a process and the run-time effect of every instruction.
+//
+// Two mechanisms make frequent instruction sequences cheaper, at two times:
+//
+// - When the compiler finishes a block, FuseInstructions
+//   (bytecode/code_fusion) rewrites frequent pairs of instructions into the
+//   fused opcodes (LocalValPtr and the Deref behind it become LocalValPtr_Deref,
+//   ...).  That changes the stored code: listings and cache files show the
+//   fused opcodes, the validator knows them, and each one is an instruction
+//   with a handler below.  Code files written by earlier runs hold them, so
+//   they stay exactly as they are.
+//
+// - At run time, the handlers of LocalValPtr and LocalValPtr_Deref look
+//   ahead for whole statement shapes the compiler writes in every loop
+//   (a = b + c, a += c, the loop's comparison and JumpZero) and, when
+//   every operand is an integer in the current frame, run the shape as one
+//   step.  Nothing is rewritten: the code, its listing and its instruction
+//   budget stay those of the single instructions (a shape of n instructions
+//   is charged n and runs as one step only when the budget holds all n), and
+//   any other operand falls back to the instruction-by-instruction way.
+//
+// The first is a property of the code, shared with every tool that reads
+// it; the second is a private shortcut of this loop that no one can
+// observe except by its speed.  They stay apart because a shape depends on
+// what only the running frame knows (integer operands, stack room, budget).
+
+#include <algorithm>
+#include <cstring>
+
+#include "bytecode/compiled_info.h"
+#include "bytecode/opcode.h"
+#include "platform/messages.h"
+#include "platform/text_encoding.h"
+#include "vm/object/arena.h"
+#include "vm/object/cell_list.h"
+#include "vm/object/core_classes.h"
+#include "vm/object/function.h"
+#include "vm/exec/interpreter_state.h"
+#include "vm/object/name_table.h"
+#include "vm/exec/process.h"
+#include "vm/object/rtti.h"
+#include "vm/object/runtime_error.h"
+#include "vm/object/string_object.h"
+#include "vm/object/value_arithmetic.h"
+
+namespace zarvo {
+namespace {
+
+// Run-time error messages.
+[[noreturn]] void Fail(std::string_view utf8_before, const std::string& cp932_middle = {},
+                       std::string_view utf8_after = {}) {
+  throw ERuntimeError(Utf8ToCp932(utf8_before) + cp932_middle + Utf8ToCp932(utf8_after));
+}
+[[noreturn]] void FailAfterValue(const Value& v, std::string_view utf8_after) {
+  throw ERuntimeError(ToText(v) + Utf8ToCp932(utf8_after));
+}
+const std::string& NameText(std::int32_t id) { return Names().NameOf(id); }
+
+[[noreturn]] void NotAnObjectForMember(const Value& v, std::int32_t name_id) {
+  throw ERuntimeError(ToText(v) + Utf8ToCp932("はオブジェクトではないため、メンバ変数") + NameText(name_id) +
+                      Utf8ToCp932("を参照できません"));
+}
+[[noreturn]] void NotAnObjectForCall(const Value& v, std::int32_t name_id) {
+  throw ERuntimeError(ToText(v) + Utf8ToCp932("はオブジェクトではないため、メソッド") + NameText(name_id) +
+                      Utf8ToCp932("を呼び出せません"));
+}
+[[noreturn]] void WrongFunction(const TFunction* fn) {
+  throw ERuntimeError(std::string(HostTypeName(HostKind::kFunction)) + Utf8ToCp932(":無効なハンドルです") +
+                      (fn ? "(" + fn->GetName() + ")" : std::string()));
+}
+
+// The instance of an object value, or null for any other tag.
+ObjectInstance* ObjectOf(const Value& v) { return v.tag == Tag::kObject ? AsObject(v) : nullptr; }
+
+// Member k of an instance, checked against the size its block was made with.
+Value* MemberCell(ObjectInstance* obj, std::int32_t k) {
+  const TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
+  if (!cls) cls = ClassOf(obj);  // raises the error of a dead class handle
+  const std::int32_t count = cls->instanceSize > 0 ? (cls->instanceSize - 12) / 8 : 0;
+  if (k < 0 || k >= count) Fail("メンバ変数の番号", std::to_string(k), "は範囲外です");
+  return &obj->member(k);
+}
+
+// Reference counting touches objects only; the tag test stays inline so
+// numbers never pay for a call.
+inline void Hold(const Value& v) {
+  if (v.tag == Tag::kObject) AddRef(v);
+}
+inline void Drop(const Value& v) {
+  if (v.tag == Tag::kObject) Release(v);
+}
+// A copy for a counted place: the copy owns a reference of its own.
+inline Value Counted(const Value& v) {
+  Hold(v);
+  return v;
+}
+
+// The two-operand instructions on two integers, the common case, without
+// leaving the loop.  Comparisons follow the general rule: the difference
+// taken with 32-bit wrapping decides.
+inline bool BothInts(const Value* sp) { return sp[0].tag == Tag::kInt && sp[1].tag == Tag::kInt; }
+inline std::int32_t WrappingDifference(const Value* sp) {
+  return static_cast<std::int32_t>(sp[1].payload - sp[0].payload);
+}
+
+// The comparison instructions on two integers: the difference taken with
+// 32-bit wrapping decides, as in the general rule.
+bool IntComparison(std::int32_t opcode, std::int32_t difference) {
+  switch (opcode) {
+    case Op_GT: return difference > 0;
+    case Op_GTE: return difference >= 0;
+    case Op_LT: return difference < 0;
+    case Op_LTE: return difference <= 0;
+    case Op_EQ: return difference == 0;
+    default: return difference != 0;  // Op_NEQ
+  }
+}
+constexpr bool IsComparison(std::int32_t opcode) { return opcode >= Op_GT && opcode <= Op_NEQ; }
+
+[[noreturn]] void StackOverflow() { Fail("スタックがあふれました"); }
+// Only a damaged block can ask for cells its frame never pushed.
+[[noreturn]] void StackUnderflow() { Fail("スタックに値がありません"); }
+
+TNormalFunction* AsNormal(TFunction* fn) {
+  return IsNormalFunction(fn) ? static_cast<TNormalFunction*>(fn) : nullptr;
+}
+
+}  // namespace
+
+// --- stack discipline ------------------------------------------------------
+
+[[gnu::always_inline]] inline void TProcess::Need(std::int32_t cells) const {
+  if (cells < 1 || limit_ - sp < cells - 1) StackUnderflow();
+}
+
+[[gnu::always_inline]] inline Value* TProcess::Local(std::int32_t k) const {
+  Value* cell = limit_ - k;
+  if (cell < base_ || cell > limit_) Fail("ローカル変数の番号", std::to_string(k), "は範囲外です");
+  return cell;
+}
+
+[[gnu::always_inline]] inline Value* TProcess::Argument(std::int32_t k) const {
+  const Frame& f = frames_[depth_ - 1];
+  return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc) ? f.receiver - 1 - k : nullptr;
+}
+
+[[gnu::always_inline]] inline Value* TProcess::Slot(const Value& ref, bool reading) const {
+  Value* cell = ref.tag == Tag::kSlotRef && arena_.Holds(ref.payload, sizeof(Value)) ? arena_.At<Value>(ref.payload)
+                                                                                      : nullptr;
+  if (!cell) FailAfterValue(ref, reading ? "は変数ではないため、値を参照できません" : "は変数ではないため、代入できません");
+  return cell;
+}
+
+// --- calls -------------------------------------------------------------------
+
+void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                         const Self* receiver_self) {
+  Value* receiver = sp + argc;
+  Value* local0 = sp - 5;
+  const auto n = fn ? static_cast<std::int32_t>(fn->localNames.size()) : 0;
+  if (local0 - std::max(n - 1, 0) < base_ || depth_ == kMaxFrames) StackOverflow();
+
+  Arena& arena = arena_;
+  auto* rec = reinterpret_cast<FrameRecord*>(local0);
+  rec->function = fn ? fn->handle() : 0;
+  rec->returnIp = return_ip ? static_cast<std::uint32_t>(return_ip - code_->code.data()) : FrameRecord::kNone;
+  rec->argc = argc;
+  rec->thisSlot = arena.OffsetOf(receiver);
+  rec->callerFrame = frame ? arena.OffsetOf(frame) : 0;
+  rec->savedPointA = pointA;
+  rec->savedPointB = pointB;
+  rec->savedPointC = pointC;
+  for (std::int32_t k = 0; k < n; ++k) local0[-k] = Value::Null();
+  sp = n > 0 ? local0 - (n - 1) : local0 + 1;
+
+  frames_[depth_++] = Frame{rec, fn, code, return_ip, receiver, argc, {}};
+  frame = rec;
+  thisSlot = receiver;
+  limit_ = local0;
+  code_ = code;
+  ip_ = code->code.data();
+  if (receiver_self) {
+    self_ = *receiver_self;
+  } else {
+    CacheSelf();
+  }
+  frames_[depth_ - 1].self = self_;
+}
+
+TProcess::Self TProcess::Self::Of(ObjectInstance* obj, std::uint32_t offset, TRTTI* cls) {
+  return Self{obj, offset, (cls->instanceSize - 12) / 8, cls};
+}
+
+void TProcess::CacheSelf() {
+  const Value& self = *thisSlot;
+  if (IsSelf(self)) return;  // the caller's `this` again
+  self_ = Self{};
+  if (self.tag != Tag::kObject) return;
+  if (ObjectInstance* obj = InstanceAt(self.payload)) {
+    TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
+    self_ = Self::Of(obj, self.payload, cls);
+  }
+}
+
+[[gnu::always_inline]] inline ObjectInstance* TProcess::InstanceOf(const Value& v, TRTTI** cls) const {
+  if (v.tag != Tag::kObject) return nullptr;
+  if (IsSelf(v)) {
+    *cls = self_.cls;
+    return self_.obj;
+  }
+  ObjectInstance* obj = AsObject(v);
+  *cls = ClassOf(obj);
+  return obj;
+}
+
+void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver) {
+  TNormalFunction* normal = AsNormal(fn);
+  if (!normal) Fail("Native関数", fn->GetName(), "は呼び出せません");
+  if (!normal->code) Fail("メソッド", fn->GetName(), "のコードがありません");
+  PushFrame(normal, normal->code.get(), argc, return_ip, receiver);
+}
+
+void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
+  if (fn->Kind() != FunctionKind::kNative) WrongFunction(fn);
+  Need(argc + 1);
+  Value* result = sp + argc;
+  sp = result;
+  auto release_arguments = [&] {
+    for (std::int32_t k = 1; k <= argc; ++k) Drop(result[-k]);
+  };
+  try {
+    static_cast<TNativeFunction*>(fn)->Call(result, argc);
+  } catch (...) {
+    // The arguments lie below the stack top now; nobody else lets them go.
+    release_arguments();
+    throw;
+  }
+  release_arguments();
+}
+
+void TProcess::Return() {
+  Need(1);
+  const Frame f = frames_[depth_ - 1];
+  const Value result = *sp;
+  Value* const local0 = &f.record->local0;
+  Value* const first = sp + 1;
+  sp = f.receiver;
+  // The result moves into the receiver's cell; everything else of the frame
+  // is let go: operands, locals, the receiver and the arguments.
+  const Value receiver = *f.receiver;
+  *f.receiver = result;
+  for (Value* c = first; c <= local0; ++c) Drop(*c);
+  if (receiver.tag == Tag::kObject && f.self.obj && receiver.payload == f.self.offset && f.self.obj->refCount > 1) {
+    --f.self.obj->refCount;
+  } else {
+    Drop(receiver);
+  }
+  for (std::int32_t k = 1; k <= f.argc; ++k) Drop(f.receiver[-k]);
+
+  --depth_;
+  if (depth_ == 0) {
+    resultSlot = f.receiver;
+    frame = nullptr;
+    Halt();
+    return;
+  }
+  const Frame& caller = frames_[depth_ - 1];
+  frame = caller.record;
+  thisSlot = caller.receiver;
+  limit_ = &caller.record->local0;
+  code_ = caller.code;
+  ip_ = f.returnIp;
+  self_ = caller.self;
+}
+
+// --- the run loop --------------------------------------------------------------
+
+void TProcess::Run(std::int32_t budget) {
+  if (budget <= 0) budget = kStandardBudget;
+  // A native of this very process asking to run it again would pull the
+  // stack from under the instruction that called it.
+  if (depth_ == 0 || halted || running_) return;
+  InterpreterState& st = Interpreter();
+  TProcess* const previous = st.current;
+  st.current = this;
+  running_ = true;
+  yielded = false;
+  try {
+    while (budget > 0 && !yielded && !halted) {
+      budgetLeft = std::max(0, std::min(budget, st.stepBudget));
+      sliceBudget = budgetLeft;
+      Slice();
+      if (st.stepBudget < kStandardBudget) st.stepBudget -= sliceBudget;
+      budget -= sliceBudget;
+      if (st.stepBudget <= 0) {
+        st.paused = true;
+        st.stepBudget = 0;
+        if (!st.debugger) st.stepBudget = kStandardBudget;  // headless: resume at once
+        while (st.stepBudget <= 0) st.debugger->Pause(*this);
+        st.paused = false;
+        if (st.stepBudget < kStandardBudget) budget = st.stepBudget;
+      }
+    }
+    if (budget <= 0 && st.preemptCheck) st.preempted = true;
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+  running_ = false;
+  st.current = previous;
+}
+
+void TProcess::ReportError(const std::string& cp932_message) {
+  ShowMessage(cp932_message);
+  errorState = 2;
+  Kill();
+}
+
+// Executes instructions until the slice's budget is used up or the process
+// halts or yields.  Dispatch jumps through a table generated from the opcode
+// table, so every opcode has exactly one handler.
+void TProcess::Slice() {
+#define ZARVO_HANDLER_ADDRESS(num, name, text, len, layout) &&op_##name,
+  static const void* const kHandlers[kOpcodeCount] = {ZARVO_OPCODES(ZARVO_HANDLER_ADDRESS)};
+#undef ZARVO_HANDLER_ADDRESS
+
+  Arena& arena = arena_;
+
+  // The stack top and the instruction pointer stay in registers while the
+  // loop runs.  They go back to the process around whatever looks at them
+  // (calls, returns, natives) and whenever the loop is left, by an error too.
+  Value* s = sp;
+  std::uint8_t* ip = ip_;
+  std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
+  // The end of the running block: how far an instruction may look ahead.
+  const std::uint8_t* end = code_ ? code_->code.data() + code_->code.size() : ip;
+  // The current frame's local0, kept apart from the member so that stores
+  // into cells need not reload it.
+  Value* top = limit_;
+#define SYNC() (sp = s, ip_ = ip, budgetLeft = left)
+#define RELOAD() \
+  (s = sp, ip = ip_, left = budgetLeft, end = code_->code.data() + code_->code.size(), top = limit_)
+// A member function that works on the process's own stack top and
+// instruction pointer; what it leaves there counts, even when it throws.
+#define OUT_OF_LOOP(call) \
+  do {                    \
+    SYNC();               \
+    try {                 \
+      call;               \
+    } catch (...) {       \
+      RELOAD();           \
+      throw;              \
+    }                     \
+    RELOAD();             \
+  } while (0)
+#define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
+#define NEED(cells) \
+  if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
+#define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
+#define NEXT()                                                                       \
+  do {                                                                               \
+    if (left <= 0) {                                                                 \
+      SYNC();                                                                        \
+      return;                                                                        \
+    }                                                                                \
+    --left;                                                                          \
+    const std::int32_t op_ = OPERAND(0);                                             \
+    if (static_cast<std::uint32_t>(op_) >= static_cast<std::uint32_t>(kOpcodeCount)) \
+      Fail("異常な命令が入っています:", std::to_string(op_));                       \
+    goto* kHandlers[op_];                                                            \
+  } while (0)
+
+  // Statement shapes the compiler writes in every loop run as one step when
+  // all they touch are integers in variables of the current frame; anything
+  // else takes the instruction-by-instruction way.  A shape that stands for
+  // n stored instructions takes n of the budget, and runs as one step only
+  // when the budget holds all n, so a slice still ends where it did.  The
+  // stack must have room for every cell the instructions would push.
+  //
+  // The integer cell a 12-byte value instruction at q pushes (a local, an
+  // argument or a constant); false when it pushes anything else.  Cells
+  // below the stack top are refused: the pushes would overwrite them.
+  const auto local_int = [&](std::int32_t k, Value* out) __attribute__((always_inline)) {
+    const Value* cell = top - k;
+    if (cell < s || cell > top || cell->tag != Tag::kInt) return false;
+    *out = *cell;
+    return true;
+  };
+  const auto int_operand = [&](const std::uint8_t* q, Value* out) __attribute__((always_inline)) {
+    const std::int32_t k = TCompiledInfo::ReadWord(q + 4);
+    const Value* cell = nullptr;
+    Value constant;
+    switch (TCompiledInfo::ReadWord(q)) {
+      case Op_LocalValPtr_Deref:
+        return local_int(k, out);
+      case Op_ArgValPtr_Deref:
+        cell = Argument(k);
+        break;
+      case Op_Push:
+        constant = Value::FromWords(TCompiledInfo::ReadWord(q + 4), TCompiledInfo::ReadWord(q + 8));
+        cell = &constant;
+        break;
+      default:
+        return false;
+    }
+    if (!cell || cell->tag != Tag::kInt) return false;
+    *out = *cell;
+    return true;
+  };
+  // A local of the current frame that holds no object, so a new value may
+  // replace it without letting anything go; null for any other.
+  const auto plain_local = [&](std::int32_t k) __attribute__((always_inline)) -> Value* {
+    Value* cell = top - k;
+    return cell >= s && cell <= top && cell->tag != Tag::kObject ? cell : nullptr;
+  };
+
+  try {
+  NEXT();
+
+op_Pop: {
+  NEED(1);
+  const Value v = *s++;
+  Drop(v);
+  ip += 4;
+  NEXT();
+}
+op_Push:
+  *PUSH() = Value::FromWords(OPERAND(4), OPERAND(8));
+  ip += 12;
+  NEXT();
+op_PushString: {
+  Value* cell = PUSH();
+  *cell = Value::Null();
+  const auto area = static_cast<std::size_t>(OPERAND(4));
+  const char* text = reinterpret_cast<const char*>(ip + 8);
+  // Taking a String from the pool may run a destructor in a nested
+  // process, which must not eat the step budget of this one.
+  const std::int32_t g = Interpreter().stepBudget;
+  ObjectInstance* obj = MakeString(std::string_view(text, strnlen(text, area)));
+  Interpreter().stepBudget = g;
+  *cell = Counted(Value::Object(OffsetOf(obj)));
+  ip += 8 + area;
+  NEXT();
+}
+op_PushThis: {
+  Value* cell = PUSH();
+  *cell = *thisSlot;
+  if (IsSelf(*cell)) {
+    ++self_.obj->refCount;
+  } else {
+    *cell = Value::Null();
+    *cell = Counted(*thisSlot);
+  }
+  ip += 4;
+  NEXT();
+}
+op_SMemberValPtr: {
+  NEED(1);
+  const Value v = *s;
+  ObjectInstance* obj = ObjectOf(v);
+  if (!obj) FailAfterValue(v, "はオブジェクトではないため、メンバ変数を参照できません");
+  *s = Value::SlotRef(arena.OffsetOf(MemberCell(obj, OPERAND(4))));
+  Drop(v);
+  ip += 8;
+  NEXT();
+}
+op_DMemberValPtr:
+op_DMemberValPtr_Deref: {
+  NEED(1);
+  const Value v = *s;
+  const std::int32_t id = OPERAND(4);
+  ObjectInstance* obj = ObjectOf(v);
+  if (!obj) NotAnObjectForMember(v, id);
+  std::int32_t hint = OPERAND(8);
+  const std::int32_t k = FindMember(ClassOf(obj), id, hint);
+  TCompiledInfo::WriteWord(ip + 8, hint);
+  if (k < 0) Fail("変数", NameText(id), "は定義されていません");
+  Value* member = MemberCell(obj, k);
+  if (OPERAND(0) == Op_DMemberValPtr) {
+    *s = Value::SlotRef(arena.OffsetOf(member));
+    ip += 12;
+  } else {
+    *s = Counted(*member);
+    ip += 16;
+  }
+  Drop(v);
+  NEXT();
+}
+op_LocalValPtr: {
+  // a = b + c; a = b - c;  (LocalValPtr a, LocalValPtr_Deref b, c, Add or
+  // Sub, Subst, Pop: six instructions)
+  Value l, r;
+  if (OPERAND(8) == Op_LocalValPtr_Deref && left >= 5 && end - ip >= 44 && s - base_ >= 3 &&
+      (OPERAND(32) == Op_Add || OPERAND(32) == Op_Sub) && OPERAND(36) == Op_Subst && OPERAND(40) == Op_Pop) {
+    Value* target = plain_local(OPERAND(4));
+    if (target && local_int(OPERAND(12), &l) && int_operand(ip + 20, &r)) {
+      // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
+      if (OPERAND(32) == Op_Add) {
+        l.payload += r.payload;
+        *target = l;
+      } else {
+        *target = Value::Int(static_cast<std::int32_t>(l.payload - r.payload));
+      }
+      left -= 5;
+      ip += 44;
+      NEXT();
+    }
+  }
+  // a += c; a -= c;  (LocalValPtr a, Push c, AddSubst or SubSubst, Pop)
+  if (OPERAND(8) == Op_Push && left >= 3 && end - ip >= 28 && s - base_ >= 2 &&
+      (OPERAND(20) == Op_AddSubst || OPERAND(20) == Op_SubSubst) && OPERAND(24) == Op_Pop) {
+    Value* target = plain_local(OPERAND(4));
+    if (target && target->tag == Tag::kInt && int_operand(ip + 8, &r)) {
+      const std::uint32_t was = target->payload;
+      *target = Value::Int(static_cast<std::int32_t>(OPERAND(20) == Op_AddSubst ? was + r.payload : was - r.payload));
+      left -= 3;
+      ip += 28;
+      NEXT();
+    }
+  }
+  *PUSH() = Value::SlotRef(arena.OffsetOf(Local(OPERAND(4))));
+  ip += 8;
+  NEXT();
+}
+op_ArgValPtr: {
+  Value* cell = PUSH();
+  if (Value* arg = Argument(OPERAND(4))) {
+    *cell = Value::SlotRef(arena.OffsetOf(arg));
+  } else {
+    *cell = Value::Null();
+    SetNull(arena.At<Value>(scratch_));
+    *cell = Value::SlotRef(scratch_);
+  }
+  ip += 8;
+  NEXT();
+}
+op_PushThis_SMemberValPtr:
+op_PushThis_SMemberValPtr_Deref: {
+  Value* cell = PUSH();
+  *cell = Value::Null();
+  const std::int32_t k = OPERAND(8);
+  Value* member;
+  if (IsSelf(*thisSlot) && static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(self_.members)) {
+    member = &self_.obj->member(k);
+  } else {
+    ObjectInstance* obj = ObjectOf(*thisSlot);
+    if (!obj) FailAfterValue(*thisSlot, "はオブジェクトではないため、メンバ変数を参照できません");
+    member = MemberCell(obj, k);
+  }
+  if (OPERAND(0) == Op_PushThis_SMemberValPtr) {
+    *cell = Value::SlotRef(arena.OffsetOf(member));
+    ip += 12;
+  } else {
+    *cell = Counted(*member);
+    ip += 16;
+  }
+  NEXT();
+}
+op_LocalValPtr_Deref: {
+  // The test of a loop or an if: LocalValPtr_Deref a, b, a comparison,
+  // JumpZero.
+  Value l, r;
+  if (left >= 3 && end - ip >= 36 && s - base_ >= 2 && IsComparison(OPERAND(24)) && OPERAND(28) == Op_JumpZero &&
+      local_int(OPERAND(4), &l) && int_operand(ip + 12, &r)) {
+    const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l.payload - r.payload));
+    left -= 3;
+    ip += 28;
+    ip += go_on ? 8 : OPERAND(4);
+    NEXT();
+  }
+  *PUSH() = Counted(*Local(OPERAND(4)));
+  ip += 12;
+  NEXT();
+}
+op_ArgValPtr_Deref: {
+  Value* cell = PUSH();
+  const Value* arg = Argument(OPERAND(4));
+  *cell = arg ? Counted(*arg) : Value::Null();
+  ip += 12;
+  NEXT();
+}
+op_Push_Deref: {
+  Value* cell = PUSH();
+  *cell = Value::Null();
+  *cell = Counted(*Slot(Value::FromWords(OPERAND(4), OPERAND(8)), true));
+  ip += 16;
+  NEXT();
+}
+op_DCall: {
+  const std::int32_t argc = OPERAND(4), id = OPERAND(8);
+  NEED(argc + 1);
+  TRTTI* cls = nullptr;
+  ObjectInstance* obj = InstanceOf(s[argc], &cls);
+  if (!obj) NotAnObjectForCall(s[argc], id);
+  std::int32_t hint = OPERAND(12);
+  TFunction* fn = FindMethodDynamic(cls, id, hint);
+  TCompiledInfo::WriteWord(ip + 12, hint);
+  if (!fn) Fail("メソッド", NameText(id), "は定義されていません");
+  const Self receiver = Self::Of(obj, s[argc].payload, cls);
+  OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
+  NEXT();
+}
+op_SCall: {
+  const std::int32_t argc = OPERAND(4), index = OPERAND(8);
+  NEED(argc + 1);
+  TRTTI* cls = nullptr;
+  ObjectInstance* obj = InstanceOf(s[argc], &cls);
+  if (!obj) FailAfterValue(s[argc], "はオブジェクトではないため、メソッドを呼び出せません");
+  TFunction* fn = MethodAt(cls, index);
+  if (!fn) Fail("メソッドの番号", std::to_string(index), "は範囲外です");
+  const Self receiver = Self::Of(obj, s[argc].payload, cls);
+  OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
+  NEXT();
+}
+op_SuperCall: {
+  const std::int32_t argc = OPERAND(4);
+  TFunction* fn = VmHandles().Get<TFunction>(static_cast<Handle>(OPERAND(8)));
+  if (!IsNormalFunction(fn)) WrongFunction(fn);
+  NEED(argc + 1);
+  OUT_OF_LOOP(Call(fn, argc, ip + 12));
+  NEXT();
+}
+op_NativeCall:
+  OUT_OF_LOOP(NativeCall(VmHandles().Get<TFunction>(static_cast<Handle>(OPERAND(8))), OPERAND(4)));
+  ip += 12;
+  NEXT();
+op_Constructor: {
+  const std::int32_t argc = OPERAND(4);
+  TRTTI* cls = VmHandles().Get<TRTTI>(static_cast<Handle>(OPERAND(8)));
+  TFunction* ctor = GetConstructor(cls);
+  if (!ctor) Fail("クラス", cls->ClassName(), "にはコンストラクタがありません");
+  NEED(argc + 1);
+  const std::int32_t g = Interpreter().stepBudget;
+  ObjectInstance* obj = NewInstance(cls);
+  Interpreter().stepBudget = g;
+  // The placeholder holds no object, so it is overwritten, not released.
+  s[argc] = Counted(Value::Object(OffsetOf(obj)));
+  const Self receiver = Self::Of(obj, s[argc].payload, cls);
+  OUT_OF_LOOP(Call(ctor, argc, ip + 12, &receiver));
+  NEXT();
+}
+op_Add: {
+  NEED(2);
+  if (BothInts(s)) {
+    s[1].payload += s[0].payload;
+    ++s;
+    ip += 4;
+    NEXT();
+  }
+  const std::int32_t g = Interpreter().stepBudget;
+  Arithmetic(ArithOp::kAdd, s + 1, s);
+  Interpreter().stepBudget = g;
+  ++s;
+  ip += 4;
+  NEXT();
+}
+#define ZARVO_ARITHMETIC(name, fn, kind, int_result) \
+  op_##name:                                        \
+  NEED(2);                                          \
+  if (BothInts(s)) {                               \
+    s[1] = int_result;                             \
+  } else {                                          \
+    fn(kind, s + 1, s);                           \
+  }                                                 \
+  ++s;                                             \
+  ip += 4;                                         \
+  NEXT();
+#define ZARVO_INT(expr) Value::Int(static_cast<std::int32_t>(expr))
+#define ZARVO_TRUTH(cond) Value::Float((cond) ? 1.0f : 0.0f)
+  ZARVO_ARITHMETIC(Sub, Arithmetic, ArithOp::kSub, ZARVO_INT(s[1].payload - s[0].payload))
+  ZARVO_ARITHMETIC(Mul, Arithmetic, ArithOp::kMul, ZARVO_INT(s[1].payload * s[0].payload))
+  ZARVO_ARITHMETIC(GT, Compare, CompareOp::kGT, ZARVO_TRUTH(WrappingDifference(s) > 0))
+  ZARVO_ARITHMETIC(GTE, Compare, CompareOp::kGTE, ZARVO_TRUTH(WrappingDifference(s) >= 0))
+  ZARVO_ARITHMETIC(LT, Compare, CompareOp::kLT, ZARVO_TRUTH(WrappingDifference(s) < 0))
+  ZARVO_ARITHMETIC(LTE, Compare, CompareOp::kLTE, ZARVO_TRUTH(WrappingDifference(s) <= 0))
+  ZARVO_ARITHMETIC(EQ, Compare, CompareOp::kEQ, ZARVO_TRUTH(s[1].payload == s[0].payload))
+  ZARVO_ARITHMETIC(NEQ, Compare, CompareOp::kNEQ, ZARVO_TRUTH(s[1].payload != s[0].payload))
+#undef ZARVO_TRUTH
+#undef ZARVO_INT
+#undef ZARVO_ARITHMETIC
+op_Div:
+  NEED(2);
+  Arithmetic(ArithOp::kDiv, s + 1, s);
+  ++s;
+  ip += 4;
+  NEXT();
+op_Mod:
+  NEED(2);
+  Arithmetic(ArithOp::kMod, s + 1, s);
+  ++s;
+  ip += 4;
+  NEXT();
+op_And:
+op_Or:
+  ip += 4;
+  NEXT();
+op_Is: {
+  NEED(1);
+  const TRTTI* cls = VmHandles().Get<TRTTI>(static_cast<Handle>(OPERAND(4)));
+  const Value v = *s;
+  ObjectInstance* obj = ObjectOf(v);
+  *s = Value::Int(obj && IsSubclassOf(ClassOf(obj), cls) ? 1 : 0);
+  Drop(v);
+  ip += 8;
+  NEXT();
+}
+op_Not: {
+  NEED(1);
+  const Value v = *s;
+  *s = Value::Int(ToBool(v) ? 0 : 1);
+  Drop(v);
+  ip += 4;
+  NEXT();
+}
+op_Neg:
+  NEED(1);
+  if (s->tag == Tag::kInt) {
+    s->payload = 0u - s->payload;
+  } else if (s->tag == Tag::kFloat) {
+    *s = Value::Float(-s->FloatPayload());
+  }
+  ip += 4;
+  NEXT();
+op_Subst: {
+  NEED(2);
+  Value* target = Slot(s[1], false);
+  const Value v = *s;
+  const Value old = *target;
+  // The popped cell's reference moves to the variable; the expression's
+  // value (where the slot reference was) takes one more.
+  *target = v;
+  ++s;
+  *s = Counted(v);
+  Drop(old);
+  ip += 4;
+  NEXT();
+}
+op_AddSubst:
+op_SubSubst: {
+  NEED(2);
+  Value* target = Slot(s[1], false);
+  CompoundAssign(OPERAND(0) == Op_AddSubst ? CompoundOp::kAddSubst : CompoundOp::kSubSubst, target, *s);
+  const Value r = *s++;
+  Drop(r);
+  ip += 4;
+  NEXT();
+}
+op_Deref:
+  NEED(1);
+  *s = Counted(*Slot(*s, true));
+  ip += 4;
+  NEXT();
+op_Jump:
+  ip += OPERAND(4);
+  NEXT();
+op_JumpZero: {
+  NEED(1);
+  const Value v = *s++;
+  const bool go_on = v.tag == Tag::kInt     ? v.payload != 0
+                     : v.tag == Tag::kFloat ? v.FloatPayload() != 0.0f
+                                            : ToBool(v);
+  Drop(v);
+  ip += go_on ? 8 : OPERAND(4);
+  NEXT();
+}
+op_Jump_And:
+op_Jump_Or: {
+  NEED(1);
+  const bool jump_when = OPERAND(0) == Op_Jump_Or;
+  if (ToBool(*s) == jump_when) {
+    ip += OPERAND(4);
+  } else {
+    const Value v = *s++;
+    Drop(v);
+    ip += 8;
+  }
+  NEXT();
+}
+op_Ret:
+  OUT_OF_LOOP(Return());
+  NEXT();
+op_InitForIn: {
+  NEED(1);
+  const Value a = *s;
+  ObjectInstance* obj = ObjectOf(a);
+  const TRTTI* array = Core().array;
+  if (!obj || !array || !IsSubclassOf(ClassOf(obj), array)) Fail("inの後ろの値が配列でありません");
+  const Value body = *MemberCell(obj, Core().arrayBodyIndex);
+  Value* list = PUSH();
+  *list = Value::Null();
+  Value* index = PUSH();
+  // The list handle is not counted, so only a handle may sit here.
+  *list = body.tag == Tag::kNative ? body : Value::Null();
+  *index = Value::Int(0);
+  ip += 4;
+  NEXT();
+}
+op_DoForIn: {
+  NEED(4);
+  const std::int32_t i = ToInt(s[0]);
+  const TCellList* list = AsNative<TCellList>(s[1]);
+  if (list && i >= 0 && i < list->Size()) {
+    Assign(Slot(s[3], false), list->Cell(i));
+    s[0] = Value::Int(i + 1);
+    ip += 8;
+  } else {
+    ip += OPERAND(4);
+  }
+  NEXT();
+}
+op_ClearForIn: {
+  NEED(4);
+  const Value array = s[2], variable = s[3];
+  s += 4;
+  Drop(array);
+  Drop(variable);
+  ip += 4;
+  NEXT();
+}
+op_Point:
+  pointA = OPERAND(4);
+  pointB = OPERAND(8);
+  pointC = OPERAND(12);
+  ip += 16;
+  NEXT();
+op_Halt:
+  SYNC();
+  Halt();
+  return;
+  } catch (...) {
+    SYNC();
+    throw;
+  }
+
+#undef NEXT
+#undef OPERAND
+#undef NEED
+#undef PUSH
+#undef OUT_OF_LOOP
+#undef RELOAD
+#undef SYNC
+}
+
+}  // namespace zarvo

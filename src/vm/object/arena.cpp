@@ -1,0 +1,62 @@
+#include "vm/object/arena.h"
+
+#include <cstring>
+
+#include "platform/text_encoding.h"
+#include "vm/object/runtime_error.h"
+
+namespace zarvo {
+namespace {
+
+constexpr std::uint32_t kSmallUnits = 1024;  // blocks up to 4 KiB
+constexpr std::uint64_t kFirstOffset = 8;    // offset 0 stays unused
+
+}  // namespace
+
+Arena::Arena(std::size_t reserve_bytes)
+    : space_(std::make_unique<AddressSpace>(reserve_bytes > kDefaultReserve ? kDefaultReserve : reserve_bytes)),
+      small_free_(kSmallUnits + 1) {
+  top_ = kFirstOffset;
+}
+
+std::vector<std::uint32_t>& Arena::FreeList(std::uint32_t units) {
+  return units <= kSmallUnits ? small_free_[units] : large_free_[units];
+}
+
+std::uint32_t Arena::Allocate(std::uint32_t bytes) {
+  std::uint32_t units = bytes == 0 ? 1 : (bytes + 3) / 4;
+  std::uint64_t size = std::uint64_t{units} * 4;
+  std::vector<std::uint32_t>& list = FreeList(units);
+  if (!list.empty()) {
+    std::uint32_t offset = list.back();
+    list.pop_back();
+    std::memset(At<std::byte>(offset), 0, size);
+    ++blocks_;
+    return offset;
+  }
+  // Pages come zero-filled from the host, so fresh blocks need no clearing.
+  if (top_ + size > space_->reserved() || !space_->CommitUpTo(top_ + size)) {
+    throw ERuntimeError(Utf8ToCp932("VMのメモリが不足しました"));
+  }
+  auto offset = static_cast<std::uint32_t>(top_);
+  top_ += size;
+  ++blocks_;
+  return offset;
+}
+
+void Arena::Free(std::uint32_t offset, std::uint32_t bytes) {
+  if (!Holds(offset, bytes)) return;
+  std::uint32_t units = bytes == 0 ? 1 : (bytes + 3) / 4;
+  FreeList(units).push_back(offset);
+  --blocks_;
+}
+
+void Arena::Reset() {
+  space_->DecommitAll();
+  top_ = kFirstOffset;
+  blocks_ = 0;
+  for (auto& list : small_free_) list.clear();
+  large_free_.clear();
+}
+
+}  // namespace zarvo

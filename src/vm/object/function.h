@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bytecode/compiled_info.h"
+#include "platform/binary_stream.h"
+#include "vm/object/handle_table.h"
+#include "vm/object/value.h"
+
+namespace zarvo {
+
+class TRTTI;
+
+// A built-in routine: called with the result cell (holding the receiver on
+// entry), the argument count and a reserved 0.  Argument i (from 1) lies i
+// cells below the result cell.
+using NativeEntry = void (*)(Value* result, std::int32_t argc, std::int32_t reserved);
+
+// The kinds of methods; each has the class-kind text a cache file stores.
+enum class FunctionKind { kNormal, kConstructor, kDestructor, kNative };
+
+// A method.  A function may sit in several method tables (a subclass
+// inherits its superclass's entries); useCount counts them, and the last
+// table to let go frees it.  Every function has a handle, which is how
+// code operands and the interpreter name it.
+class TFunction {
+ public:
+  static constexpr HostKind kHostKind = HostKind::kFunction;
+
+  TFunction(TRTTI* owner, std::int32_t name_id);
+  virtual ~TFunction();
+  TFunction(const TFunction&) = delete;
+  TFunction& operator=(const TFunction&) = delete;
+
+  virtual FunctionKind Kind() const = 0;
+  const std::string& GetName() const;
+  // A compiled-class file holds the class-kind text and the name, then
+  // what Load reads back.
+  virtual void Save(ByteWriter& out) const;
+  virtual void Load(ByteReader& in, TRTTI* cls);
+  Handle handle() const { return handle_; }
+
+  TRTTI* ownerClass;
+  std::int32_t useCount = 0;
+  std::int32_t nameId;
+
+ private:
+  Handle handle_;
+};
+
+// A method compiled to bytecode.  Its code block is attached by the
+// compiler or read from a cache file.
+class TNormalFunction : public TFunction {
+ public:
+  using TFunction::TFunction;
+  FunctionKind Kind() const override { return FunctionKind::kNormal; }
+  // Also the parameter and local names and the code block.
+  void Save(ByteWriter& out) const override;
+  void Load(ByteReader& in, TRTTI* cls) override;
+
+  std::vector<std::string> paramNames;
+  std::vector<std::string> localNames;
+  std::unique_ptr<TCompiledInfo> code;
+};
+
+// Marks the class's constructor.
+class TConstructor : public TNormalFunction {
+ public:
+  using TNormalFunction::TNormalFunction;
+  FunctionKind Kind() const override { return FunctionKind::kConstructor; }
+};
+
+// Marks the class's destructor.
+class TDestructor : public TNormalFunction {
+ public:
+  using TNormalFunction::TNormalFunction;
+  FunctionKind Kind() const override { return FunctionKind::kDestructor; }
+};
+
+// A method bound to a built-in routine.  Until BindNative sets the entry,
+// calling it is a run-time error.
+class TNativeFunction : public TFunction {
+ public:
+  using TFunction::TFunction;
+  FunctionKind Kind() const override { return FunctionKind::kNative; }
+
+  NativeEntry entry = nullptr;
+
+  // Runs the routine on the result cell; the unbound placeholder raises
+  // "native関数が実装されていません".
+  void Call(Value* result, std::int32_t argc) const;
+};
+
+bool IsNormalFunction(const TFunction* fn);  // TNormalFunction, TConstructor or TDestructor
+
+// The class-kind text of a function kind, and back (false for an unknown
+// text).
+std::string_view FunctionKindText(FunctionKind kind);
+bool FunctionKindFromText(std::string_view text, FunctionKind& kind);
+
+// The code a block-less function or class stands for in a cache file: a
+// lone halt.
+const TCompiledInfo& CodeOrHalt(const std::unique_ptr<TCompiledInfo>& code);
+
+// A new function of a kind, owned by nobody until a method table takes it.
+TFunction* NewFunction(FunctionKind kind, TRTTI* owner, std::int32_t name_id);
+
+// One table less holds the function: useCount − 1, freed at 0.
+void DropFunction(TFunction* fn);
+
+}  // namespace zarvo

@@ -1,0 +1,95 @@
+#include "vm/object/handle_table.h"
+
+#include <array>
+
+#include "platform/text_encoding.h"
+#include "vm/object/arena.h"
+#include "vm/object/runtime_error.h"
+
+namespace zarvo {
+namespace {
+
+constexpr std::array<std::string_view, static_cast<std::size_t>(HostKind::kCount)> kTypeNames = {
+    "(free)", "TRTTI", "TFunction", "TfString", "TCellList", "THashTable",
+    "TProcess", "TFileStream", "TSGML", "TBRegExp", "TResource", "TObject",
+};
+
+}  // namespace
+
+std::string_view HostTypeName(HostKind kind) {
+  auto i = static_cast<std::size_t>(kind);
+  return i < kTypeNames.size() ? kTypeNames[i] : kTypeNames[0];
+}
+
+HandleTable::HandleTable() { Reset(); }
+
+HandleTable::~HandleTable() { Reset(); }
+
+Handle HandleTable::Add(HostKind kind, void* object) { return AddEntry(kind, object, nullptr); }
+
+Handle HandleTable::AddEntry(HostKind kind, void* object, Deleter deleter) {
+  std::uint32_t index;
+  if (!free_.empty()) {
+    index = free_.front();
+    free_.pop_front();
+  } else {
+    if (entries_.size() > kIndexMask) {
+      if (deleter) deleter(object);
+      throw ERuntimeError(Utf8ToCp932("ハンドルが不足しました"));
+    }
+    index = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& e = entries_[index];
+  e.object = object;
+  e.deleter = deleter;
+  e.kind = kind;
+  ++live_;
+  return index | Handle{e.generation} << kIndexBits;
+}
+
+void HandleTable::Remove(Handle h) {
+  if (KindOf(h) == HostKind::kFree) return;
+  std::uint32_t index = h & kIndexMask;
+  Entry e = entries_[index];
+  entries_[index] = Entry{nullptr, nullptr, HostKind::kFree, static_cast<std::uint8_t>(e.generation + 1)};
+  free_.push_back(index);
+  --live_;
+  // Deleted last: a destructor may itself retire further handles.
+  if (e.deleter) e.deleter(e.object);
+}
+
+void* HandleTable::Get(Handle h, HostKind kind) const {
+  void* object = Find(h, kind);
+  if (!object) {
+    throw ERuntimeError(std::string(HostTypeName(kind)) + Utf8ToCp932(":無効なハンドルです"));
+  }
+  return object;
+}
+
+HostKind HandleTable::KindOf(Handle h) const {
+  std::uint32_t index = h & kIndexMask;
+  if (index >= entries_.size()) return HostKind::kFree;
+  const Entry& e = entries_[index];
+  return e.generation == (h >> kIndexBits) ? e.kind : HostKind::kFree;
+}
+
+void HandleTable::Reset() {
+  // Owned objects may retire other handles while they are deleted.
+  for (std::size_t i = 1; i < entries_.size(); ++i) {
+    if (entries_[i].kind != HostKind::kFree) Remove(static_cast<Handle>(i) | Handle{entries_[i].generation} << kIndexBits);
+  }
+  entries_.assign(1, Entry{});  // index 0 is never handed out
+  free_.clear();
+  live_ = 0;
+}
+
+HandleTable& MakeVmHandles() {
+  // Host objects the table owns may give arena blocks back when they are
+  // deleted at exit, so the arena must be made first and destroyed last.
+  VmArena();
+  static HandleTable table;
+  return table;
+}
+
+}  // namespace zarvo

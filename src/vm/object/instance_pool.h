@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "vm/object/value.h"
+
+namespace zarvo {
+
+class TRTTI;
+class TFunction;
+
+// Instances live in their class's pool and are destroyed lazily: a block
+// whose count fell to 0 stays intact until the pool hands it out again.
+
+// The bookkeeping of one class's pool.  Blocks are cut from chunks of
+// arena memory, so the pool position of a block follows from its offset;
+// a bit per position notes the blocks that may be free (count 0 or -1),
+// so that finding the first free block never walks the live ones.
+class TInstancePool {
+ public:
+  // Pool position of a block of this pool, or -1.
+  std::int64_t IndexOf(std::uint32_t offset, std::uint32_t block_size) const;
+  // A new block at the end of the pool; its offset.
+  std::uint32_t Append(std::uint32_t block_size, std::size_t position);
+  void NoteMaybeFree(std::size_t position);
+  // The first position at or after the cursor whose bit is set, clearing
+  // the bits it passes; -1 when there is none.
+  std::int64_t NextMaybeFree();
+  void NoteTaken(std::size_t position) { ClearBit(position); scan_from_ = position + 1; }
+  // Gives every chunk back to the arena.
+  void Free(std::uint32_t block_size);
+
+ private:
+  void ClearBit(std::size_t position) {
+    if (position / 64 < maybe_free_.size()) maybe_free_[position / 64] &= ~(std::uint64_t{1} << (position % 64));
+  }
+  struct Chunk {
+    std::uint32_t base;
+    std::uint32_t capacity;  // blocks
+    std::uint32_t first;     // pool position of its first block
+  };
+  std::vector<Chunk> chunks_;  // sorted by base
+  std::uint32_t tail_base_ = 0, tail_used_ = 0, tail_capacity_ = 0;
+  std::vector<std::uint64_t> maybe_free_;
+  std::size_t scan_from_ = 0;
+  std::size_t blocks_ = 0;
+};
+
+// Hands out an instance of the class: the first pool block that is free
+// (-1) or unreferenced (0, destroyed now), else a new block.  Its refCount
+// is 0 until a counted place takes it.  Raises the run-time error for a
+// class that is not compiled.
+ObjectInstance* NewInstance(TRTTI* cls);
+
+// Runs the class's destructor on the instance, releases its members in
+// index order and marks the block free.  A member whose release fails is
+// logged "Decref failed at <class>.<member>" and ends the releasing; a
+// member naming a block that is free already is only cleared.
+void Destroy(ObjectInstance* obj);
+
+// Notes that a block's count fell to 0 or -1, so NewInstance finds it.
+// Release and Destroy do; anything else that lowers a count must too.
+void NoteFreeBlock(TRTTI* cls, const ObjectInstance* obj);
+
+// Destroys every live instance of the class (when it lets go of its
+// values); the blocks stay in the pool.
+void DestroyInstances(TRTTI* cls);
+
+// Runs a destructor method on an instance.  By default a short process runs
+// it (RunShortProcess); tests put their own in.  Without one, destruction
+// only releases the members.
+using DestructorRunner = std::function<void(ObjectInstance* obj, TFunction* destructor)>;
+DestructorRunner SetDestructorRunner(DestructorRunner runner);  // returns the previous one
+
+// Instances handed out and not yet destroyed, over all classes.
+std::int64_t& LiveInstances();
+
+}  // namespace zarvo

@@ -1,0 +1,49 @@
+#include "vm/object/name_table.h"
+
+namespace zarvo {
+
+std::string FoldNameCase(std::string_view text) {
+  std::string folded(text);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    auto c = static_cast<unsigned char>(folded[i]);
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      ++i;  // lead byte: its trail byte is not a letter
+    } else if (c >= 'A' && c <= 'Z') {
+      folded[i] = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return folded;
+}
+
+NameTable::NameTable() { Reset(); }
+
+std::int32_t NameTable::NameId(std::string_view text) {
+  auto [it, added] = ids_.try_emplace(FoldNameCase(text), static_cast<std::int32_t>(names_.size()));
+  if (added) names_.emplace_back(text);
+  return it->second;
+}
+
+std::int32_t NameTable::FindId(std::string_view text) const {
+  auto it = ids_.find(FoldNameCase(text));
+  return it == ids_.end() ? -1 : it->second;
+}
+
+const std::string& NameTable::NameOf(std::int32_t id) const {
+  static const std::string kNone;
+  return id >= 0 && static_cast<std::size_t>(id) < names_.size() ? names_[id] : kNone;
+}
+
+void NameTable::Reset() {
+  names_.clear();
+  ids_.clear();
+  NameId("_body");
+  NameId("gc_mark");
+  NameId("_generator");
+}
+
+NameTable& Names() {
+  static NameTable table;
+  return table;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+
+#include "vm/object/function.h"
+#include "vm/object/handle_table.h"
+#include "vm/object/instance_pool.h"
+#include "vm/object/rapid_string_list.h"
+#include "vm/object/value.h"
+
+namespace zarvo {
+
+// A class of the scripting language at run time, and a node of the
+// resource tree: its member-name table (the layout of its instances), its
+// method table, its pool of instance blocks, and the native handle through
+// which scripts name it.
+class TRTTI : public TResource {
+ public:
+  static constexpr HostKind kHostKind = HostKind::kClass;
+
+  // Enters the class in the alias table under its name when that name is
+  // free there.
+  explicit TRTTI(std::string name);
+  ~TRTTI() override;
+
+  const std::string& ClassName() const { return Name(); }
+  Handle handle() const { return handle_; }
+  // The cell that names this class to scripts: always the native handle of
+  // this record.  It lives in the VM arena, so a slot reference can point
+  // at it.
+  Value* SelfValue() const;
+  // "<handle>@<name>", how messages name a class.
+  std::string IdentityText() const;
+
+  TRTTI* superClass = nullptr;
+  std::int32_t instanceSize = -1;
+  TRapidStringList memberNames;
+  std::vector<TFunction*> methods;  // the method table; each entry counted in its useCount
+  TFunction* constructorCache = nullptr;
+  TFunction* destructorCache = nullptr;
+  bool noConstructor = false;  // the method table was searched and has none
+  bool noDestructor = false;
+  TInstancePool pool;                    // how the blocks lie, which may be free
+  std::vector<std::uint32_t> instances;  // arena offsets of the pool's blocks, in allocation order
+  std::unique_ptr<TCompiledInfo> code;  // the class's top-level statements
+  bool compiled = false;
+  bool compileFailed = false;
+  bool aliased = false;
+
+  // Resource behaviour.  Scripts that name the class read SelfValue.
+  Value* ValuePtr() override { return SelfValue(); }
+  // Compiles the class when it is not compiled yet, then counts it as
+  // failed, ready or pending.
+  void Initialize(TInitContext& context) override;
+  void WriteTo(std::vector<std::string>& lines, const std::string& indent) override;
+  // Also destroys every live instance.
+  void ReleaseValues() override;
+  // In the collector's check mode, also marks every live instance once.
+  void Mark(TValueMarker& marker) override;
+  void Sweep() override;
+
+  // Frees the pool's blocks (no destructors run) and forgets the layout.
+  void FreePool();
+  // Back to the state of a new record, before a recompilation: not
+  // compiled, no members, no methods, no pool.
+  void Reset();
+
+ private:
+  Handle handle_ = 0;
+  std::uint32_t self_cell_ = 0;
+};
+
+// The class record a handle names; raises a run-time error for a handle
+// that is not a live class record.
+inline TRTTI* ClassOf(const ObjectInstance* obj) { return VmHandles().Get<TRTTI>(obj->cls); }
+
+// Compiles a class from its source (the compiler installs it).  It leaves
+// `compiled` or `compileFailed` set.
+using ClassCompiler = std::function<void(TRTTI& cls)>;
+ClassCompiler SetClassCompiler(ClassCompiler compiler);  // returns the previous one
+
+// Classes that must outlive the one who made them: an evaluation's class
+// whose instance is still referenced when it ends (the statements stored
+// `this` somewhere, or started a process on it).  Freeing it would leave
+// those references naming whatever takes the memory next, so it stays until
+// the machine is reset.
+void KeepUntilReset(std::unique_ptr<TRTTI> cls);
+void ReleaseKeptClasses();
+
+// Set while the collector verifies reference counts.
+bool& CollectorCheckMode();
+
+// Members and methods.  Positions in the method table are stable from a
+// class to its subclasses: an override takes the place of what it
+// overrides, new methods are appended.
+std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint);  // slot, or -1
+TFunction* MethodAt(const TRTTI* cls, std::int32_t index);                      // null when out of range
+TFunction* FindMethodDynamic(const TRTTI* cls, std::int32_t id, std::int32_t& hint);
+TFunction* FindMethodByName(const TRTTI* cls, std::string_view text);  // the first of that name
+std::int32_t IndexOfMethod(const TRTTI* cls, std::string_view text);
+TFunction* GetConstructor(TRTTI* cls);
+TFunction* GetDestructor(TRTTI* cls);
+bool IsSubclassOf(const TRTTI* cls, const TRTTI* other);
+void AddMethod(TRTTI* cls, TFunction* fn);
+void DefineMethod(TRTTI* cls, TFunction* fn);
+void InheritMethods(TRTTI* cls);
+void InheritMembers(TRTTI* cls);
+// Sets the routine of the class's native method of that name; a message
+// box names a method the class does not declare.
+void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry);
+
+}  // namespace zarvo

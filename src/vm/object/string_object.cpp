@@ -1,0 +1,63 @@
+#include "vm/object/string_object.h"
+
+#include <memory>
+
+#include "platform/text_encoding.h"
+#include "vm/object/core_classes.h"
+#include "vm/object/name_table.h"
+#include "vm/object/rtti.h"
+#include "vm/object/runtime_error.h"
+
+namespace zarvo {
+namespace {
+
+// Remembered slot of "_body" in String instances.
+std::int32_t body_hint = -1;
+
+// The slot of "_body" in instances of the String class, or -1 when the
+// class has no such member inside its instances.
+std::int32_t BodySlot(const TRTTI* cls) {
+  std::int32_t slot = FindMember(cls, NameTable::kBody, body_hint);
+  return cls->instanceSize < 0 || slot < (cls->instanceSize - 12) / 8 ? slot : -1;
+}
+
+}  // namespace
+
+CoreClasses& Core() {
+  static CoreClasses classes;
+  return classes;
+}
+
+ObjectInstance* MakeString(std::string_view text) {
+  TRTTI* cls = Core().string;
+  if (!cls) throw ERuntimeError(Utf8ToCp932("クラスStringがありません"));
+  std::int32_t slot = BodySlot(cls);
+  if (slot < 0) throw ERuntimeError(Utf8ToCp932("クラスStringにメンバ_bodyがありません"));
+  ObjectInstance* obj = NewInstance(cls);
+  obj->member(slot) = Value::Native(VmHandles().AddOwned(std::make_unique<TfString>(text)));
+  return obj;
+}
+
+void FreeStringBody(ObjectInstance* obj) {
+  TRTTI* cls = Core().string;
+  if (!cls || obj->cls != cls->handle()) return;
+  std::int32_t slot = BodySlot(cls);
+  if (slot < 0) return;
+  Value& body = obj->member(slot);
+  if (body.tag == Tag::kNative && VmHandles().KindOf(body.payload) == HostKind::kStringBody) {
+    VmHandles().Remove(body.payload);
+  }
+}
+
+const std::string* StringTextOf(const ObjectInstance* obj) {
+  static const std::string kEmpty;
+  TRTTI* cls = Core().string;
+  if (!cls || obj->cls != cls->handle()) return nullptr;
+  std::int32_t slot = BodySlot(cls);
+  if (slot < 0) return &kEmpty;
+  const TfString* body = VmHandles().Find<TfString>(obj->members()[slot].payload);
+  if (!body || obj->members()[slot].tag != Tag::kNative) return &kEmpty;
+  return &body->text;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "vm/object/handle_table.h"
+#include "vm/object/value.h"
+
+namespace zarvo {
+
+// The body of a String object: its bytes (CP932, byte for byte).  A String
+// object holds the handle of its body in the member "_body".
+class TfString {
+ public:
+  static constexpr HostKind kHostKind = HostKind::kStringBody;
+  explicit TfString(std::string_view t) : text(t) {}
+  std::string text;
+};
+
+// A new String object holding the text: a fresh instance of the String
+// class whose "_body" is a new TfString.  Its refCount stays 0 until a
+// counted place takes it.
+ObjectInstance* MakeString(std::string_view text);
+
+// A String's body belongs to it alone: when a String instance is destroyed
+// its body is freed too, unless its destructor already did (the handle is
+// then stale and nothing happens).  Other instances are left alone.
+void FreeStringBody(ObjectInstance* obj);
+
+// The text of an instance of the String class itself (not of a subclass),
+// or null for any other instance.  A String whose body handle is not a
+// live TfString reads as empty text.
+const std::string* StringTextOf(const ObjectInstance* obj);
+
+}  // namespace zarvo
