@@ -25,6 +25,20 @@ void CountForever(TProgWriter& w) {
 
 std::int32_t N(const Value& self) { return ToInt(AsObject(self)->member(0)); }
 
+// A process on a method (or, with "", the top-level statements) of a fresh
+// instance; the process and then the instance go at the end of the scope,
+// or earlier on Release.
+struct Running {
+  Running(Value instance, const char* method) : self(instance), p(TProcess::Create(AsObject(self), method)) {}
+  ~Running() { Release(); }
+  void Release() {
+    p.reset();
+    SetNull(&self);
+  }
+  Value self;
+  std::unique_ptr<TProcess> p;
+};
+
 TEST_F(Processes, BudgetCountsInstructionsAndSetsPreempted) {
   Main(CountForever);
   Interpreter().preemptCheck = true;
@@ -34,17 +48,14 @@ TEST_F(Processes, BudgetCountsInstructionsAndSetsPreempted) {
     std::int32_t rounds, after_second_run;
   } cases[] = {{1000, 200, 400}, {1002, 200, 401}, {1003, 201, 401}, {0, 24691, 49382}, {-5, 24691, 49382}};
   for (const Case& c : cases) {
-    Value self = Obj(prog.get());
-    auto p = TProcess::Create(AsObject(self), "main");
+    Running run(Obj(prog.get()), "main");
     Interpreter().preempted = false;
-    p->Run(c.budget);
-    EXPECT_EQ(N(self), c.rounds) << c.budget;
+    run.p->Run(c.budget);
+    EXPECT_EQ(N(run.self), c.rounds) << c.budget;
     EXPECT_TRUE(Interpreter().preempted) << c.budget;
-    EXPECT_FALSE(p->halted);
-    p->Run(c.budget);  // the next run goes on where this one stopped
-    EXPECT_EQ(N(self), c.after_second_run) << c.budget;
-    p.reset();
-    SetNull(&self);
+    EXPECT_FALSE(run.p->halted);
+    run.p->Run(c.budget);  // the next run goes on where this one stopped
+    EXPECT_EQ(N(run.self), c.after_second_run) << c.budget;
   }
 }
 
@@ -62,49 +73,41 @@ TEST_F(Processes, SuspendEndsTheRunAndTheNextRunGoesOn) {
     w.WriteJump(head - w.GetPos());
   });
   Interpreter().preemptCheck = true;
-  Value self = Obj(prog.get());
-  auto p = TProcess::Create(AsObject(self), "main");
-  for (int run = 1; run <= 3; ++run) {
-    p->Run(1000);
-    EXPECT_EQ(N(self), run);
-    EXPECT_TRUE(p->yielded);
+  Running run(Obj(prog.get()), "main");
+  for (int round = 1; round <= 3; ++round) {
+    run.p->Run(1000);
+    EXPECT_EQ(N(run.self), round);
+    EXPECT_TRUE(run.p->yielded);
     EXPECT_FALSE(Interpreter().preempted);
-    EXPECT_EQ(p->sliceBudget, run == 1 ? 6 : 8);  // what the slice really used
+    EXPECT_EQ(run.p->sliceBudget, round == 1 ? 6 : 8);  // what the slice really used
   }
-  p.reset();
-  SetNull(&self);
 }
 
 TEST_F(Processes, HaltedProcessDoesNothingMore) {
   prog->code = Compile([](TProgWriter& w) {
     w.WritePushThis(); w.WriteSMemberValPtr(0, "n"); w.WritePushInt(1); w.WriteOperator("+="); w.WritePop();
   });
-  Value self = Obj(prog.get());
-  auto p = TProcess::Create(AsObject(self), "");  // the top-level statements
-  p->Run(0);
-  EXPECT_TRUE(p->halted);
-  EXPECT_EQ(p->IpOffset(), 32);  // stays on the Op_Halt
-  p->Run(0);
-  EXPECT_EQ(N(self), 1);
-  EXPECT_EQ(p->resultSlot, nullptr);
-  p.reset();
-  SetNull(&self);
+  Running run(Obj(prog.get()), "");  // the top-level statements
+  run.p->Run(0);
+  EXPECT_TRUE(run.p->halted);
+  EXPECT_EQ(run.p->IpOffset(), 32);  // stays on the Op_Halt
+  run.p->Run(0);
+  EXPECT_EQ(N(run.self), 1);
+  EXPECT_EQ(run.p->resultSlot, nullptr);
 }
 
 TEST_F(Processes, ReturnFromTheFirstFrameLeavesTheResultAndHalts) {
   Main([](TProgWriter& w) { w.WritePushString("done"); w.WriteRet(); w.WritePushInt(2); w.WriteRet(); });
-  Value self = Obj(prog.get());
-  auto p = TProcess::Create(AsObject(self), "main");
-  p->Run(0);
-  ASSERT_NE(p->resultSlot, nullptr);
-  EXPECT_EQ(ToText(*p->resultSlot), "done");
-  EXPECT_TRUE(p->halted);
-  EXPECT_EQ(p->frame, nullptr);
+  Running run(Obj(prog.get()), "main");
+  run.p->Run(0);
+  ASSERT_NE(run.p->resultSlot, nullptr);
+  EXPECT_EQ(ToText(*run.p->resultSlot), "done");
+  EXPECT_TRUE(run.p->halted);
+  EXPECT_EQ(run.p->frame, nullptr);
   std::vector<Value*> marked;
-  p->MarkStack([&](Value* c) { marked.push_back(c); });
-  EXPECT_EQ(marked, std::vector<Value*>{p->resultSlot});
-  p.reset();
-  SetNull(&self);
+  run.p->MarkStack([&](Value* c) { marked.push_back(c); });
+  EXPECT_EQ(marked, std::vector<Value*>{run.p->resultSlot});
+  run.Release();
   ExpectNoReferencesLeft();
 }
 
@@ -136,8 +139,9 @@ TEST_F(Processes, SingleStepPausesAfterEachInstruction) {
   Stepper stepper;
   Interpreter().debugger = &stepper;
   Interpreter().stepBudget = 1;
-  Value self = Obj(prog.get());
-  auto p = TProcess::Create(AsObject(self), "main");
+  Running run(Obj(prog.get()), "main");
+  TProcess* p = run.p.get();
+  const Value& self = run.self;
   p->Run(0);
   EXPECT_EQ(stepper.at, (std::vector<std::int32_t>{12, 24, 28}));
   // "Run" pressed at the last pause: the budget this call had is spent, so
@@ -155,9 +159,7 @@ TEST_F(Processes, SingleStepPausesAfterEachInstruction) {
   q->Run(0);
   EXPECT_TRUE(q->halted);
   EXPECT_EQ(Interpreter().stepBudget, kStandardBudget);
-  p.reset();
   q.reset();
-  SetNull(&self);
 }
 
 // A native that runs another process to its end, as native_exec does.
@@ -196,8 +198,9 @@ TEST_F(Processes, StackListingAndKill) {
   Main([](TProgWriter& w) {
     w.WritePushInt(8); w.WritePushThis(); w.WritePushString("arg"); w.WriteDCall("f", 1); w.WriteRet();
   });
-  Value self = Obj(prog.get());
-  auto p = TProcess::Create(AsObject(self), "main");
+  Running run(Obj(prog.get()), "main");
+  TProcess* p = run.p.get();
+  const Value& self = run.self;
   p->Run(0);
   ASSERT_TRUE(p->yielded);
 
@@ -227,8 +230,7 @@ TEST_F(Processes, StackListingAndKill) {
   p->DumpStack(lines);
   EXPECT_TRUE(lines.empty());
   p->Run(0);  // does nothing
-  p.reset();
-  SetNull(&self);
+  run.Release();
   ExpectNoReferencesLeft();
 }
 
@@ -243,13 +245,10 @@ TEST_F(Processes, RecursionGoesAsDeepAsTheBlockAllows) {
   });
   Main([](TProgWriter& w) { w.WritePushThis(); w.WriteDCall("down", 0); w.WriteRet(); });
   MessageCapture capture;
-  Value self = Obj(prog.get());
-  auto p = TProcess::Create(AsObject(self), "main");
-  p->Run(0);
-  EXPECT_EQ(N(self), 24);
+  Running run(Obj(prog.get()), "main");
+  run.p->Run(0);
+  EXPECT_EQ(N(run.self), 24);
   EXPECT_EQ(capture.messages, std::vector<std::string>{Utf8ToCp932("スタックがあふれました")});
-  p.reset();
-  SetNull(&self);
 }
 
 }  // namespace
