@@ -1,10 +1,6 @@
 #include "platform/wav_recorder.h"
 
-#include <cerrno>
 #include <cstring>
-#include <utility>
-
-#include "platform/host_files.h"
 
 namespace zarvo {
 
@@ -38,44 +34,38 @@ void MakeHeader(std::uint8_t* h, std::uint32_t data_bytes) {
   PutLe32(h + 40, data_bytes);
 }
 
-std::string Reason(const std::string& path, int error) { return path + ": " + std::strerror(error); }
-
 }  // namespace
 
-WavRecorder::WavRecorder(std::string host_path) : path_(std::move(host_path)), temp_path_(path_ + ".tmp") {
-  file_ = std::fopen(temp_path_.c_str(), "wb");
-  if (file_ == nullptr) throw EFileError(Reason(temp_path_, errno));
+WavRecorder::WavRecorder(std::string_view system_path) : file_(system_path) {
   std::uint8_t header[kHeaderBytes];
   MakeHeader(header, 0);
-  if (std::fwrite(header, 1, kHeaderBytes, file_) != kHeaderBytes && failure_.empty()) {
-    failure_ = Reason(temp_path_, errno);
+  try {
+    file_.Write(header, kHeaderBytes);
+  } catch (const EFileError& error) {
+    failure_ = error.what();
   }
 }
 
 WavRecorder::~WavRecorder() { Finish(); }
 
 void WavRecorder::Append(const std::uint8_t* samples, std::size_t count) {
-  if (file_ == nullptr || !failure_.empty()) return;
+  if (finished_ || !failure_.empty()) return;
   if (count > kMaxSamples - samples_) count = static_cast<std::size_t>(kMaxSamples - samples_);
   if (count == 0) return;
-  if (std::fwrite(samples, 1, count, file_) != count) {
-    failure_ = Reason(temp_path_, errno);
-    return;
+  try {
+    file_.Write(samples, count);
+    samples_ += count;
+  } catch (const EFileError& error) {
+    failure_ = error.what();  // the device's thread must not see an exception
   }
-  samples_ += count;
 }
 
 void WavRecorder::AppendSilence(std::size_t count) {
-  static constexpr std::uint8_t kSilence[512] = {
-#define Z16 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128
-#define Z128 Z16, Z16, Z16, Z16, Z16, Z16, Z16, Z16
-      Z128, Z128, Z128, Z128
-#undef Z128
-#undef Z16
-  };
+  std::uint8_t silence[1024];
+  std::memset(silence, 128, sizeof silence);
   while (count > 0) {
-    const std::size_t n = count < sizeof kSilence ? count : sizeof kSilence;
-    Append(kSilence, n);
+    const std::size_t n = count < sizeof silence ? count : sizeof silence;
+    Append(silence, n);
     count -= n;
   }
 }
@@ -83,20 +73,17 @@ void WavRecorder::AppendSilence(std::size_t count) {
 bool WavRecorder::Finish() {
   if (finished_) return result_;
   finished_ = true;
-  if (file_ == nullptr) return result_ = false;
-  if (failure_.empty() && (samples_ & 1) != 0 && std::fputc(0, file_) == EOF) failure_ = Reason(temp_path_, errno);
   if (failure_.empty()) {
-    std::uint8_t header[kHeaderBytes];
-    MakeHeader(header, static_cast<std::uint32_t>(samples_));
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header, 1, kHeaderBytes, file_) != kHeaderBytes ||
-        std::fflush(file_) != 0) {
-      failure_ = Reason(temp_path_, errno);
+    try {
+      if ((samples_ & 1) != 0) file_.Write("", 1);  // RIFF pads chunks to even lengths
+      std::uint8_t header[kHeaderBytes];
+      MakeHeader(header, static_cast<std::uint32_t>(samples_));
+      file_.WriteAt(0, header, kHeaderBytes);
+      file_.Commit();
+    } catch (const EFileError& error) {
+      failure_ = error.what();
     }
   }
-  if (std::fclose(file_) != 0 && failure_.empty()) failure_ = Reason(temp_path_, errno);
-  file_ = nullptr;
-  if (failure_.empty() && std::rename(temp_path_.c_str(), path_.c_str()) != 0) failure_ = Reason(path_, errno);
-  if (!failure_.empty()) std::remove(temp_path_.c_str());
   return result_ = failure_.empty();
 }
 

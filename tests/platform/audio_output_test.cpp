@@ -86,7 +86,7 @@ TEST(HeadlessAudioOutput, RecordsSilenceWhileClosedAndTheRingInOrderWhileOpen) {
   const fs::path wav = temp.path() / "out.wav";
   std::vector<std::uint8_t> ring = NumberedRing(300);
   {
-    WavRecorder recorder(wav.string());
+    WavRecorder recorder(SystemPathFromHost(wav.string()));
     HeadlessAudioOutput device(&recorder);
     device.AdvanceFrame();  // 749 samples of silence
     ASSERT_EQ(device.Open(ring.data(), 300), AudioOutput::kOk);
@@ -101,7 +101,8 @@ TEST(HeadlessAudioOutput, RecordsSilenceWhileClosedAndTheRingInOrderWhileOpen) {
   expected.insert(expected.end(), played.begin(), played.end());
   expected.insert(expected.end(), 3, 128);
   EXPECT_EQ(RecordedSamples(wav), expected);
-  EXPECT_FALSE(fs::exists(wav.string() + ".tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1)
+      << "no temporary file is left";
 }
 
 TEST(HeadlessAudioOutput, ReopeningStartsTheRingAndTheCountAfresh) {
@@ -120,7 +121,7 @@ TEST(HeadlessAudioOutput, ReopeningStartsTheRingAndTheCountAfresh) {
 TEST(WavRecorder, OddLengthsArePaddedAndTheHeaderCountsTheSamples) {
   TempFolder temp("zarvo-audio");
   const fs::path wav = temp.path() / "odd.wav";
-  WavRecorder recorder(wav.string());
+  WavRecorder recorder(SystemPathFromHost(wav.string()));
   const std::uint8_t samples[] = {1, 2, 3};
   recorder.Append(samples, 3);
   recorder.AppendSilence(1000);
@@ -134,7 +135,7 @@ TEST(WavRecorder, OddLengthsArePaddedAndTheHeaderCountsTheSamples) {
 
 TEST(WavRecorder, AFolderThatDoesNotExistIsAFileError) {
   TempFolder temp("zarvo-audio");
-  EXPECT_THROW(WavRecorder((temp.path() / "no" / "such.wav").string()), EFileError);
+  EXPECT_THROW(WavRecorder(SystemPathFromHost((temp.path() / "no" / "such.wav").string())), EFileError);
 }
 
 // SDL's dummy driver stands in for a sound card: it asks for samples on its
@@ -151,7 +152,7 @@ TEST_F(SdlAudioOutputTest, PlaysTheRingInALoopAndCountsWhatItPlayed) {
   std::vector<std::uint8_t> ring = NumberedRing(1500);
   std::uint64_t played = 0;
   {
-    WavRecorder recorder(wav.string());
+    WavRecorder recorder(SystemPathFromHost(wav.string()));
     SdlAudioOutput device(&recorder);
     ASSERT_EQ(device.Open(ring.data(), 1500), AudioOutput::kOk) << device.Failure();
     EXPECT_TRUE(device.IsOpen());
