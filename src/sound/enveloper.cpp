@@ -124,10 +124,13 @@ void TEnveloper::RunVoice(Voice& v, std::int32_t index, bool second_sample, std:
   }
 
   if (v.glide_length > 0) {
-    const std::int64_t length = v.glide_length;
+    // The quotients fit 32 bits (and 32-bit division is the cheaper one);
+    // their products with the ticks may not.
     const std::int64_t left = static_cast<std::int32_t>(v.next_event - tick_);
+    const std::int64_t target_part = v.glide_target / v.glide_length;
+    const std::int64_t start_part = v.glide_start / v.glide_length;
     v.increment = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(v.glide_target / length * (length - left) + v.glide_start / length * left));
+        static_cast<std::uint32_t>(target_part * (v.glide_length - left) + start_part * left));
   }
 
   std::int32_t jumps = 0;
