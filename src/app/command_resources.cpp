@@ -35,10 +35,13 @@ int RunResources(const std::vector<std::string>& args) {
     return kNothingDone;
   }
   const std::string& file = args[0];
-  if (auto why = UnreadableReason(file)) {
-    Complain("zarvo resources: %s: %s", file.c_str(), why->c_str());
+  // The document must be readable to the end; what it links to is part of
+  // its content, and a fault there is the document's.
+  if (file == "-") {
+    Complain("zarvo resources: FILE must be a file (standard input has no folder to resolve links against)");
     return kNothingDone;
   }
+  if (!ReadSourceFile(file, "resources")) return kNothingDone;
   std::error_code ec;
   std::string host = std::filesystem::absolute(file, ec).lexically_normal().string();
   std::string path = SystemPathFromHost(host);

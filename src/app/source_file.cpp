@@ -38,17 +38,7 @@ std::optional<std::string> ReadStream(std::FILE* in, std::string& reason) {
   return bytes;
 }
 
-}  // namespace
-
-void Complain(const char* format, ...) {
-  std::fflush(stdout);
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fputc('\n', stderr);
-}
-
+// Why PATH cannot be opened as a file, or nothing when it can.
 std::optional<std::string> UnreadableReason(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -58,6 +48,17 @@ std::optional<std::string> UnreadableReason(const std::string& path) {
   // A pipe (`<(...)`, a FIFO) is read like a file; devices are refused.
   if (!fs::is_regular_file(status) && !fs::is_fifo(status)) return "is a device, not a file";
   return std::nullopt;
+}
+
+}  // namespace
+
+void Complain(const char* format, ...) {
+  std::fflush(stdout);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
 }
 
 std::optional<std::string> ReadSourceFile(const std::string& path, const char* command) {

@@ -15,13 +15,11 @@ inline constexpr int kNothingDone = 3;
 // everything printed before it.
 [[gnu::format(printf, 1, 2)]] void Complain(const char* format, ...);
 
-// Why PATH cannot be read as a source or document file ("is a folder, not a
-// file", "no such file", ...), or nothing when it can.  Folders and devices
-// are refused: reading either would fail half-way or never end.
-std::optional<std::string> UnreadableReason(const std::string& path);
-
 // Reads a whole file as bytes; "-" is standard input.  Prints
-// "zarvo COMMAND: FILE: REASON" on stderr and returns nothing when it cannot.
+// "zarvo COMMAND: FILE: REASON" on stderr ("is a folder, not a file", "no
+// such file", the system's reason) and returns nothing when it cannot.
+// Folders and devices are refused: reading either would fail half-way or
+// never end.
 std::optional<std::string> ReadSourceFile(const std::string& path, const char* command);
 
 // For commands that take exactly one FILE: its bytes, or nothing after
