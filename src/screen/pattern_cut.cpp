@@ -73,8 +73,10 @@ class Cutter {
     const int inner_w = right - x0 - 1;
     const int inner_h = bottom - y0 - 1;
     if (inner_w < 1 || inner_h < 1) {
-      WriteLog("(" + std::to_string(x0) + "," + std::to_string(y0) + ")-(" + std::to_string(inner_w) + "," +
-               std::to_string(inner_h) + ")");
+      std::string corner = "(";
+      corner.append(std::to_string(x0)).append(",").append(std::to_string(y0)).append(")-(");
+      corner.append(std::to_string(inner_w)).append(",").append(std::to_string(inner_h)).append(")");
+      WriteLog(corner);
       return false;
     }
     near_.push_back(cut_.patterns.size());
