@@ -105,7 +105,8 @@ std::string SystemPathOf(const std::string& host) {
 int LoadClasses(const std::string& host_dir) {
   std::error_code ec;
   if (!std::filesystem::is_directory(host_dir, ec)) {
-    Complain("zarvo eval: --classes %s: no such folder", host_dir.c_str());
+    Complain("zarvo eval: --classes %s: %s", host_dir.c_str(),
+             std::filesystem::exists(host_dir, ec) ? "is not a folder" : "no such folder");
     return kNothingDone;
   }
   std::vector<std::filesystem::path> files;
