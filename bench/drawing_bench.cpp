@@ -10,7 +10,8 @@
 // (about a third of the pattern is the key colour); "RotateScaleBlend" is
 // a 32x32 pattern turned 30 degrees, scaled 1.5 and half transparent (items:
 // pixels of the scaled rectangle).  "KeyForm*" compare ways to write the
-// colour-key row loop, to keep the fastest in the library.
+// colour-key row loop, to keep the fastest in the library.  "CutPatterns"
+// cuts a 1024x1024 pattern image of 1000 cells of 29x29.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "screen/blit.h"
+#include "screen/pattern_cut.h"
 #include "screen/rotate_blit.h"
 #include "screen/surface.h"
 
@@ -151,6 +153,34 @@ void KeyFormMask(benchmark::State& state) {
 BENCHMARK(KeyFormSelect);
 BENCHMARK(KeyFormBranch);
 BENCHMARK(KeyFormMask);
+
+void CutPatterns1024(benchmark::State& state) {
+  Surface image = Surface::Create(1024, 1024);
+  image.Clear(0xFFFFFF);
+  std::uint32_t seed = 7;
+  for (int cell = 0; cell < 1000; ++cell) {
+    // Rings of 29 pixels every 32: the last of a row ends two pixels short
+    // of the right edge, as a ring must.
+    const int left = 1 + 32 * (cell % 32);
+    const int top = 1 + 32 * (cell / 32);
+    for (int y = top; y < top + 29; ++y) {
+      for (int x = left; x < left + 29; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const bool ring = y == top || y == top + 28 || x == left || x == left + 28;
+        image.row(y)[x] = ring || (seed >> 16) % 4 != 0 ? kKey : (seed & 0x7F7F7F);
+      }
+    }
+  }
+  std::size_t found = 0;
+  for (auto _ : state) {
+    TPatRects cut = CutPatterns(std::move(image));
+    found = cut.patterns.size();
+    image = std::move(cut.image);
+  }
+  if (found != 1000) state.SkipWithError("wrong number of patterns");
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(CutPatterns1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

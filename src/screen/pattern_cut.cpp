@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarvo {
@@ -107,9 +108,11 @@ class Cutter {
 
 }  // namespace
 
-TPatRects CutPatterns(const Surface& image) {
-  if (image.width() == 0 || image.height() == 0) return {};
-  return Cutter(image).Cut();
+TPatRects CutPatterns(Surface image) {
+  TPatRects cut;
+  if (image.width() > 0 && image.height() > 0) cut = Cutter(image).Cut();
+  cut.image = std::move(image);
+  return cut;
 }
 
 }  // namespace zarvo

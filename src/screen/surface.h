@@ -29,7 +29,9 @@ class Surface {
   // Adopts a decoded picture's pixels without copying.
   static Surface FromImage(PixelImage&& image);
 
-  // A moved-from surface is 0 x 0, so every operation on it does nothing.
+  // An empty surface (0 x 0), as is a moved-from one: every operation on it
+  // does nothing.
+  Surface() = default;
   Surface(Surface&& other) noexcept { *this = std::move(other); }
   Surface& operator=(Surface&& other) noexcept;
   Surface(const Surface&) = delete;

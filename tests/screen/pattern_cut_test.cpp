@@ -1,10 +1,15 @@
 #include "screen/pattern_cut.h"
 
+#include "screen/pattern_cache.h"
+#include "support/temp_folder.h"
+
 #include "platform/image_files.h"
 #include "platform/messages.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace zarvo {
@@ -17,9 +22,8 @@ void PrintTo(const TPatElem& e, std::ostream* os) {
 namespace {
 
 // The fixtures are made by data/make_pattern_images.py.
-Surface Fixture(const char* name) {
-  return Surface::FromImage(LoadImageFile(std::string(ZARVO_SOURCE_DIR) + "/tests/screen/data/" + name));
-}
+std::string FixturePath(const char* name) { return std::string(ZARVO_SOURCE_DIR) + "/tests/screen/data/" + name; }
+Surface Fixture(const char* name) { return Surface::FromImage(LoadImageFile(FixturePath(name))); }
 
 
 TEST(PatternCutTest, CellsAreCutInsideTheirRingsInScanOrder) {
@@ -65,6 +69,35 @@ TEST(PatternCutTest, AnImageOfOnlyTheSeparatorHasNoPatterns) {
     EXPECT_TRUE(cut.succeeded) << file;
     EXPECT_TRUE(cut.patterns.empty()) << file;
   }
+}
+
+TEST(PatternCutTest, TheCutKeepsTheImage) {
+  const TPatRects cut = CutPatterns(Fixture("cells.bmp"));
+  EXPECT_EQ(cut.image.width(), 40);
+  EXPECT_EQ(cut.image.row(3)[3], 0xFF0000u);  // the blue pixel inside cell A
+}
+
+TEST(PatternCacheTest, AFileIsCutOnceWhileItsTimeStaysAndAgainWhenTouched) {
+  namespace fs = std::filesystem;
+  TempFolder temp{"zarvo-patterns"};
+  const fs::path file = temp.path() / "Cells.bmp";
+  fs::copy_file(FixturePath("cells.bmp"), file);
+  TPatCache cache;
+  const auto first = cache.MakeAllSpPats(file.string());
+  EXPECT_EQ(first->patterns.size(), 3u);
+  // Another letter case names the same file, and the cut is reused.
+  const std::string other_case = (temp.path() / "CELLS.BMP").string();
+  EXPECT_EQ(cache.MakeAllSpPats(other_case), first);
+  EXPECT_EQ(cache.size(), 1u);
+
+  fs::copy_file(FixturePath("blank.bmp"), file, fs::copy_options::overwrite_existing);
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(1));
+  const auto again = cache.MakeAllSpPats(other_case);
+  EXPECT_NE(again, first);
+  EXPECT_TRUE(again->patterns.empty());
+  EXPECT_EQ(first->patterns.size(), 3u);  // whoever holds the old cut keeps it
+
+  EXPECT_THROW(cache.MakeAllSpPats((temp.path() / "missing.bmp").string()), EImageError);
 }
 
 TEST(PatternCutTest, ColoursWithin32OfTheSeparatorAreTheSame) {
