@@ -65,33 +65,35 @@ void SizeArgs(benchmark::internal::Benchmark* b) {
 // side 480 stands for the whole 640x480 picture.
 int WidthFor(int side) { return side == 480 ? 640 : side; }
 
-void Memcpy(benchmark::State& state) {
+// Draws the pattern of the benchmark's size at each place of one iteration
+// with `draw(dst, src, x, y)`.
+template <typename Draw>
+void OverTheScreen(benchmark::State& state, Draw draw) {
   const int h = static_cast<int>(state.range(0));
   const int w = WidthFor(h);
   const Surface src = Pattern(w, h);
   Surface dst = Surface::Create(640, 480);
   const Placement places(w, h, CountFor(h));
   for (auto _ : state) {
-    for (const auto& [x, y] : places.at) {
-      for (int r = 0; r < h; ++r) std::memcpy(dst.row(y + r) + x, src.row(r), static_cast<std::size_t>(w) * 4);
-    }
+    for (const auto& [x, y] : places.at) draw(dst, src, x, y);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(places.at.size()) * w * h);
 }
+
+void Memcpy(benchmark::State& state) {
+  OverTheScreen(state, [](Surface& dst, const Surface& src, int x, int y) {
+    for (int r = 0; r < src.height(); ++r) {
+      std::memcpy(dst.row(y + r) + x, src.row(r), static_cast<std::size_t>(src.width()) * 4);
+    }
+  });
+}
 BENCHMARK(Memcpy)->Apply(SizeArgs);
 
 void BlitIn(benchmark::State& state, BlitMode mode) {
-  const int h = static_cast<int>(state.range(0));
-  const int w = WidthFor(h);
-  const Surface src = Pattern(w, h);
-  Surface dst = Surface::Create(640, 480);
-  const Placement places(w, h, CountFor(h));
-  for (auto _ : state) {
-    for (const auto& [x, y] : places.at) Blit(dst, x, y, src, {0, 0, w, h}, mode);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(places.at.size()) * w * h);
+  OverTheScreen(state, [&mode](Surface& dst, const Surface& src, int x, int y) {
+    Blit(dst, x, y, src, {0, 0, src.width(), src.height()}, mode);
+  });
 }
 
 void Plain(benchmark::State& state) { BlitIn(state, {}); }
