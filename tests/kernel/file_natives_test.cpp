@@ -15,7 +15,7 @@
 #include "res/resource.h"
 #include "res/resource_list.h"
 #include "support/temp_folder.h"
-#include "vm/evaluate.h"
+#include "runtime/evaluate.h"
 
 namespace zarvo {
 namespace {
