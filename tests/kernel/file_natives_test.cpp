@@ -14,6 +14,7 @@
 #include "res/page_folder.h"
 #include "res/resource.h"
 #include "res/resource_list.h"
+#include "vm/object/value.h"
 #include "support/temp_folder.h"
 #include "runtime/evaluate.h"
 

@@ -28,6 +28,16 @@ const NativeBindingRow* RowNaming(std::string_view full_class_path) {
   return nullptr;
 }
 
+// The row of a class by its short name, whichever way the row names it.
+const NativeBindingRow* RowOfClassNamed(const std::string& short_name) {
+  for (const NativeBindingRow& row : NativeBindingRows()) {
+    const std::string_view path = row.classPath;
+    const auto dot = path.rfind('.');
+    if ((dot == std::string_view::npos ? path : path.substr(dot + 1)) == short_name) return &row;
+  }
+  return nullptr;
+}
+
 bool RowLists(const NativeBindingRow& row, std::string_view name) {
   return std::find(row.natives.begin(), row.natives.end(), name) != row.natives.end();
 }
@@ -61,8 +71,8 @@ TEST(NativeNames, EveryDeclaredNativeIsNamedByItsClassRowAndEveryRowNameIsDeclar
   const auto declared = DeclaredNatives();
   ASSERT_FALSE(declared.empty());
   for (const auto& [cls, names] : declared) {
-    const NativeBindingRow* row = RowNaming(cls);
     if (names.empty()) continue;
+    const NativeBindingRow* row = RowOfClassNamed(cls);
     ASSERT_NE(row, nullptr) << cls << ".zarvo declares natives, but no binding row names the class";
     for (const std::string& name : names) {
       EXPECT_TRUE(RowLists(*row, name)) << cls << ".zarvo declares native " << name << ", which nothing binds";

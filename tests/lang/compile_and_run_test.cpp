@@ -116,7 +116,9 @@ TEST_F(CompileAndRun, EveryConstructRunsAsWritten) {
     EXPECT_EQ(o.errorState, 0) << c.name;
     EXPECT_TRUE(o.messages.empty()) << c.name << ": " << (o.messages.empty() ? "" : Cp932ToUtf8(o.messages[0]));
     EXPECT_EQ(Printed(), c.printed) << c.name;
-    if (c.result) EXPECT_EQ(o.result, c.result) << c.name;
+    if (c.result) {
+      EXPECT_EQ(o.result, c.result) << c.name;
+    }
   }
 }
 

@@ -21,6 +21,7 @@ class EvaluateTest : public CompilerTest {
  protected:
   void SetUp() override {
     CompilerTest::SetUp();
+    InstallEvaluator();  // statements of the tree and of natives run through it, as after boot
     Interpreter() = InterpreterState{};
     object = Define("classes.lang.Object", "native print;");
     for (const NativeBinding& b : ObjectCoreNatives()) {

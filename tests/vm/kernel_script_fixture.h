@@ -18,6 +18,7 @@ class KernelScriptTest : public CompilerTest {
  protected:
   void SetUp() override {
     CompilerTest::SetUp();
+    InstallEvaluator();  // natives run statements through it, as after boot
     Interpreter() = InterpreterState{};
     // The kernel's classes take the short names of the stand-ins.
     Aliases().Unregister("String", string_class.get());
