@@ -8,11 +8,6 @@
 namespace zarvo {
 namespace {
 
-void DefaultMessage(std::string_view text) {
-  std::string line = "message: " + Cp932ToUtf8(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 MessageHandler& MessageSlot() {
   static MessageHandler handler;
   return handler;
@@ -25,11 +20,16 @@ MessageHandler& LogSlot() {
 
 }  // namespace
 
+void WriteMessageLine(std::string_view text) {
+  std::string line = "message: " + Cp932ToUtf8(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void ShowMessage(std::string_view text) {
   if (MessageSlot()) {
     MessageSlot()(text);
   } else {
-    DefaultMessage(text);
+    WriteMessageLine(text);
   }
 }
 
