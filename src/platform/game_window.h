@@ -35,8 +35,8 @@ class GameWindow {
   virtual void SetCaption(std::string_view cp932) = 0;
   virtual const std::string& Caption() const = 0;
 
-  virtual int ClientWidth() const = 0;
-  virtual int ClientHeight() const = 0;
+  int ClientWidth() const { return width_; }
+  int ClientHeight() const { return height_; }
   // Sizes are clamped to 1..kMaxClientSize.  The resize arrives later as a kResized event,
   // as when the user drags the border.
   virtual void SetClientSize(int width, int height) = 0;
@@ -75,6 +75,13 @@ class GameWindow {
   virtual void ShowMessageBox(std::string_view cp932_text) = 0;
 
  protected:
+  GameWindow(int width, int height) : width_(ClampClientSize(width)), height_(ClampClientSize(height)) {}
+
+  // Takes a new client size (clamped); false when it is the one it was.
+  bool StoreClientSize(int width, int height);
+  // The event that reports the current client size.
+  WindowEvent ResizedEvent() const;
+
   // Serves a posted event, if any; implementations call it first.
   bool TakePosted(WindowEvent& event);
   // Marks the close request when a close event is handed out.
@@ -83,6 +90,7 @@ class GameWindow {
   }
 
  private:
+  int width_, height_;
   std::deque<WindowEvent> posted_;
   bool close_requested_ = false;
 };

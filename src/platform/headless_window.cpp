@@ -12,26 +12,15 @@ namespace {
 class HeadlessWindow final : public GameWindow {
  public:
   explicit HeadlessWindow(const WindowOptions& options)
-      : caption_(options.cp932_caption),
-        width_(ClampClientSize(options.width)),
-        height_(ClampClientSize(options.height)),
+      : GameWindow(options.width, options.height),
+        caption_(options.cp932_caption),
         scale_(ClampScale(options.scale)) {}
 
   void Show() override {}
   void SetCaption(std::string_view cp932) override { caption_ = cp932; }
   const std::string& Caption() const override { return caption_; }
-  int ClientWidth() const override { return width_; }
-  int ClientHeight() const override { return height_; }
   void SetClientSize(int width, int height) override {
-    width = ClampClientSize(width);
-    height = ClampClientSize(height);
-    if (width == width_ && height == height_) return;
-    width_ = width;
-    height_ = height;
-    WindowEvent resized{.kind = WindowEvent::Kind::kResized};
-    resized.width = width;
-    resized.height = height;
-    PostEvent(resized);
+    if (StoreClientSize(width, height)) PostEvent(ResizedEvent());
   }
   void Present(const uint32_t*, int, int, int) override {}
   void SetScale(int factor) override { scale_ = ClampScale(factor); }
@@ -47,7 +36,7 @@ class HeadlessWindow final : public GameWindow {
 
  private:
   std::string caption_;
-  int width_, height_, scale_;
+  int scale_;
   bool full_screen_ = false;
   ClientPoint cursor_;
 };

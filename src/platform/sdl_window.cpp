@@ -25,14 +25,13 @@ struct SdlDeleter {
 class SdlWindow final : public GameWindow {
  public:
   explicit SdlWindow(const WindowOptions& options)
-      : video_(SdlSubsystem::kVideo),
+      : GameWindow(options.width, options.height),
+        video_(SdlSubsystem::kVideo),
         caption_(options.cp932_caption),
-        width_(ClampClientSize(options.width)),
-        height_(ClampClientSize(options.height)),
         scale_(ClampScale(options.scale)) {
     uint32_t flags = SDL_WINDOW_HIDDEN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
     window_.reset(SDL_CreateWindow(Cp932ToUtf8(caption_).c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, width_ * scale_, height_ * scale_, flags));
+                                   SDL_WINDOWPOS_CENTERED, ClientWidth() * scale_, ClientHeight() * scale_, flags));
     if (!window_) throw EPlatformError(std::string("cannot open a window: ") + SDL_GetError());
     // Flags 0: the dummy driver offers only the software renderer, and any
     // driver picks its accelerated one first by itself.
@@ -51,20 +50,10 @@ class SdlWindow final : public GameWindow {
   }
   const std::string& Caption() const override { return caption_; }
 
-  int ClientWidth() const override { return width_; }
-  int ClientHeight() const override { return height_; }
-
   void SetClientSize(int width, int height) override {
-    width = ClampClientSize(width);
-    height = ClampClientSize(height);
-    if (width == width_ && height == height_) return;
-    width_ = width;
-    height_ = height;
-    if (!full_screen_) SDL_SetWindowSize(window_.get(), width_ * scale_, height_ * scale_);
-    WindowEvent resized{.kind = WindowEvent::Kind::kResized};
-    resized.width = width_;
-    resized.height = height_;
-    PostEvent(resized);
+    if (!StoreClientSize(width, height)) return;
+    if (!full_screen_) SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
+    PostEvent(ResizedEvent());
   }
 
   void Present(const uint32_t* pixels, int width, int height, int pitch) override {
@@ -91,7 +80,7 @@ class SdlWindow final : public GameWindow {
 
   void SetScale(int factor) override {
     scale_ = ClampScale(factor);
-    if (!full_screen_) SDL_SetWindowSize(window_.get(), width_ * scale_, height_ * scale_);
+    if (!full_screen_) SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
   }
   int Scale() const override { return scale_; }
 
@@ -101,7 +90,7 @@ class SdlWindow final : public GameWindow {
     full_screen_ = on;
     // Back in a window, the window takes the game's size again rather than
     // whatever size the desktop reports in between.
-    if (!on) SDL_SetWindowSize(window_.get(), width_ * scale_, height_ * scale_);
+    if (!on) SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
   }
   bool FullScreen() const override { return full_screen_; }
 
@@ -164,7 +153,7 @@ class SdlWindow final : public GameWindow {
   PictureView View() const {
     int area_width = 0, area_height = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &area_width, &area_height);
-    return FitPicture(width_, height_, area_width, area_height);
+    return FitPicture(ClientWidth(), ClientHeight(), area_width, area_height);
   }
 
   void SetMouse(const SDL_Event& host, int x, int y, WindowEvent& event) {
@@ -238,14 +227,8 @@ class SdlWindow final : public GameWindow {
         // Full screen shows the same client area enlarged; only a window the
         // user resized gives the game a new size.
         if (full_screen_) return false;
-        int width = std::max(host.window.data1 / scale_, 1);
-        int height = std::max(host.window.data2 / scale_, 1);
-        if (width == width_ && height == height_) return false;
-        width_ = width;
-        height_ = height;
-        event.kind = Kind::kResized;
-        event.width = width;
-        event.height = height;
+        if (!StoreClientSize(host.window.data1 / scale_, host.window.data2 / scale_)) return false;
+        event = ResizedEvent();
         return true;
       }
       default:
@@ -255,7 +238,7 @@ class SdlWindow final : public GameWindow {
 
   SdlSubsystem video_;
   std::string caption_;
-  int width_, height_, scale_;
+  int scale_;
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
   std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
