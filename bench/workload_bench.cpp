@@ -4,10 +4,10 @@
 //
 //   bench_workloads [Google Benchmark flags]
 //
-// The sizes are one tenth of the reference units (fib: the subtree of
-// fib(18) the script version walks by recursion), so a run under callgrind
-// stays short; items are loop rounds, calls, steps, objects, strings.  The
-// table workload waits for the kernel's HashTable class.
+// The sizes are one tenth of the reference units (fib: one whole fib(18)),
+// so a run under callgrind stays short; items are loop rounds, calls,
+// steps, objects, strings.  The table workload waits for the kernel's
+// HashTable class.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
