@@ -1,5 +1,5 @@
 # Two entry points for a fresh Debian 12 machine:
-#   make play   build the player and run it on the bundled example
+#   make play   build the player (only) and run it on the bundled example
 #   make test   build and run every test, normally and under ASan + UBSan
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -12,12 +12,12 @@ all: build
 
 build:
 	scripts/setup build test
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TESTS=ON -DZARVO_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
 	scripts/setup build test
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON -DZARVO_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-normal: build
@@ -29,8 +29,10 @@ test-asan: build-asan
 
 test: test-normal test-asan
 
-play: build
-	scripts/play $(BUILD)
+# Builds only the program it runs, one line per stage (scripts/play).
+play:
+	@scripts/setup build
+	@JOBS=$(JOBS) scripts/play $(BUILD)
 
 bench: build
 	scripts/setup bench

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/eval_prompt.h"
 #include "app/source_file.h"
 #include "kernel/kernel_boot.h"
 #include "platform/host_files.h"
 #include "platform/messages.h"
 #include "platform/system_directory.h"
+#include "platform/terminal.h"
 #include "platform/text_encoding.h"
 #include "res/path_text.h"
 #include "res/resource.h"
@@ -23,28 +25,29 @@
 namespace zarvo::app {
 namespace {
 
-// Exit status when nothing was evaluated (bad arguments, unreadable file,
-// no kernel); 0, 1 and 2 are the evaluation's own results.
-constexpr int kNotRun = 3;
-
 struct EvalOptions {
   std::string system;
   std::string classes;
   bool log = false;
   bool help = false;
+  bool prompt = false;  // no FILE and no TEXT: the interactive prompt
   std::optional<std::string> file;
   std::optional<std::string> text;
 };
 
-constexpr const char* kUsage = "usage: zarvo eval [--system DIR] [--classes DIR] [--log] FILE | -e TEXT\n";
+constexpr const char* kUsage =
+    "usage: zarvo eval [--system DIR] [--classes DIR] [--log] [FILE | - | -e TEXT | --interactive]";
 
 void PrintHelp() {
   std::printf(
-      "%s\n"
+      "%s\n\n"
       "Boots the kernel and runs the script as the top-level statements of a class\n"
       "of its own (start it with \"extends Object;\").  Exit status: 0 done,\n"
-      "1 compile error, 2 run-time error, 3 nothing run.\n\n"
+      "1 compile error, 2 run-time error, 3 nothing run.  FILE \"-\" is standard\n"
+      "input.  Without FILE or TEXT on a terminal, an interactive prompt runs each\n"
+      "statement as it is entered; globals ($name) persist between entries.\n\n"
       "  -e TEXT          the script itself instead of a FILE\n"
+      "  --interactive    the prompt even when standard input is no terminal\n"
       "  --classes DIR    make every DIR/*.zarvo a class named after its file first\n"
       "  --system DIR     the system folder (holding Kernel/)\n"
       "  --log            write the system log to stderr\n",
@@ -59,7 +62,7 @@ std::optional<EvalOptions> ParseOptions(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     auto value = [&](const char* name) -> std::optional<std::string> {
       if (i + 1 < args.size()) return args[++i];
-      std::fprintf(stderr, "zarvo eval: %s needs a value\n", name);
+      Complain("zarvo eval: %s needs a value", name);
       return std::nullopt;
     };
     if (a == "--system" || a == "--classes" || a == "-e") {
@@ -68,21 +71,24 @@ std::optional<EvalOptions> ParseOptions(const std::vector<std::string>& args) {
       (a == "--system" ? o.system : a == "--classes" ? o.classes : o.text.emplace()) = *v;
     } else if (a == "--log") {
       o.log = true;
+    } else if (a == "--interactive") {
+      o.prompt = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
       return o;
     } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "zarvo eval: unknown option '%s' (try 'zarvo --help')\n", a.c_str());
+      Complain("zarvo eval: unknown option '%s' (try 'zarvo eval --help')", a.c_str());
       return std::nullopt;
     } else if (o.file) {
-      std::fprintf(stderr, "zarvo eval: one FILE only ('%s' is a second)\n", a.c_str());
+      Complain("zarvo eval: one FILE only ('%s' is a second)", a.c_str());
       return std::nullopt;
     } else {
       o.file = a;
     }
   }
-  if (o.file.has_value() == o.text.has_value()) {
-    std::fputs(kUsage, stderr);
+  if (!o.file && !o.text && StandardInputIsTerminal()) o.prompt = true;
+  if ((o.file.has_value() + o.text.has_value() + o.prompt) != 1) {
+    Complain("%s", kUsage);
     return std::nullopt;
   }
   return o;
@@ -94,13 +100,14 @@ std::string SystemPathOf(const std::string& host) {
 }
 
 // Makes every DIR/*.zarvo a class of the list "usr", named after its file,
-// and initialises them all.  False when one did not compile (the compiler
-// has reported it).
-bool LoadClasses(const std::string& host_dir) {
+// and initialises them all.  0 when they compiled, 1 when one did not (the
+// compiler has reported it), kNothingDone when DIR is no folder.
+int LoadClasses(const std::string& host_dir) {
   std::error_code ec;
   if (!std::filesystem::is_directory(host_dir, ec)) {
-    std::fprintf(stderr, "zarvo eval: --classes %s: no such folder\n", host_dir.c_str());
-    return false;
+    Complain("zarvo eval: --classes %s: %s", host_dir.c_str(),
+             std::filesystem::exists(host_dir, ec) ? "is not a folder" : "no such folder");
+    return kNothingDone;
   }
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(host_dir, ec)) {
@@ -114,10 +121,10 @@ bool LoadClasses(const std::string& host_dir) {
   try {
     RootResource()->Lookup("usr")->InitializeAll();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zarvo eval: --classes %s: %s\n", host_dir.c_str(), Cp932ToUtf8(e.what()).c_str());
-    return false;
+    Complain("zarvo eval: --classes %s: %s", host_dir.c_str(), Cp932ToUtf8(e.what()).c_str());
+    return 1;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -126,7 +133,7 @@ bool LoadClasses(const std::string& host_dir) {
 // evaluation service does; the exit status is its result.
 int RunEval(const std::vector<std::string>& args) {
   std::optional<EvalOptions> o = ParseOptions(args);
-  if (!o) return kNotRun;
+  if (!o) return kNothingDone;
   if (o->help) {
     PrintHelp();
     return 0;
@@ -134,37 +141,37 @@ int RunEval(const std::vector<std::string>& args) {
 
   std::string text;
   if (o->file) {
-    auto bytes = ReadSourceFile(*o->file);
-    if (!bytes) return kNotRun;
+    auto bytes = ReadSourceFile(*o->file, "eval");
+    if (!bytes) return kNothingDone;
     text = std::move(*bytes);
-  } else {
+  } else if (o->text) {
     text = Utf8ToCp932(*o->text);  // the command line speaks UTF-8
   }
 
   const std::string system_host = FindSystemDirectory(o->system, ZARVO_DEFAULT_SYSTEM_DIR);
   const std::string system_dir = SystemPathOf(system_host);
   if (!FileExists(ResolvePath(kKernelResourcePath, system_dir))) {
-    std::fprintf(stderr, "zarvo eval: %s is no system folder: Kernel/resource.zarvores is missing\n",
-                 system_host.c_str());
-    return kNotRun;
+    Complain("zarvo eval: %s is no system folder: Kernel/resource.zarvores is missing", system_host.c_str());
+    return kNothingDone;
   }
 
   MessageHandler old_log;
   if (o->log) {
     old_log = SetLogHandler([](std::string_view line) {
-      std::fprintf(stderr, "%s\n", Cp932ToUtf8(line).c_str());
+      Complain("%s", Cp932ToUtf8(line).c_str());
     });
   }
-  int status = kNotRun;
+  int status = kNothingDone;
   try {
     TKernel kernel(system_dir);
-    if (o->classes.empty() || LoadClasses(o->classes)) {
+    status = o->classes.empty() ? 0 : LoadClasses(o->classes);
+    if (status == 0 && o->prompt) {
+      RunEvalPrompt();
+    } else if (status == 0) {
       status = Evaluate(text, true);
-    } else {
-      status = 1;
     }
   } catch (const EBootError& e) {
-    std::fprintf(stderr, "zarvo eval: the kernel did not boot: %s\n", Cp932ToUtf8(e.what()).c_str());
+    Complain("zarvo eval: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
   }
   if (o->log) SetLogHandler(old_log);
   std::fflush(stdout);

@@ -13,13 +13,13 @@ namespace zarvo::app {
 // compiler parses it (comments dropped), or the offset of its syntax error.
 int RunParse(const std::vector<std::string>& args) {
   auto source = ReadSourceArgument(args, "parse");
-  if (!source) return 2;
+  if (!source) return kNothingDone;
   TYup& yup = LanguageEngine();
   auto tokens = yup.Tokenize(*source);
   tokens->RemoveRule(yup.FindLexRule("COMM"));
   auto tree = yup.Parse(*tokens);
   if (!tree) {
-    std::fprintf(stderr, "%s: syntax error at offset %td\n", args[0].c_str(), tokens->ErrorOffset());
+    Complain("%s: syntax error at offset %td", args[0].c_str(), tokens->ErrorOffset());
     return 1;
   }
   std::string out = Cp932ToUtf8(DumpSyntaxTree(*tree));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/source_file.h"
 #include "platform/host_files.h"
 #include "platform/text_encoding.h"
 #include "res/path_text.h"
@@ -30,22 +31,25 @@ void PrintTree(TResource& resource, int depth) {
 // folder) and prints its tree.
 int RunResources(const std::vector<std::string>& args) {
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: zarvo resources FILE\n");
-    return 2;
+    Complain("usage: zarvo resources FILE");
+    return kNothingDone;
   }
   const std::string& file = args[0];
+  // The document must be readable to the end; what it links to is part of
+  // its content, and a fault there is the document's.
+  if (file == "-") {
+    Complain("zarvo resources: FILE must be a file (standard input has no folder to resolve links against)");
+    return kNothingDone;
+  }
+  if (!ReadSourceFile(file, "resources")) return kNothingDone;
   std::error_code ec;
   std::string host = std::filesystem::absolute(file, ec).lexically_normal().string();
   std::string path = SystemPathFromHost(host);
-  if (!FileExists(path)) {
-    std::fprintf(stderr, "zarvo resources: %s: no such file\n", file.c_str());
-    return 1;
-  }
   SetBaseDirectory(ParentFolder(path));
   try {
     std::unique_ptr<TResource> root = LoadResourceFile(path);
     if (!root) {
-      std::fprintf(stderr, "zarvo resources: %s: its first element is not a resource\n", file.c_str());
+      Complain("zarvo resources: %s: its first element is not a resource", file.c_str());
       return 1;
     }
     SetRootResource(root.get());
@@ -54,7 +58,7 @@ int RunResources(const std::vector<std::string>& args) {
     return 0;
   } catch (const std::exception& e) {
     SetRootResource(nullptr);
-    std::fprintf(stderr, "zarvo resources: %s: %s\n", file.c_str(), Cp932ToUtf8(e.what()).c_str());
+    Complain("zarvo resources: %s: %s", file.c_str(), Cp932ToUtf8(e.what()).c_str());
     return 1;
   }
 }

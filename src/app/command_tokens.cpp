@@ -13,7 +13,7 @@ namespace zarvo::app {
 // rule's name and the token's text.
 int RunTokens(const std::vector<std::string>& args) {
   auto source = ReadSourceArgument(args, "tokens");
-  if (!source) return 2;
+  if (!source) return kNothingDone;
   auto tokens = LanguageEngine().Tokenize(*source);
   std::string out;
   for (const auto& token : tokens->Items()) {

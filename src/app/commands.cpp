@@ -10,7 +10,8 @@ int RunEval(const std::vector<std::string>& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"eval", "[OPTIONS] FILE|-e TEXT", "boot the kernel and run a script (see zarvo eval --help)", &RunEval},
+      {"eval", "[OPTIONS] [FILE|-|-e TEXT]",
+       "boot the kernel and run a script, or a prompt (see zarvo eval --help)", &RunEval},
       {"tokens", "FILE", "list the tokens of a class source, one a line", &RunTokens},
       {"parse", "FILE", "print the syntax tree of a class source, or its syntax error", &RunParse},
       {"resources", "FILE", "print the resource tree of a resource document", &RunResources},

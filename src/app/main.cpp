@@ -4,25 +4,25 @@
 #include <vector>
 
 #include "app/command.h"
-#include "app/version.h"
+#include "app/source_file.h"
 
 namespace {
 
-void PrintVersion() {
-  std::printf("Zarvo Player %s (runs games of the Zarvo System %s)\n", zarvo::kPlayerVersion,
-              zarvo::kSystemVersion);
-}
+// ZARVO_VERSION is the project's version, set by the build.
+void PrintVersion() { std::printf("Zarvo Player %s (runs games of the Zarvo System 1.09)\n", ZARVO_VERSION); }
 
 void PrintHelp() {
   std::printf("Usage: zarvo COMMAND [ARGS...]\n       zarvo --version | --help\n\nCommands:\n");
   for (const auto& c : zarvo::app::Commands()) {
     std::string head = std::string(c.name) + " " + c.synopsis;
-    std::printf("  %-28s %s\n", head.c_str(), c.summary);
+    std::printf("  %-32s %s\n", head.c_str(), c.summary);
   }
   std::printf(
       "\nOptions:\n"
-      "  --version                    print the player's version and exit\n"
-      "  --help                       print this help and exit\n");
+      "  --version                        print the player's version and exit\n"
+      "  --help                           print this help and exit\n"
+      "\nExit status: 0 done, 1 the input has a fault, 2 run-time error (eval),\n"
+      "3 nothing done (bad arguments, a FILE that cannot be read, no kernel).\n");
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     PrintHelp();
-    return 2;
+    return zarvo::app::kNothingDone;
   }
   const std::string& first = args[0];
   if (first == "--version") {
@@ -47,7 +47,6 @@ int main(int argc, char** argv) {
       return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
     }
   }
-  std::fprintf(stderr, "zarvo: unknown command or option '%s' (try 'zarvo --help')\n",
-               first.c_str());
-  return 2;
+  zarvo::app::Complain("zarvo: unknown command or option '%s' (try 'zarvo --help')", first.c_str());
+  return zarvo::app::kNothingDone;
 }

@@ -42,10 +42,6 @@ std::vector<std::string> HostEntries(const std::string& host_dir) {
   return names;
 }
 
-std::string FileErrorText(std::string_view system_path, int err) {
-  return std::string(system_path) + ": " + Utf8ToCp932(std::strerror(err));
-}
-
 // The components of a system path in UTF-8.  The path is split where the
 // system itself sees separators: a backslash that is the second byte of a
 // double-byte character separates nothing, and one that follows a byte that
@@ -76,6 +72,10 @@ struct FileCloser {
 };
 
 }  // namespace
+
+std::string FileErrorText(std::string_view system_path, int err) {
+  return std::string(system_path) + ": " + Utf8ToCp932(std::strerror(err));
+}
 
 std::string HostPath(std::string_view system_path) {
   bool absolute = !system_path.empty() && (system_path[0] == '\\' || system_path[0] == '/');

@@ -21,6 +21,9 @@ class EFileError : public std::runtime_error {
   explicit EFileError(const std::string& cp932_message) : std::runtime_error(cp932_message) {}
 };
 
+// The message of an EFileError: the path and the host's reason for errno.
+std::string FileErrorText(std::string_view system_path, int err);
+
 // Backslashes (and slashes) that the system sees as separators become "/"
 // (the second byte of a kanji is no separator); each component that does not exist
 // with its exact letter case is matched against the directory's entries

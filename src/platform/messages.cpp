@@ -22,6 +22,7 @@ MessageHandler& LogSlot() {
 
 void WriteMessageLine(std::string_view text) {
   std::string line = "message: " + Cp932ToUtf8(text) + "\n";
+  std::fflush(stdout);  // after the lines printed before it, when both go to one place
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
