@@ -15,6 +15,7 @@
 #include "platform/system_directory.h"
 #include "platform/terminal.h"
 #include "platform/text_encoding.h"
+#include "res/page_folder.h"
 #include "res/path_text.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
@@ -163,6 +164,9 @@ int RunEval(const std::vector<std::string>& args) {
   }
   int status = kNothingDone;
   try {
+    // The script's data files live in the current directory's "files"
+    // folder, as a game's live in its page's.
+    SetPageFolder(SystemPathOf(std::filesystem::current_path().string()));
     TKernel kernel(system_dir);
     status = o->classes.empty() ? 0 : LoadClasses(o->classes);
     if (status == 0 && o->prompt) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vm/core_natives.h"
+#include "vm/file_natives.h"
 
 namespace zarvo {
 namespace {
@@ -98,6 +99,8 @@ std::span<const NativeBinding> AvailableNatives() {
     for (auto table : CoreNativeTables()) {
       v.insert(v.end(), table.begin(), table.end());
     }
+    const auto files = FileNatives();
+    v.insert(v.end(), files.begin(), files.end());
     return v;
   }();
   return all;

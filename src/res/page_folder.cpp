@@ -16,6 +16,8 @@ std::string& Folder() {
 const std::string& PageFolder() { return Folder(); }
 void SetPageFolder(std::string system_path) { Folder() = std::move(system_path); }
 
-std::string DataFilesFolder() { return ResolvePath("files", Folder().empty() ? BaseDirectory() : Folder()); }
+std::string CurrentPageFolder() { return Folder().empty() ? BaseDirectory() : Folder(); }
+
+std::string DataFilesFolder() { return ResolvePath("files", CurrentPageFolder()); }
 
 }  // namespace zarvo

@@ -11,6 +11,10 @@ namespace zarvo {
 const std::string& PageFolder();
 void SetPageFolder(std::string system_path);
 
+// The page folder, or the base directory while there is none: where the
+// relative paths of data files start.
+std::string CurrentPageFolder();
+
 // The page folder's "files" folder (a system path).
 std::string DataFilesFolder();
 

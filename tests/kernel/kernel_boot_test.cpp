@@ -88,7 +88,13 @@ TEST_F(KernelBoot, ASecondBootLoadsTheClassCache) {
   ASSERT_TRUE(fs::is_directory(host_dir / "Temp"));
   std::vector<fs::file_time_type> stamps;
   for (const auto& f : fs::directory_iterator(host_dir / "Temp")) stamps.push_back(f.last_write_time());
-  EXPECT_EQ(stamps.size(), 8u);
+  // One cache file for each class of the kernel document.
+  const std::string document = Read("Kernel/resource.zarvores");
+  std::size_t classes = 0;
+  for (std::size_t at = document.find("<class "); at != std::string::npos; at = document.find("<class ", at + 1)) {
+    ++classes;
+  }
+  EXPECT_EQ(stamps.size(), classes);
   MessageCapture capture;
   TKernel second(SystemDir());
   EXPECT_TRUE(capture.messages.empty());

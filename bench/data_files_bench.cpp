@@ -1,0 +1,56 @@
+// The memory card's cost: setting one key in a card of 1,000 entries of
+// 1 KB each (the card is read, checked, rewritten beside itself, flushed to
+// the disk and renamed over the old one), and reading one key back.
+// Set ZARVO_BENCH_DIR to measure on another disk than the temporary folder.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/host_files.h"
+#include "res/memory_card.h"
+
+namespace zarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CardFolder {
+ public:
+  CardFolder() {
+    const char* base = std::getenv("ZARVO_BENCH_DIR");
+    std::string templ = ((base ? fs::path(base) : fs::temp_directory_path()) / "zarvo-card-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) std::abort();
+    dir_ = templ;
+    path_ = SystemPathFromHost((dir_ / "card.dat").string());
+    for (int i = 0; i < 1000; ++i) WriteMemoryCard(path_, "entry" + std::to_string(i), std::string(1024, 'a' + i % 26), true);
+  }
+  ~CardFolder() { fs::remove_all(dir_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  fs::path dir_;
+  std::string path_;
+};
+
+void BM_MemoryCardSetOneKey(benchmark::State& state) {
+  CardFolder card;
+  int n = 0;
+  for (auto _ : state) {
+    WriteMemoryCard(card.path(), "entry500", std::string(1024, static_cast<char>('A' + n++ % 26)), false);
+  }
+}
+BENCHMARK(BM_MemoryCardSetOneKey)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryCardGetOneKey(benchmark::State& state) {
+  CardFolder card;
+  for (auto _ : state) benchmark::DoNotOptimize(ReadMemoryCard(card.path(), "entry999", false));
+}
+BENCHMARK(BM_MemoryCardGetOneKey)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zarvo
+
+BENCHMARK_MAIN();

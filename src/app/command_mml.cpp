@@ -1,0 +1,116 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/source_file.h"
+#include "sound/mml_compiler.h"
+
+namespace zarvo::app {
+namespace {
+
+constexpr const char* kUsage = "usage: zarvo mml SONG.mml [-o SONG.mzo]";
+
+void PrintHelp() {
+  std::printf(
+      "%s\n\n"
+      "Compiles a song written in MML (the music macro language of docs/music.md)\n"
+      "into a song file that BGM.play() plays.  Without -o the song goes beside the\n"
+      "text, named after it with the extension .mzo.  SONG.mml \"-\" is standard\n"
+      "input (then -o is needed).  A fault in the text is reported as\n"
+      "SONG.mml:LINE:COLUMN: message, and nothing is written.\n\n"
+      "  -o SONG.mzo      where to write the song\n\n"
+      "Exit status: 0 written, 1 the text has a fault, 3 nothing done (bad\n"
+      "arguments, a file that cannot be read or written).\n",
+      kUsage);
+}
+
+struct MmlOptions {
+  std::string input;
+  std::string output;
+  bool help = false;
+};
+
+std::optional<MmlOptions> ParseOptions(const std::vector<std::string>& args) {
+  MmlOptions o;
+  bool have_input = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return o;
+    }
+    if (a == "-o") {
+      if (i + 1 == args.size()) {
+        Complain("zarvo mml: -o needs a file name");
+        return std::nullopt;
+      }
+      o.output = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      Complain("zarvo mml: unknown option '%s' (try 'zarvo mml --help')", a.c_str());
+      return std::nullopt;
+    } else if (have_input) {
+      Complain("%s", kUsage);
+      return std::nullopt;
+    } else {
+      o.input = a;
+      have_input = true;
+    }
+  }
+  if (!have_input) {
+    Complain("%s", kUsage);
+    return std::nullopt;
+  }
+  if (o.output.empty()) {
+    if (o.input == "-") {
+      Complain("zarvo mml: a song read from standard input needs -o SONG.mzo");
+      return std::nullopt;
+    }
+    // SONG.mml → SONG.mzo; a name without an extension gets one.
+    std::size_t slash = o.input.find_last_of('/');
+    std::size_t dot = o.input.find_last_of('.');
+    bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    o.output = (has_extension ? o.input.substr(0, dot) : o.input) + ".mzo";
+  }
+  return o;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::unique_ptr<std::FILE, FileCloser> out{std::fopen(path.c_str(), "wb")};
+  bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+  if (out) ok = std::fclose(out.release()) == 0 && ok;
+  if (!ok) Complain("zarvo mml: %s: %s", path.c_str(), std::strerror(errno));
+  return ok;
+}
+
+}  // namespace
+
+// zarvo mml SONG.mml [-o SONG.mzo]: compiles a song.
+int RunMml(const std::vector<std::string>& args) {
+  auto options = ParseOptions(args);
+  if (!options) return kNothingDone;
+  if (options->help) {
+    PrintHelp();
+    return 0;
+  }
+  auto source = ReadSourceFile(options->input, "mml");
+  if (!source) return kNothingDone;
+  std::string song;
+  try {
+    song = CompileMml(*source);
+  } catch (const EMmlError& e) {
+    const char* name = options->input == "-" ? "standard input" : options->input.c_str();
+    Complain("%s:%d:%d: %s", name, e.Place().line, e.Place().column, e.what());
+    return 1;
+  }
+  return WriteFile(options->output, song) ? 0 : kNothingDone;
+}
+
+}  // namespace zarvo::app
