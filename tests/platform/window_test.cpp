@@ -10,6 +10,7 @@
 #include "platform/input_state.h"
 #include "platform/messages.h"
 #include "platform/picture_scaling.h"
+#include "platform/platform_error.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_message_boxes.h"
 
@@ -232,6 +233,18 @@ TEST_F(SdlWindowTest, JoystickReadingsAndUnplugging) {
   EXPECT_EQ(input->ReadJoystick(), std::nullopt);  // unplugged while running
   EXPECT_EQ(input->ReadJoystick(), std::nullopt);
   SDL_JoystickClose(stick);
+}
+
+TEST(SdlWindow, NoDisplayIsAClearError) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  try {
+    OpenSdlWindow({});
+    ADD_FAILURE() << "a window without a display";
+  } catch (const EPlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find("no display available"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("--headless"), std::string::npos) << e.what();
+  }
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
 TEST(HeadlessWindow, KeepsStateAndServesPostedEvents) {
