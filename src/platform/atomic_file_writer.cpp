@@ -90,6 +90,23 @@ void AtomicFileWriter::Write(const void* data, std::size_t n) {
   }
 }
 
+void AtomicFileWriter::WriteAt(std::size_t offset, const void* data, std::size_t n) {
+  if (fd_ < 0) throw EFileError(FileErrorText(path_, EBADF));
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t done = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      Discard();
+      throw EFileError(FileErrorText(path_, err));
+    }
+    p += done;
+    offset += static_cast<std::size_t>(done);
+    n -= static_cast<std::size_t>(done);
+  }
+}
+
 void AtomicFileWriter::Commit() {
   if (fd_ < 0) throw EFileError(FileErrorText(path_, EBADF));
   // Flushed before the rename: otherwise a power cut could leave the new

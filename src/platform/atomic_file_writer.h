@@ -28,6 +28,9 @@ class AtomicFileWriter {
 
   // Throws EFileError (a full disk, for instance); the old file stays.
   void Write(const void* data, std::size_t n);
+  // Overwrites n bytes at `offset` of what was written so far, for a header
+  // whose sizes are known only at the end.  Throws EFileError.
+  void WriteAt(std::size_t offset, const void* data, std::size_t n);
   // Makes the new version the file.  Throws EFileError; the old file then
   // stays as it was.
   void Commit();
