@@ -147,6 +147,7 @@ std::shared_ptr<const CoverageMask> FontService::Rasterise(std::string_view cp93
   if (argb) {
     mask->width = argb->w;
     mask->height = argb->h;
+    mask->pitch = argb->w;
     mask->alpha.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {

@@ -44,8 +44,8 @@ class FontService {
   FontService(const FontService&) = delete;
   FontService& operator=(const FontService&) = delete;
 
-  // An empty face name is the default face.  The mask of an empty text has
-  // width 0 and the font's line height.
+  // An empty face name is the default face.  Masks have pitch = width; the
+  // mask of an empty text has width 0 and the font's line height.
   std::shared_ptr<const CoverageMask> Render(std::string_view cp932_face, int point_size, FontStyle style,
                                              std::string_view cp932_text);
   // The size of the rendered line.

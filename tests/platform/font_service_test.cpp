@@ -26,7 +26,8 @@ TEST(FontService, SameTextGivesTheSameMaskEveryTime) {
   std::shared_ptr<const CoverageMask> b = second.Render("", 12, {}, kJapanese);
   ASSERT_GT(a->width, 0);
   ASSERT_GT(a->height, 0);
-  EXPECT_EQ(a->alpha.size(), static_cast<size_t>(a->width) * a->height);
+  EXPECT_EQ(a->pitch, a->width);
+  EXPECT_TRUE(a->IsWellFormed());
   EXPECT_TRUE(AnyCoverage(*a));
   EXPECT_EQ(a->width, b->width);
   EXPECT_EQ(a->height, b->height);
@@ -76,6 +77,7 @@ TEST(FontService, EmptyTextHasNoWidthButALineHeight) {
   EXPECT_EQ(mask->width, 0);
   EXPECT_GT(mask->height, 0);
   EXPECT_TRUE(mask->alpha.empty());
+  EXPECT_TRUE(mask->IsWellFormed());
 }
 
 TEST(FontService, StylesChangeTheMask) {
