@@ -42,22 +42,8 @@ std::uint32_t Read32(const std::uint8_t* p) { return Read16(p) | Read16(p + 2) <
 
 }  // namespace
 
-bool SampleNameStaysInside(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos) {
-    return false;
-  }
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 void SongCommands::LoadSample(TEnveloper& synth, std::string_view name, std::int32_t slot) const {
-  if (!SampleNameStaysInside(name)) return;
+  if (!song::SampleNameStaysInside(name)) return;
   synth.LoadSampleSlot(sample_folder_.empty() ? std::string(name) : sample_folder_ + "\\" + std::string(name), slot);
 }
 

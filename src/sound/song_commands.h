@@ -26,8 +26,4 @@ class SongCommands final : public TrackCommands {
   std::string sample_folder_;
 };
 
-// A sample file name from a song: relative, without a drive and without
-// ".." among its parts, so that a song cannot reach outside its folder.
-bool SampleNameStaysInside(std::string_view name);
-
 }  // namespace zarvo

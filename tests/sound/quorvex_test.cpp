@@ -204,12 +204,12 @@ TEST_F(PlayerFixture, CommandsSetTheVoice) {
   EXPECT_EQ(v.next_event, 200u);
 }
 
-TEST(SongCommands, SampleNamesStayInsideTheSongsFolder) {
+TEST(SongFormat, SampleNamesStayInsideTheSongsFolder) {
   for (const char* good : {"kick.wav", "drums\\kick.wav", "a/b..c/kick.wav", "..kick.wav"}) {
-    EXPECT_TRUE(SampleNameStaysInside(good)) << good;
+    EXPECT_TRUE(song::SampleNameStaysInside(good)) << good;
   }
   for (const char* bad : {"", "..\\kick.wav", "drums/../../kick.wav", "/etc/kick.wav", "\\kick.wav", "C:kick.wav", ".."}) {
-    EXPECT_FALSE(SampleNameStaysInside(bad)) << bad;
+    EXPECT_FALSE(song::SampleNameStaysInside(bad)) << bad;
   }
 }
 
