@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MemoryCardLayout layout = ParseMemoryCard(card, "card");
     std::size_t end = layout.empty_file ? 0 : kMemoryCardBlockSize + 4;
     for (const MemoryCardEntry& e : layout.entries) {
-      if (e.offset != end || card.substr(e.offset, e.size) != MemoryCardEntryBytes(e.name, e.data)) std::abort();
+      // The name's terminator is not examined: a card may hold any byte there.
+      std::string expected = MemoryCardEntryBytes(e.name, e.data);
+      expected[4 + e.name.size()] = card[e.offset + 4 + e.name.size()];
+      if (e.offset != end || card.substr(e.offset, e.size) != expected) std::abort();
       end += e.size;
       (void)FindMemoryCardData(layout, e.name);
     }

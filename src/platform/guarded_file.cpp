@@ -43,6 +43,7 @@ GuardedFileReader::GuardedFileReader(std::string_view system_path) : path_(syste
     fd_ = -1;
     throw EFileError(FileErrorText(system_path, err));
   }
+  size_ = static_cast<std::size_t>(st.st_size);
 }
 
 GuardedFileReader::~GuardedFileReader() {
@@ -66,7 +67,9 @@ std::size_t GuardedFileReader::Read(void* buffer, std::size_t n) {
 
 std::string ReadGuardedFile(std::string_view system_path) {
   GuardedFileReader file(system_path);
-  std::string data;
+  // Read straight into the string; a file that grew meanwhile is read on.
+  std::string data(file.size(), '\0');
+  data.resize(file.Read(data.data(), data.size()));
   char buffer[65536];
   for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) data.append(buffer, n);
   return data;

@@ -30,11 +30,14 @@ class GuardedFileReader {
 
   // Up to n bytes; fewer only at the end of the file.  Throws EFileError.
   std::size_t Read(void* buffer, std::size_t n);
+  // The file's size when it was opened.
+  std::size_t size() const { return size_; }
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
   int fd_ = -1;
+  std::size_t size_ = 0;
 };
 
 // The whole of a regular file.  Throws EFileError.

@@ -67,6 +67,12 @@ void TBufferedOutputStream::Flush() {
 void TBufferedOutputStream::Write(const void* data, std::size_t n) {
   if (closed_) throw EFileError(FileErrorText(path_, EBADF));
   const auto* in = static_cast<const char*>(data);
+  if (n >= buffer_.size()) {
+    // A long run goes out at once rather than a buffer at a time.
+    Flush();
+    file_->Write(in, n);
+    return;
+  }
   while (n > 0) {
     if (len_ == buffer_.size()) Flush();
     const std::size_t take = std::min(n, buffer_.size() - len_);

@@ -63,6 +63,8 @@ MemoryCardLayout ParseMemoryCard(std::string_view card, std::string_view path) {
     MemoryCardEntry e{};
     e.offset = in.pos();
     const std::int32_t name_length = in.ReadInt("項目名の長さが欠けています");
+    // Checked before the terminator is added: -1 would make a name of no bytes at all.
+    if (name_length < 0) in.Fail("項目名の長さが不正です");
     e.name = in.ReadSpan(std::int64_t{name_length} + 1, "項目名の長さが不正です");
     e.name.remove_suffix(1);  // the terminating zero
     const std::int32_t data_length = in.ReadInt("データの長さが欠けています");

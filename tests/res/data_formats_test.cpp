@@ -109,6 +109,8 @@ TEST(MemoryCardFormatTest, RefusesCountsAndLengthsThatLie) {
   std::string negative_name = one;
   negative_name[0] = '\xff';  // L = 0x000000ff ... made negative below
   negative_name[3] = '\xff';
+  std::string minus_one_name = one;  // L = -1: with its terminator, a name of no bytes
+  for (int k = 0; k < 4; ++k) minus_one_name[k] = '\xff';
   std::string huge_data = one;
   huge_data[8] = '\x7f';  // D's low byte
   huge_data[11] = '\x7f';
@@ -120,6 +122,7 @@ TEST(MemoryCardFormatTest, RefusesCountsAndLengthsThatLie) {
       Card(0x7fffffff, one),             // a count no file could hold
       Card(1, one.substr(0, one.size() - 1)),  // data beyond the end
       Card(1, negative_name),
+      Card(1, minus_one_name),
       Card(1, huge_data),
   };
   for (const std::string& card : cards) {
