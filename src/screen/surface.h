@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/pixel_image.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace zarvo {
+
+// A surface that cannot be made (a size of zero, a negative one, or one too
+// large to allocate).  what() names the size and the reason.
+class ESurfaceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An off-screen picture: width x height pixels of 0x00BBGGRR, the colour
+// value scripts use, so a pixel read is the script's colour and the picture
+// goes to the window without conversion.  Row y starts at pixels()[y * pitch()]
+// (pitch in pixels).  Surfaces are large, so they move and never copy
+// implicitly.
+class Surface {
+ public:
+  // A surface cleared to colour 0.  Throws ESurfaceError for sizes the player
+  // refuses (see ImageSizeProblem) before allocating anything.
+  static Surface Create(int width, int height);
+  // Adopts a decoded picture's pixels without copying.
+  static Surface FromImage(PixelImage&& image);
+
+  // An empty surface (0 x 0), as is a moved-from one: every operation on it
+  // does nothing.
+  Surface() = default;
+  Surface(Surface&& other) noexcept { *this = std::move(other); }
+  Surface& operator=(Surface&& other) noexcept;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int pitch() const { return pitch_; }
+
+  std::uint32_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
+  const std::uint32_t* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
+  const std::uint32_t* pixels() const { return pixels_.data(); }
+
+  // Every pixel becomes `colour` (its top byte cleared).
+  void Clear(std::uint32_t colour);
+
+ private:
+  Surface(int width, int height, std::vector<std::uint32_t> pixels)
+      : width_(width), height_(height), pitch_(width), pixels_(std::move(pixels)) {}
+
+  int width_ = 0;
+  int height_ = 0;
+  int pitch_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace zarvo
