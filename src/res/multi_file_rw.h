@@ -16,7 +16,7 @@ namespace zarvo {
 class TMultiFileRW {
  public:
   // Reads the existing file (which must be a regular file) and starts the
-  // new version; temporary files a crashed writer left are removed first.
+  // new version (see AtomicFileWriter).
   // Throws EFileError.
   explicit TMultiFileRW(std::string_view system_path);
   // Like the above, with the old content already read.

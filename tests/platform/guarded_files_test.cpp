@@ -104,6 +104,22 @@ TEST_F(GuardedFilesTest, StaleTemporaryFilesOfThatFileAloneAreRemoved) {
   EXPECT_EQ(Slurp(dir_.path() / "card.dat"), "card");
 }
 
+// A writer's own temporary file is held while it lives: another writer of
+// the same file leaves it alone, and the last to commit wins.
+TEST_F(GuardedFilesTest, LivingWritersKeepTheirTemporaryFiles) {
+  std::ofstream(dir_.path() / ".plain.txt.zarvo-new-Stale1") << "left by a crash";
+  AtomicFileWriter first(Sys("plain.txt"));
+  EXPECT_FALSE(fs::exists(dir_.path() / ".plain.txt.zarvo-new-Stale1"));
+  first.Write("first", 5);
+  AtomicFileWriter second(Sys("plain.txt"));
+  second.Write("second", 6);
+  RemoveStaleReplacements(Sys("plain.txt"));
+  first.Commit();
+  EXPECT_EQ(Slurp(dir_.path() / "plain.txt"), "first");
+  second.Commit();
+  EXPECT_EQ(Slurp(dir_.path() / "plain.txt"), "second");
+}
+
 TEST_F(GuardedFilesTest, MakeFolderCreatesNestedFoldersAndRefusesFiles) {
   MakeFolder(Sys("a/b/files"));
   EXPECT_TRUE(fs::is_directory(dir_.path() / "a" / "b" / "files"));
