@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/guarded_file.h"
 
 namespace zarvo {
-
-TMultiFileRW::TMultiFileRW(std::string_view system_path) : TMultiFileRW(system_path, ReadGuardedFile(system_path)) {}
 
 TMultiFileRW::TMultiFileRW(std::string_view system_path, std::string old_content)
     : old_(std::move(old_content)), out_(system_path) {}

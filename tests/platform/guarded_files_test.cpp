@@ -51,16 +51,17 @@ class GuardedFilesTest : public ::testing::Test {
 TEST_F(GuardedFilesTest, RefusesLinksFifosDevicesAndFolders) {
   for (const char* name : {"link.txt", "pipe", "folder"}) {
     SCOPED_TRACE(name);
-    EXPECT_THROW(ReadGuardedFile(Sys(name)), EFileError);
+    EXPECT_THROW(ReadGuardedFile(Sys(name), 100), EFileError);
     EXPECT_THROW(AtomicFileWriter{Sys(name)}, EFileError);
     EXPECT_EQ(KindOfFile(Sys(name)), FileKind::kOther);
   }
-  EXPECT_THROW(ReadGuardedFile("/dev/zero"), EFileError);
+  EXPECT_THROW(ReadGuardedFile("/dev/zero", 100), EFileError);
   EXPECT_THROW(AtomicFileWriter{"/dev/null"}, EFileError);
-  EXPECT_THROW(ReadGuardedFile(Sys("missing")), EFileError);
+  EXPECT_THROW(ReadGuardedFile(Sys("missing"), 100), EFileError);
   EXPECT_EQ(KindOfFile(Sys("missing")), FileKind::kMissing);
   EXPECT_EQ(Slurp(outside_.path() / "secret.txt"), "secret");
-  EXPECT_EQ(ReadGuardedFile(Sys("plain.txt")), "plain");
+  EXPECT_EQ(ReadGuardedFile(Sys("plain.txt"), 5), "plain");
+  EXPECT_THROW(ReadGuardedFile(Sys("plain.txt"), 4), EFileError);  // more than the caller takes
 }
 
 TEST_F(GuardedFilesTest, AtomicWriterLeavesTheOldFileUntilCommit) {
