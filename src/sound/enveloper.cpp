@@ -124,13 +124,15 @@ void TEnveloper::RunVoice(Voice& v, std::int32_t index, bool second_sample, std:
   }
 
   if (v.glide_length > 0) {
-    // The quotients fit 32 bits (and 32-bit division is the cheaper one);
-    // their products with the ticks may not.
+    GlideQuotients& glide = glides_[static_cast<std::size_t>(index)];
+    if (glide.length != v.glide_length || glide.start != v.glide_start || glide.target != v.glide_target) {
+      glide = {v.glide_length, v.glide_start, v.glide_target, v.glide_start / v.glide_length,
+               v.glide_target / v.glide_length};
+    }
+    // The products with the ticks may pass 32 bits.
     const std::int64_t left = static_cast<std::int32_t>(v.next_event - tick_);
-    const std::int64_t target_part = v.glide_target / v.glide_length;
-    const std::int64_t start_part = v.glide_start / v.glide_length;
-    v.increment = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(target_part * (v.glide_length - left) + start_part * left));
+    v.increment = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        std::int64_t{glide.target_part} * (v.glide_length - left) + std::int64_t{glide.start_part} * left));
   }
 
   std::int32_t jumps = 0;

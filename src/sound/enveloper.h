@@ -133,6 +133,16 @@ class TEnveloper : public TSoundGenerator {
     std::int32_t remaining = 0;
     std::int32_t volume = 128;
   };
+  // A glide's increment is (target / L) × (L − r) + (start / L) × r: the
+  // two quotients are worked out again only when L, start or target change,
+  // not in every sample.
+  struct GlideQuotients {
+    std::int32_t length = 0;
+    std::int32_t start = 0;
+    std::int32_t target = 0;
+    std::int32_t start_part = 0;
+    std::int32_t target_part = 0;
+  };
   struct SampleSlotData {
     std::vector<std::uint8_t> samples;
     std::int32_t bits = 0;
@@ -143,6 +153,7 @@ class TEnveloper : public TSoundGenerator {
   void RunVoice(Voice& voice, std::int32_t index, bool second_sample, std::int64_t& mix);
 
   std::array<Voice, kVoices> voices_{};
+  std::array<GlideQuotients, kVoices> glides_{};
   std::array<Envelope, kEnvelopes> envelopes_{};
   std::array<SampleSlotData, kLastSampleSlot - kFirstSampleSlot + 1> sample_slots_{};
   std::array<EffectSlot, kEffectSlots> effects_{};
