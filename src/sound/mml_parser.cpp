@@ -288,20 +288,6 @@ class TrackParser {
   std::size_t pos_ = 0;
 };
 
-// A file name relative to the game's folder that cannot climb out of it:
-// not absolute, no drive, no ".." among its parts.
-bool StaysInside(std::string_view name) {
-  if (name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos) return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // Reads the values of a directive, which may go on over the next lines.
 class DirectiveParser {
  public:
@@ -337,7 +323,7 @@ class DirectiveParser {
       Comma();
       d.text = String(head, "the WAV file's name in double quotes");
       if (d.text.empty()) throw EMmlError(Last().place, "the sample's file name is empty");
-      if (!StaysInside(d.text)) {
+      if (!song::SampleNameStaysInside(d.text)) {
         throw EMmlError(Last().place, "the sample's file name must stay inside the game's folder (no '..', no '/' first)");
       }
     } else {
