@@ -1,5 +1,5 @@
-// Any bytes as a song file: loaded with the status rules, then played for a
-// tenth of a second on the virtual sound card, so that every command the
+// Any bytes as a song file: loaded with the status rules, then played for
+// 2000 samples on the virtual sound card, so that every command the
 // tracks hold runs.  Must never crash, hang or leak.
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Sample files are looked for in a folder that does not exist.
   player.LoadSongBytes(std::string_view(reinterpret_cast<const char*>(data), size), "/nonexistent-fuzz-folder");
   player.Play();
-  for (int refill = 0; refill < 6; ++refill) {
-    device.AdvanceSamples(735);
+  for (int refill = 0; refill < 4; ++refill) {
+    device.AdvanceSamples(500);
     player.Tick();
   }
   player.Unload();

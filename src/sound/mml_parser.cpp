@@ -189,8 +189,12 @@ class TrackParser {
         return n;
       }
       case 't': return Node(MmlNode::kTempo, place, Number(1, 65535, "a tempo (beats per minute)"));
-      case 'v': return Node(MmlNode::kVolume, place, Number(0, 15, "a volume"));
-      case '&': return Node(MmlNode::kTie, place);
+      case 'v': return Node(MmlNode::kVolume, place, Number(0, 15, "a volume (for finer steps: @v0 to @v255)"));
+      case '&':
+        if (PeekNumber()) {
+          throw EMmlError(HerePlace(), "after '&' comes the next note (c4&c8); to add lengths write c4^8");
+        }
+        return Node(MmlNode::kTie, place);
       case '!': return Node(MmlNode::kSync, place);
       case '@': return AtCommand(place);
       case '{': return Glide(place);
@@ -210,6 +214,10 @@ class TrackParser {
     if (c >= 'A' && c <= 'Z') {
       throw EMmlError(place, std::string("unknown command '") + c +
                                  "' (commands are lower case; track letters A to J stand at the start of a line)");
+    }
+    if (c == 'q') {
+      throw EMmlError(place, "unknown command 'q': to make notes shorter than their length, use an envelope "
+                             "that ends in silence, such as @e13");
     }
     if (c >= 'a' && c <= 'z') throw EMmlError(place, std::string("unknown command '") + c + "'");
     throw EMmlError(place, "unexpected " + Shown(t));
