@@ -7,6 +7,7 @@
 
 #include "app/source_file.h"
 #include "platform/host_files.h"
+#include "platform/time_sections.h"
 #include "platform/text_encoding.h"
 #include "res/page_folder.h"
 #include "res/res_error.h"
@@ -20,6 +21,11 @@ namespace zarvo::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The time analyser's sections of a page load.
+constexpr std::int32_t kSectionPageLoad = 65;
+constexpr std::int32_t kSectionPageLink = 61;
+constexpr std::int32_t kSectionPageClasses = 62;
 
 std::string SystemPathOfHost(const fs::path& host) {
   std::error_code ec;
@@ -91,20 +97,28 @@ std::optional<std::string> FindPageFile(const std::string& host_target) {
 }
 
 TRTTI* LoadPage(const std::string& host_page) {
+  TimeSection whole(kSectionPageLoad);
   const std::string page = SystemPathOfHost(host_page);
   const std::string folder = SystemPathOfHost(fs::path(host_page).parent_path());
   SetBaseDirectory(folder);
   SetPageFolder(folder);
 
-  std::unique_ptr<TResource> document = LoadResourceFile(page);
-  auto* list = dynamic_cast<TResourceList*>(document.get());
-  if (!list) throw EResError(page + Utf8ToCp932(": ページ(resourcelist \"usr\")ではありません"));
-  document.release();
-  if (!AttachResource("usr", std::unique_ptr<TResourceList>(list))) {
-    throw EResError(page + Utf8ToCp932(": ページを読み込めません"));
+  TResource* usr = nullptr;
+  {
+    TimeSection linking(kSectionPageLink);
+    std::unique_ptr<TResource> document = LoadResourceFile(page);
+    auto* list = dynamic_cast<TResourceList*>(document.get());
+    if (!list) throw EResError(page + Utf8ToCp932(": ページ(resourcelist \"usr\")ではありません"));
+    document.release();
+    if (!AttachResource("usr", std::unique_ptr<TResourceList>(list))) {
+      throw EResError(page + Utf8ToCp932(": ページを読み込めません"));
+    }
+    usr = RootResource()->Lookup("usr");
   }
-  TResource* usr = RootResource()->Lookup("usr");
-  usr->InitializeAll();
+  {
+    TimeSection classes(kSectionPageClasses);
+    usr->InitializeAll();
+  }
 
   TResource* classes = usr->Lookup("classes");
   if (!classes) return nullptr;

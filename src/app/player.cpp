@@ -141,7 +141,10 @@ bool Player::StartUp() {
   GameWindow* window = window_.get();
   SetMessageHandler([window](std::string_view text) { window->ShowMessageBox(text); });
   if (options_.profile) {
-    Clock* clock = clock_.get();
+    // Real time even when headless: the profile is about what the work
+    // costs, which the virtual clock does not see.
+    profile_clock_ = OpenSteadyClock();
+    Clock* clock = profile_clock_.get();
     profile_ = std::make_unique<TTimeAnalyzer>([clock] { return clock->TickMs(); });
     SetTimeSections(profile_.get());
     profile_->Reset();

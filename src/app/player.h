@@ -53,6 +53,7 @@ class Player {
   std::unique_ptr<Clock> clock_;
   VirtualClock* virtual_clock_ = nullptr;  // the clock, when headless
   std::unique_ptr<HeadlessAudioOutput> audio_;
+  std::unique_ptr<Clock> profile_clock_;
   std::unique_ptr<TTimeAnalyzer> profile_;
   std::unique_ptr<TKernel> kernel_;
   std::unique_ptr<KernelFrameHost> host_;
