@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/command.h"
+#include "app/player.h"
+#include "app/player_options.h"
 #include "app/source_file.h"
 
 namespace {
@@ -12,7 +14,16 @@ namespace {
 void PrintVersion() { std::printf("Zarvo Player %s (runs games of the Zarvo System 1.09)\n", ZARVO_VERSION); }
 
 void PrintHelp() {
-  std::printf("Usage: zarvo COMMAND [ARGS...]\n       zarvo --version | --help\n\nCommands:\n");
+  std::printf(
+      "Usage: zarvo [OPTIONS] [PROJECT_DIR | PAGE.cmml]   play a game\n"
+      "       zarvo COMMAND [ARGS...]\n"
+      "       zarvo --version | --help\n\n"
+      "Without a project or page, the system folder's Usr project plays.  A project\n"
+      "folder plays the page its default.zarvoprj names as mainPage, else its first\n"
+      "*.cmml page.  F12 saves a screenshot, F11 toggles full screen.\n\n"
+      "Options of a play run:\n");
+  zarvo::app::PrintPlayerOptions();
+  std::printf("\nCommands:\n");
   for (const auto& c : zarvo::app::Commands()) {
     std::string head = std::string(c.name) + " " + c.synopsis;
     std::printf("  %-32s %s\n", head.c_str(), c.summary);
@@ -21,32 +32,36 @@ void PrintHelp() {
       "\nOptions:\n"
       "  --version                        print the player's version and exit\n"
       "  --help                           print this help and exit\n"
-      "\nExit status: 0 done, 1 the input has a fault, 2 run-time error (eval),\n"
-      "3 nothing done (bad arguments, a FILE that cannot be read, no kernel).\n");
+      "\nExit status: 0 done (a play run: the window was closed or the frames ran),\n"
+      "1 the input has a fault, 2 run-time error (eval), 3 nothing done (bad\n"
+      "arguments, a project or FILE that cannot be read, no kernel, no display).\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    PrintHelp();
-    return zarvo::app::kNothingDone;
-  }
-  const std::string& first = args[0];
-  if (first == "--version") {
-    PrintVersion();
-    return 0;
-  }
-  if (first == "--help" || first == "-h") {
-    PrintHelp();
-    return 0;
-  }
-  for (const auto& c : zarvo::app::Commands()) {
-    if (first == c.name) {
-      return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (!args.empty()) {
+    const std::string& first = args[0];
+    if (first == "--version") {
+      PrintVersion();
+      return 0;
+    }
+    if (first == "--help" || first == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    for (const auto& c : zarvo::app::Commands()) {
+      if (first == c.name) {
+        return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+      }
     }
   }
-  zarvo::app::Complain("zarvo: unknown command or option '%s' (try 'zarvo --help')", first.c_str());
-  return zarvo::app::kNothingDone;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      PrintHelp();
+      return 0;
+    }
+  }
+  return zarvo::app::RunPlayer(args);
 }
