@@ -27,6 +27,7 @@
 #include "res/resource.h"
 #include "screen/frame_loop.h"
 #include "tools/time_analyzer.h"
+#include "vm/object/value.h"
 
 namespace zarvo::app {
 namespace {
