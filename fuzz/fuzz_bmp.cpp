@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "platform/bmp_decoder.h"
 #include "platform/messages.h"
 #include "screen/blit.h"
+#include "screen/pattern_cut.h"
 #include "screen/rotate_blit.h"
 #include "screen/surface.h"
 
@@ -24,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::uint32_t key = image.row(0)[0];
     Blit(target, -3, 5, image, {1, 1, image.width(), image.height()}, {.colour_key = key, .mirror = true, .alpha = 200});
     BlitRotated(target, 32, 24, image, {0, 0, image.width(), image.height()}, -40, 30, 77, {.colour_key = key});
+    (void)CutPatterns(std::move(image));
   } catch (const EImageError&) {
   }
   return 0;

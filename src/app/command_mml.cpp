@@ -1,18 +1,22 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/song_playback.h"
 #include "app/source_file.h"
 #include "sound/mml_compiler.h"
 
 namespace zarvo::app {
 namespace {
 
-constexpr const char* kUsage = "usage: zarvo mml SONG.mml [-o SONG.mzo]";
+constexpr const char* kUsage =
+    "usage: zarvo mml SONG.mml [-o SONG.mzo]\n"
+    "       zarvo mml --play [--headless] [--record-audio F.wav] [--seconds N] [-o SONG.mzo] SONG.mml";
 
 void PrintHelp() {
   std::printf(
@@ -22,9 +26,17 @@ void PrintHelp() {
       "text, named after it with the extension .mzo.  SONG.mml \"-\" is standard\n"
       "input (then -o is needed).  A fault in the text is reported as\n"
       "SONG.mml:LINE:COLUMN: message, and nothing is written.\n\n"
-      "  -o SONG.mzo      where to write the song\n\n"
-      "Exit status: 0 written, 1 the text has a fault, 3 nothing done (bad\n"
-      "arguments, a file that cannot be read or written).\n",
+      "  -o SONG.mzo          where to write the song\n"
+      "  --play               play the song at once instead of writing it (with -o:\n"
+      "                       write it too), until it ends or Ctrl-C; its waves and\n"
+      "                       envelopes come from the system folder's tones.wdt\n"
+      "  --headless           (--play) the virtual sound card: no sound, as fast as it\n"
+      "                       goes; a song that never ends stops after 600 s\n"
+      "  --record-audio F.wav (--play) write everything the card played to F.wav\n"
+      "                       (8-bit mono 44100 Hz)\n"
+      "  --seconds N          (--play) stop after N seconds\n\n"
+      "Exit status: 0 written (or played), 1 the text has a fault, 3 nothing done\n"
+      "(bad arguments, a file that cannot be read or written, no sound card).\n",
       kUsage);
 }
 
@@ -32,6 +44,10 @@ struct MmlOptions {
   std::string input;
   std::string output;
   bool help = false;
+  bool play = false;
+  bool headless = false;
+  std::string record;
+  std::optional<double> seconds;
 };
 
 std::optional<MmlOptions> ParseOptions(const std::vector<std::string>& args) {
@@ -43,12 +59,29 @@ std::optional<MmlOptions> ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
       return o;
     }
-    if (a == "-o") {
+    if (a == "-o" || a == "--record-audio" || a == "--seconds") {
       if (i + 1 == args.size()) {
-        Complain("zarvo mml: -o needs a file name");
+        Complain("zarvo mml: %s needs a value", a.c_str());
         return std::nullopt;
       }
-      o.output = args[++i];
+      const std::string& value = args[++i];
+      if (a == "-o") {
+        o.output = value;
+      } else if (a == "--record-audio") {
+        o.record = value;
+      } else {
+        char* end = nullptr;
+        double seconds = std::strtod(value.c_str(), &end);
+        if (end == value.c_str() || *end != '\0' || !(seconds >= 0 && seconds <= 1e7)) {
+          Complain("zarvo mml: --seconds needs a number of seconds, not '%s'", value.c_str());
+          return std::nullopt;
+        }
+        o.seconds = seconds;
+      }
+    } else if (a == "--play") {
+      o.play = true;
+    } else if (a == "--headless") {
+      o.headless = true;
     } else if (a.size() > 1 && a[0] == '-') {
       Complain("zarvo mml: unknown option '%s' (try 'zarvo mml --help')", a.c_str());
       return std::nullopt;
@@ -64,7 +97,11 @@ std::optional<MmlOptions> ParseOptions(const std::vector<std::string>& args) {
     Complain("%s", kUsage);
     return std::nullopt;
   }
-  if (o.output.empty()) {
+  if (!o.play && (o.headless || !o.record.empty() || o.seconds)) {
+    Complain("zarvo mml: --headless, --record-audio and --seconds go with --play");
+    return std::nullopt;
+  }
+  if (o.output.empty() && !o.play) {
     if (o.input == "-") {
       Complain("zarvo mml: a song read from standard input needs -o SONG.mzo");
       return std::nullopt;
@@ -92,7 +129,7 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-// zarvo mml SONG.mml [-o SONG.mzo]: compiles a song.
+// zarvo mml SONG.mml [-o SONG.mzo]: compiles a song; with --play, plays it.
 int RunMml(const std::vector<std::string>& args) {
   auto options = ParseOptions(args);
   if (!options) return kNothingDone;
@@ -110,7 +147,18 @@ int RunMml(const std::vector<std::string>& args) {
     Complain("%s:%d:%d: %s", name, e.Place().line, e.Place().column, e.what());
     return 1;
   }
-  return WriteFile(options->output, song) ? 0 : kNothingDone;
+  if (!options->output.empty() && !WriteFile(options->output, song)) return kNothingDone;
+  if (!options->play) return 0;
+  SongPlayback playback;
+  playback.song = std::move(song);
+  std::size_t slash = options->input.find_last_of('/');
+  playback.sample_folder = options->input == "-" || slash == std::string::npos ? "."
+                           : slash == 0                   ? "/"
+                                                          : options->input.substr(0, slash);
+  playback.headless = options->headless;
+  playback.record = options->record;
+  playback.seconds = options->seconds;
+  return PlaySong(playback);
 }
 
 }  // namespace zarvo::app

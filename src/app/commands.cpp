@@ -13,7 +13,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"eval", "[OPTIONS] [FILE|-|-e TEXT]",
        "boot the kernel and run a script, or a prompt (see zarvo eval --help)", &RunEval},
-      {"mml", "SONG.mml [-o SONG.mzo]", "compile a song written in MML into a song file (see zarvo mml --help)",
+      {"mml", "SONG.mml [-o SONG.mzo]", "compile a song written in MML into a song file, or play it (see zarvo mml --help)",
        &RunMml},
       {"tokens", "FILE", "list the tokens of a class source, one a line", &RunTokens},
       {"parse", "FILE", "print the syntax tree of a class source, or its syntax error", &RunParse},

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,10 +49,14 @@ AtomicFileWriter::AtomicFileWriter(std::string_view system_path)
   if (exists && !S_ISREG(old.st_mode)) {
     throw EFileError(FileErrorText(path_, S_ISDIR(old.st_mode) ? EISDIR : S_ISLNK(old.st_mode) ? ELOOP : EINVAL));
   }
+  RemoveStaleReplacements(system_path);
   std::string temp = TempPrefix(host_path_) + "XXXXXX";
   fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd_ < 0) throw EFileError(FileErrorText(path_, errno));
   temp_path_ = std::move(temp);
+  // Held while the writer lives: the mark that tells a live temporary file
+  // from one a dead process left (its lock went with it).
+  ::flock(fd_, LOCK_EX);
   // The new version keeps the old one's permissions; a new file gets the
   // usual ones (mkostemp's are private).
   mode_t mode = 0666;
@@ -146,9 +151,12 @@ void RemoveStaleReplacements(std::string_view system_path) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     // Exactly the writer's pattern: the prefix and six random characters.
-    if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) {
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    // Only when no living writer holds it.
+    const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    ::close(fd);
   }
   ::closedir(dir);
 }

@@ -15,8 +15,10 @@ namespace zarvo {
 // untouched; a writer dropped without Commit removes its temporary file.
 //
 // The temporary file is hidden and named after the file (".NAME.zarvo-new-"
-// and six random characters), so nothing ever reads it as the file itself,
-// and RemoveStaleReplacements finds those a crash left behind.
+// and six random characters), so nothing ever reads it as the file itself.
+// A writer holds a lock on it while it lives; each new writer of the file
+// first removes the temporary files that no writer holds any more (those a
+// crash left behind).
 class AtomicFileWriter {
  public:
   // Throws EFileError when the folder is missing or unwritable, or when the
@@ -49,7 +51,7 @@ class AtomicFileWriter {
 void ReplaceFileAtomically(std::string_view system_path, std::string_view bytes);
 
 // Deletes the temporary files that writers of this file left when their
-// process died before Commit.
+// process died before Commit; those of living writers stay.
 void RemoveStaleReplacements(std::string_view system_path);
 
 }  // namespace zarvo

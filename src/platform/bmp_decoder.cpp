@@ -117,8 +117,12 @@ BmpLayout ReadLayout(const BmpBytes& file) {
   }
   const std::uint32_t compression = layout.compression;
   const bool bit_fields = !os2 && (compression == kBitFields || compression == kAlphaBitFields);
-  if (compression == kRle8 || compression == kRle4) Refuse("run-length compressed bitmaps are not supported");
-  if (compression != kRgb && !bit_fields) Refuse("unknown compression " + std::to_string(compression));
+  const bool run_length = (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4);
+  if (compression == kRle8 || compression == kRle4) {
+    if (!run_length) Refuse("run-length compression " + std::to_string(compression) + " with " + std::to_string(bits) + " bits per pixel");
+    if (layout.top_down) Refuse("a top-down bitmap cannot be run-length compressed");
+  }
+  if (compression != kRgb && !bit_fields && !run_length) Refuse("unknown compression " + std::to_string(compression));
   if (bit_fields && bits != 16 && bits != 32) {
     Refuse("bit-field masks with " + std::to_string(bits) + " bits per pixel");
   }
@@ -164,14 +168,26 @@ BmpLayout ReadLayout(const BmpBytes& file) {
     }
   }
 
+  if (layout.pixel_offset > file.size()) {
+    Refuse("the pixel data offset " + std::to_string(layout.pixel_offset) + " lies beyond the end of the file");
+  }
+  if (run_length) return layout;
   layout.stride = (layout.width * bits + 31) / 32 * 4;
   // The last row's padding may be missing.
   const std::int64_t needed = layout.stride * (layout.height - 1) + (layout.width * bits + 7) / 8;
-  if (layout.pixel_offset > file.size() || needed > file.size() - layout.pixel_offset) {
+  if (needed > file.size() - layout.pixel_offset) {
     Refuse("the pixel data is truncated: " + std::to_string(needed) + " bytes needed at offset " +
            std::to_string(layout.pixel_offset) + ", the file has " + std::to_string(file.size()) + " bytes");
   }
   return layout;
+}
+
+std::uint32_t PaletteColour(const BmpLayout& layout, unsigned index, std::int64_t x, std::int64_t y) {
+  if (index >= layout.palette.size()) {
+    Refuse("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses colour " + std::to_string(index) +
+           " of a palette of " + std::to_string(layout.palette.size()));
+  }
+  return layout.palette[index];
 }
 
 void DecodeRow(const BmpLayout& layout, const unsigned char* in, std::uint32_t* out, std::int64_t y) {
@@ -183,15 +199,9 @@ void DecodeRow(const BmpLayout& layout, const unsigned char* in, std::uint32_t* 
       const int bits = layout.bits;
       const unsigned mask = (1u << bits) - 1;
       const int per_byte = 8 / bits;
-      const std::size_t colours = layout.palette.size();
       for (std::int64_t x = 0; x < w; ++x) {
         const unsigned shift = static_cast<unsigned>(8 - bits - (x % per_byte) * bits);
-        const unsigned index = (in[x / per_byte] >> shift) & mask;
-        if (index >= colours) {
-          Refuse("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses colour " +
-                 std::to_string(index) + " of a palette of " + std::to_string(colours));
-        }
-        out[x] = layout.palette[index];
+        out[x] = PaletteColour(layout, (in[x / per_byte] >> shift) & mask, x, y);
       }
       break;
     }
@@ -212,6 +222,56 @@ void DecodeRow(const BmpLayout& layout, const unsigned char* in, std::uint32_t* 
   }
 }
 
+
+// Run-length compressed pixels (8 or 4 bits, rows bottom up): runs of one
+// index (two alternating ones at 4 bits), literal runs padded to 16 bits,
+// end of row, end of picture and jumps.  Pixels a run or a jump passes over
+// keep palette colour 0; pixels beyond the right edge are dropped.  The data
+// may end without its end mark, but not inside a command.
+void DecodeRunLength(const BmpLayout& layout, const BmpBytes& file, PixelImage& image) {
+  const bool four = layout.bits == 4;
+  std::fill(image.pixels.begin(), image.pixels.end(), layout.palette[0]);
+  std::int64_t pos = layout.pixel_offset;
+  std::int64_t x = 0;
+  std::int64_t row = 0;  // stored rows count from the bottom
+  const auto need = [&](std::int64_t n) {
+    if (pos + n > file.size()) Refuse("the compressed pixel data is truncated");
+  };
+  const auto put = [&](std::int64_t at, unsigned index) {
+    if (at < layout.width && row < layout.height) {
+      const std::int64_t y = layout.height - 1 - row;
+      image.pixels[static_cast<std::size_t>(y * layout.width + at)] = PaletteColour(layout, index, at, y);
+    }
+  };
+  while (pos < file.size() && row < layout.height) {
+    need(2);
+    const unsigned count = *file.At(pos);
+    const unsigned value = *file.At(pos + 1);
+    pos += 2;
+    if (count > 0) {
+      for (unsigned i = 0; i < count; ++i, ++x) put(x, four ? (i % 2 == 0 ? value >> 4 : value & 0xF) : value);
+    } else if (value == 0) {
+      x = 0;
+      ++row;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      need(2);
+      x += *file.At(pos);
+      row += *file.At(pos + 1);
+      pos += 2;
+    } else {
+      const std::int64_t bytes = four ? (value + 1) / 2 : value;
+      need(bytes);
+      for (unsigned i = 0; i < value; ++i, ++x) {
+        const unsigned char b = *file.At(pos + (four ? i / 2 : i));
+        put(x, four ? (i % 2 == 0 ? b >> 4 : b & 0xF) : b);
+      }
+      pos += bytes + (bytes & 1);
+    }
+  }
+}
+
 }  // namespace
 
 PixelImage DecodeBmp(std::string_view bytes) {
@@ -221,6 +281,10 @@ PixelImage DecodeBmp(std::string_view bytes) {
   image.width = static_cast<int>(layout.width);
   image.height = static_cast<int>(layout.height);
   image.pixels.resize(static_cast<std::size_t>(layout.width * layout.height));
+  if (layout.compression == kRle8 || layout.compression == kRle4) {
+    DecodeRunLength(layout, file, image);
+    return image;
+  }
   for (std::int64_t y = 0; y < layout.height; ++y) {
     const std::int64_t stored = layout.top_down ? y : layout.height - 1 - y;
     DecodeRow(layout, file.At(layout.pixel_offset + stored * layout.stride),

@@ -40,8 +40,9 @@ class GuardedFileReader {
   std::size_t size_ = 0;
 };
 
-// The whole of a regular file.  Throws EFileError.
-std::string ReadGuardedFile(std::string_view system_path);
+// The whole of a regular file.  Throws EFileError, also when the file
+// holds more than max_bytes (nothing is read then).
+std::string ReadGuardedFile(std::string_view system_path, std::size_t max_bytes);
 
 // Creates the folder (and the folders above it) when missing.  Throws
 // EFileError when that fails or when the path is something else.

@@ -8,12 +8,6 @@
 namespace zarvo {
 namespace {
 
-void DefaultMessage(std::string_view text) {
-  std::string line = "message: " + Cp932ToUtf8(text) + "\n";
-  std::fflush(stdout);  // after the lines printed before it, when both go to one place
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 MessageHandler& MessageSlot() {
   static MessageHandler handler;
   return handler;
@@ -26,11 +20,17 @@ MessageHandler& LogSlot() {
 
 }  // namespace
 
+void WriteMessageLine(std::string_view text) {
+  std::string line = "message: " + Cp932ToUtf8(text) + "\n";
+  std::fflush(stdout);  // after the lines printed before it, when both go to one place
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void ShowMessage(std::string_view text) {
   if (MessageSlot()) {
     MessageSlot()(text);
   } else {
-    DefaultMessage(text);
+    WriteMessageLine(text);
   }
 }
 

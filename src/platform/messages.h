@@ -20,6 +20,10 @@ using MessageHandler = std::function<void(std::string_view cp932_text)>;
 void ShowMessage(std::string_view cp932_text);
 void WriteLog(std::string_view cp932_text);
 
+// The message box of a run without a window: "message: " and the text in
+// UTF-8, one line on stderr.  The default message handler.
+void WriteMessageLine(std::string_view cp932_text);
+
 // Installs a handler and returns the one it replaces; an empty handler
 // restores the default (message boxes to stderr, log discarded).
 MessageHandler SetMessageHandler(MessageHandler handler);

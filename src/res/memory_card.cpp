@@ -9,7 +9,7 @@ namespace {
 
 std::string ReadCardFile(std::string_view system_path, bool missing_is_empty) {
   if (missing_is_empty && KindOfFile(system_path) == FileKind::kMissing) return {};
-  return ReadGuardedFile(system_path);
+  return ReadGuardedFile(system_path, kMemoryCardMaxFileSize);
 }
 
 }  // namespace

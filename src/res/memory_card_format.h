@@ -21,6 +21,8 @@ namespace zarvo {
 
 inline constexpr std::size_t kMemoryCardBlockSize = 64;
 inline constexpr std::size_t kMemoryCardMaxKey = 1022;
+// A card is read whole into memory: a bigger file is refused, not loaded.
+inline constexpr std::size_t kMemoryCardMaxFileSize = 64u << 20;
 
 // A card whose count or lengths cannot be true.  what() is the CP932
 // message the script sees.

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/atomic_file_writer.h"
-#include "platform/guarded_file.h"
 
 namespace zarvo {
 
-TMultiFileRW::TMultiFileRW(std::string_view system_path) : TMultiFileRW(system_path, ReadGuardedFile(system_path)) {}
-
 TMultiFileRW::TMultiFileRW(std::string_view system_path, std::string old_content)
-    : old_(std::move(old_content)), out_((RemoveStaleReplacements(system_path), system_path)) {}
+    : old_(std::move(old_content)), out_(system_path) {}
 
 TMultiFileRW::~TMultiFileRW() { out_.Abandon(); }
 

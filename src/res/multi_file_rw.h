@@ -15,11 +15,8 @@ namespace zarvo {
 // the old file as it was; one during it, the old file or the new one.
 class TMultiFileRW {
  public:
-  // Reads the existing file (which must be a regular file) and starts the
-  // new version; temporary files a crashed writer left are removed first.
-  // Throws EFileError.
-  explicit TMultiFileRW(std::string_view system_path);
-  // Like the above, with the old content already read.
+  // Starts the new version of the file (see AtomicFileWriter) from its
+  // old content, read by the caller.  Throws EFileError.
   TMultiFileRW(std::string_view system_path, std::string old_content);
   // Without Finish the new version is dropped and the file stays as it was.
   ~TMultiFileRW();

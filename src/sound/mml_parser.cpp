@@ -189,8 +189,12 @@ class TrackParser {
         return n;
       }
       case 't': return Node(MmlNode::kTempo, place, Number(1, 65535, "a tempo (beats per minute)"));
-      case 'v': return Node(MmlNode::kVolume, place, Number(0, 15, "a volume"));
-      case '&': return Node(MmlNode::kTie, place);
+      case 'v': return Node(MmlNode::kVolume, place, Number(0, 15, "a volume (for finer steps: @v0 to @v255)"));
+      case '&':
+        if (PeekNumber()) {
+          throw EMmlError(HerePlace(), "after '&' comes the next note (c4&c8); to add lengths write c4^8");
+        }
+        return Node(MmlNode::kTie, place);
       case '!': return Node(MmlNode::kSync, place);
       case '@': return AtCommand(place);
       case '{': return Glide(place);
@@ -210,6 +214,10 @@ class TrackParser {
     if (c >= 'A' && c <= 'Z') {
       throw EMmlError(place, std::string("unknown command '") + c +
                                  "' (commands are lower case; track letters A to J stand at the start of a line)");
+    }
+    if (c == 'q') {
+      throw EMmlError(place, "unknown command 'q': to make notes shorter than their length, use an envelope "
+                             "that ends in silence, such as @e13");
     }
     if (c >= 'a' && c <= 'z') throw EMmlError(place, std::string("unknown command '") + c + "'");
     throw EMmlError(place, "unexpected " + Shown(t));
@@ -288,20 +296,6 @@ class TrackParser {
   std::size_t pos_ = 0;
 };
 
-// A file name relative to the game's folder that cannot climb out of it:
-// not absolute, no drive, no ".." among its parts.
-bool StaysInside(std::string_view name) {
-  if (name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos) return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // Reads the values of a directive, which may go on over the next lines.
 class DirectiveParser {
  public:
@@ -337,7 +331,7 @@ class DirectiveParser {
       Comma();
       d.text = String(head, "the WAV file's name in double quotes");
       if (d.text.empty()) throw EMmlError(Last().place, "the sample's file name is empty");
-      if (!StaysInside(d.text)) {
+      if (!song::SampleNameStaysInside(d.text)) {
         throw EMmlError(Last().place, "the sample's file name must stay inside the game's folder (no '..', no '/' first)");
       }
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace zarvo::song {
 
@@ -51,5 +52,22 @@ enum Command : std::uint8_t {
   kLoadSample = 'u',      // zero-terminated file name, slot byte
   kEnd = 255,
 };
+
+// A sample file name in a song is relative to the song's folder and may not
+// leave it: not absolute, no drive, no ".." among its parts ("\\" and "/"
+// both separate).
+constexpr bool SampleNameStaysInside(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos) {
+    return false;
+  }
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 }  // namespace zarvo::song

@@ -13,6 +13,7 @@
 #include "res/buffered_stream.h"
 #include "res/data_file_name.h"
 #include "res/memory_card.h"
+#include "res/memory_card_format.h"
 #include "res/page_folder.h"
 #include "res/path_text.h"
 #include "res/res_error.h"
@@ -245,7 +246,7 @@ void CardLoad(Value* result, std::int32_t argc, std::int32_t) {
   if (argc < 1) return;
   const CardFile card = CardOf(Arg(result, 1));
   WriteLog(card.path);
-  Raising([&] { SetNative(result, Hold(std::make_unique<std::string>(ReadGuardedFile(card.path)))); });
+  Raising([&] { SetNative(result, Hold(std::make_unique<std::string>(ReadGuardedFile(card.path, kMemoryCardMaxFileSize)))); });
 }
 
 void CardUnload(Value* result, std::int32_t argc, std::int32_t) {

@@ -51,16 +51,17 @@ class GuardedFilesTest : public ::testing::Test {
 TEST_F(GuardedFilesTest, RefusesLinksFifosDevicesAndFolders) {
   for (const char* name : {"link.txt", "pipe", "folder"}) {
     SCOPED_TRACE(name);
-    EXPECT_THROW(ReadGuardedFile(Sys(name)), EFileError);
+    EXPECT_THROW(ReadGuardedFile(Sys(name), 100), EFileError);
     EXPECT_THROW(AtomicFileWriter{Sys(name)}, EFileError);
     EXPECT_EQ(KindOfFile(Sys(name)), FileKind::kOther);
   }
-  EXPECT_THROW(ReadGuardedFile("/dev/zero"), EFileError);
+  EXPECT_THROW(ReadGuardedFile("/dev/zero", 100), EFileError);
   EXPECT_THROW(AtomicFileWriter{"/dev/null"}, EFileError);
-  EXPECT_THROW(ReadGuardedFile(Sys("missing")), EFileError);
+  EXPECT_THROW(ReadGuardedFile(Sys("missing"), 100), EFileError);
   EXPECT_EQ(KindOfFile(Sys("missing")), FileKind::kMissing);
   EXPECT_EQ(Slurp(outside_.path() / "secret.txt"), "secret");
-  EXPECT_EQ(ReadGuardedFile(Sys("plain.txt")), "plain");
+  EXPECT_EQ(ReadGuardedFile(Sys("plain.txt"), 5), "plain");
+  EXPECT_THROW(ReadGuardedFile(Sys("plain.txt"), 4), EFileError);  // more than the caller takes
 }
 
 TEST_F(GuardedFilesTest, AtomicWriterLeavesTheOldFileUntilCommit) {
@@ -102,6 +103,22 @@ TEST_F(GuardedFilesTest, StaleTemporaryFilesOfThatFileAloneAreRemoved) {
   EXPECT_TRUE(fs::exists(dir_.path() / ".other.dat.zarvo-new-AbC123"));
   EXPECT_TRUE(fs::exists(dir_.path() / ".card.dat.zarvo-new-toolong"));
   EXPECT_EQ(Slurp(dir_.path() / "card.dat"), "card");
+}
+
+// A writer's own temporary file is held while it lives: another writer of
+// the same file leaves it alone, and the last to commit wins.
+TEST_F(GuardedFilesTest, LivingWritersKeepTheirTemporaryFiles) {
+  std::ofstream(dir_.path() / ".plain.txt.zarvo-new-Stale1") << "left by a crash";
+  AtomicFileWriter first(Sys("plain.txt"));
+  EXPECT_FALSE(fs::exists(dir_.path() / ".plain.txt.zarvo-new-Stale1"));
+  first.Write("first", 5);
+  AtomicFileWriter second(Sys("plain.txt"));
+  second.Write("second", 6);
+  RemoveStaleReplacements(Sys("plain.txt"));
+  first.Commit();
+  EXPECT_EQ(Slurp(dir_.path() / "plain.txt"), "first");
+  second.Commit();
+  EXPECT_EQ(Slurp(dir_.path() / "plain.txt"), "second");
 }
 
 TEST_F(GuardedFilesTest, MakeFolderCreatesNestedFoldersAndRefusesFiles) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -192,17 +193,20 @@ TEST_F(DataFilesTest, CardKilledWhileWrittenIsEitherOldOrNew) {
   };
   // How long a whole write takes here (sanitizers slow it down): the kills
   // are spread over that time and a little beyond.
-  reset();
-  const auto start = std::chrono::steady_clock::now();
-  write_in_child(std::nullopt);
-  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-  ASSERT_EQ(ReadMemoryCard(path, "key", false), new_data);
+  std::chrono::microseconds whole{0};
+  for (int run = 0; run < 2; ++run) {
+    reset();
+    const auto start = std::chrono::steady_clock::now();
+    write_in_child(std::nullopt);
+    whole = std::max(whole, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+    ASSERT_EQ(ReadMemoryCard(path, "key", false), new_data);
+  }
 
   constexpr int kAttempts = 40;
   int old_seen = 0, new_seen = 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     reset();
-    write_in_child(whole * 2 * attempt / kAttempts);
+    write_in_child(whole * 3 * attempt / kAttempts);
     const std::string data = ReadMemoryCard(path, "key", false);
     ASSERT_TRUE(data == old_data || data == new_data) << "attempt " << attempt << ": " << data.size() << " bytes";
     (data == old_data ? old_seen : new_seen)++;
@@ -210,6 +214,8 @@ TEST_F(DataFilesTest, CardKilledWhileWrittenIsEitherOldOrNew) {
   }
   WriteMemoryCard(path, "key", "final", false);
   EXPECT_EQ(EntryCount(), 1u);
+  RecordProperty("old_cards", old_seen);
+  RecordProperty("new_cards", new_seen);
   // Both outcomes happen, or the kills did not land mid-write.
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 0);

@@ -1,0 +1,104 @@
+#include "app/song_playback.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+#include "app/source_file.h"
+#include "platform/headless_audio_output.h"
+#include "platform/host_files.h"
+#include "platform/sdl_audio_output.h"
+#include "platform/system_directory.h"
+#include "platform/text_encoding.h"
+#include "platform/wav_recorder.h"
+#include "sound/quorvex.h"
+
+namespace zarvo::app {
+namespace {
+
+// Ctrl-C ends the playback early, and the recording is still finished.
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int) { interrupted.store(true); }
+
+// The headless card without a time limit stops a song that never ends here.
+constexpr double kHeadlessLimitSeconds = 600;
+
+bool AllVoicesStopped(const TQuorvex& player) {
+  for (int v = 0; v < TEnveloper::kVoices; ++v) {
+    if (player.Synth().VoiceAt(v).state != TEnveloper::kStopped) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int PlaySong(const SongPlayback& playback) {
+  std::unique_ptr<WavRecorder> recorder;
+  if (!playback.record.empty()) {
+    try {
+      recorder = std::make_unique<WavRecorder>(SystemPathFromHost(playback.record));
+    } catch (const EFileError& e) {
+      Complain("zarvo mml: %s", Cp932ToUtf8(e.what()).c_str());
+      return kNothingDone;
+    }
+  }
+  std::unique_ptr<AudioOutput> output;
+  HeadlessAudioOutput* virtual_card = nullptr;
+  if (playback.headless) {
+    auto card = std::make_unique<HeadlessAudioOutput>(recorder.get());
+    virtual_card = card.get();
+    output = std::move(card);
+  } else {
+    output = std::make_unique<SdlAudioOutput>(recorder.get());
+  }
+
+  int status = 0;
+  {
+    TQuorvex player(*output);
+    const std::string tones = SystemPathFromHost(FindSystemDirectory("", ZARVO_DEFAULT_SYSTEM_DIR)) + "\\tones.wdt";
+    if (FileExists(tones)) {
+      try {
+        player.LoadTones(tones);
+      } catch (const EFileError& e) {
+        Complain("zarvo mml: %s", Cp932ToUtf8(e.what()).c_str());
+      }
+    }
+    player.LoadSongBytes(playback.song, SystemPathFromHost(playback.sample_folder));
+    if (player.Play() == TQuorvex::kOutputFailed) {
+      Complain("zarvo mml: no sound card: %s", output->Failure().c_str());
+      status = kNothingDone;
+    } else {
+      const auto previous = std::signal(SIGINT, OnInterrupt);
+      const double limit = playback.seconds.value_or(playback.headless ? kHeadlessLimitSeconds : 1e12);
+      const auto limit_samples = static_cast<std::uint64_t>(limit * AudioOutput::kSampleRate);
+      // Once every voice has stopped, the card still has one ring of
+      // written sound to play.
+      std::optional<std::uint64_t> end_at;
+      while (!interrupted.load() && output->PlayedSamples() < limit_samples &&
+             !(end_at && output->PlayedSamples() >= *end_at)) {
+        if (virtual_card) {
+          virtual_card->AdvanceFrame();
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        player.Tick();
+        if (!end_at && AllVoicesStopped(player)) {
+          end_at = output->PlayedSamples() + static_cast<std::uint64_t>(player.Synth().ActiveBufferLength());
+        }
+      }
+      std::signal(SIGINT, previous);
+      player.SetOutput(false);
+    }
+  }
+  output.reset();
+  if (recorder && !recorder->Finish()) {
+    Complain("zarvo mml: %s", recorder->Failure().c_str());
+    status = kNothingDone;
+  }
+  return status;
+}
+
+}  // namespace zarvo::app

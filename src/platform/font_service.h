@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/coverage_mask.h"
+
+namespace zarvo {
+
+class FontFaces;
+
+struct FontStyle {
+  bool bold = false, italic = false, underline = false;
+  friend bool operator==(const FontStyle&, const FontStyle&) = default;
+};
+
+struct TextExtent {
+  int width = 0, height = 0;
+  friend bool operator==(const TextExtent&, const TextExtent&) = default;
+};
+
+// Rasterises lines of CP932 text into coverage masks (through SDL2_ttf and
+// fontconfig; no display needed, so a headless run draws the same text as a
+// window).  Sizes are in points on a 96-dpi screen, as the games' own canvas
+// measured them, and are kept within 1..kMaxPointSize; a line is cut at
+// kMaxLineWidth pixels.  Bytes that are not CP932 show as replacement
+// characters; a face this machine does not have is the default face.
+//
+// Rendered lines are kept (by face, size, style and text; the least recently
+// used are dropped beyond the bounds), so text drawn again every frame is
+// not rasterised again.
+class FontService {
+ public:
+  static constexpr int kMaxPointSize = 256;
+  static constexpr int kMaxLineWidth = 16384;
+
+  // Throws EPlatformError when the machine has no font.
+  explicit FontService(size_t max_cached_lines = 1024, size_t max_cached_bytes = 64u << 20);
+  ~FontService();
+  FontService(const FontService&) = delete;
+  FontService& operator=(const FontService&) = delete;
+
+  // An empty face name is the default face.  Masks have pitch = width; the
+  // mask of an empty text has width 0 and the font's line height.
+  std::shared_ptr<const CoverageMask> Render(std::string_view cp932_face, int point_size, FontStyle style,
+                                             std::string_view cp932_text);
+  // The size of the rendered line.
+  TextExtent Extent(std::string_view cp932_face, int point_size, FontStyle style, std::string_view cp932_text);
+
+  // The file a face name resolves to (after the fallback to the default).
+  std::string FontFileOf(std::string_view cp932_face);
+
+  // Lines rasterised so far (not served from the cache).
+  uint64_t RasterisedLines() const { return rasterised_; }
+
+ private:
+  struct OpenFonts;
+  std::shared_ptr<const CoverageMask> Rasterise(std::string_view cp932_face, int point_size, FontStyle style,
+                                                std::string_view cp932_text);
+
+  std::unique_ptr<FontFaces> faces_;
+  std::unique_ptr<OpenFonts> fonts_;
+
+  struct CachedLine {
+    std::string key;
+    std::shared_ptr<const CoverageMask> mask;
+  };
+  std::list<CachedLine> lines_;  // most recently used first
+  std::unordered_map<std::string_view, std::list<CachedLine>::iterator> index_;
+  size_t max_lines_, max_bytes_, cached_bytes_ = 0;
+  uint64_t rasterised_ = 0;
+};
+
+}  // namespace zarvo
