@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)quiet;
   try {
     Surface image = Surface::FromImage(DecodeBmp(std::string_view(reinterpret_cast<const char*>(data), size)));
+    // A few bytes of run-length data can make a picture of millions of
+    // pixels: decoding it is the test, drawing and cutting it only slow.
+    if (static_cast<std::int64_t>(image.width()) * image.height() > (1 << 20)) return 0;
     Surface target = Surface::Create(64, 48);
     const std::uint32_t key = image.row(0)[0];
     Blit(target, -3, 5, image, {1, 1, image.width(), image.height()}, {.colour_key = key, .mirror = true, .alpha = 200});

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/command.h"
+#include "app/player.h"
+#include "app/player_options.h"
 #include "app/source_file.h"
 #include "platform/text_encoding.h"
 
@@ -15,7 +17,16 @@ namespace {
 void PrintVersion() { std::printf("Zarvo Player %s (runs games of the Zarvo System 1.09)\n", ZARVO_VERSION); }
 
 void PrintHelp() {
-  std::printf("Usage: zarvo COMMAND [ARGS...]\n       zarvo --version | --help\n\nCommands:\n");
+  std::printf(
+      "Usage: zarvo [OPTIONS] [PROJECT_DIR | PAGE.cmml]   play a game\n"
+      "       zarvo COMMAND [ARGS...]\n"
+      "       zarvo --version | --help\n\n"
+      "Without a project or page, the system folder's Usr project plays.  A project\n"
+      "folder plays the page its default.zarvoprj names as mainPage, else its first\n"
+      "*.cmml page.  F12 saves a screenshot, F11 toggles full screen.\n\n"
+      "Options of a play run:\n");
+  zarvo::app::PrintPlayerOptions();
+  std::printf("\nCommands:\n");
   for (const auto& c : zarvo::app::Commands()) {
     std::string head = std::string(c.name) + " " + c.synopsis;
     std::printf("  %-32s %s\n", head.c_str(), c.summary);
@@ -24,26 +35,26 @@ void PrintHelp() {
       "\nOptions:\n"
       "  --version                        print the player's version and exit\n"
       "  --help                           print this help and exit\n"
-      "\nExit status: 0 done, 1 the input has a fault, 2 run-time error (eval),\n"
-      "3 nothing done (bad arguments, a FILE that cannot be read, no kernel, no\n"
-      "memory for the VM), 4 stopped by a fault of the player itself,\n"
-      "130 interrupted (Ctrl-C), 143 terminated.\n");
+      "\nExit status: 0 done (a play run: the window was closed or the frames ran),\n"
+      "1 the input has a fault, 2 run-time error (eval), 3 nothing done (bad\n"
+      "arguments, a project or FILE that cannot be read, no kernel, no display,\n"
+      "no memory for the VM), 4 stopped by a fault of the player itself,\n"
+      "130 interrupted (Ctrl-C), 143 terminated (eval).\n");
 }
 
 // Runs one command so that nothing escapes it: an exception that no layer
 // below handled ends the run with one line on stderr and a status that says
 // what kind of stop it was, never with an abort that loses what was printed.
-int RunCommand(const zarvo::app::Command& c, const std::vector<std::string>& args) {
+int RunGuarded(const char* name, int (*run)(const std::vector<std::string>&), const std::vector<std::string>& args) {
   try {
-    return c.run(args);
+    return run(args);
   } catch (const std::bad_alloc&) {
-    zarvo::app::Complain("zarvo %s: out of memory: the host refused the memory the player needs", c.name);
+    zarvo::app::Complain("zarvo %s: out of memory: the host refused the memory the player needs", name);
     return zarvo::app::kNothingDone;
   } catch (const std::exception& e) {
-    zarvo::app::Complain("zarvo %s: stopped by an internal fault: %s", c.name,
-                         zarvo::Cp932ToUtf8(e.what()).c_str());
+    zarvo::app::Complain("zarvo %s: stopped by an internal fault: %s", name, zarvo::Cp932ToUtf8(e.what()).c_str());
   } catch (...) {
-    zarvo::app::Complain("zarvo %s: stopped by an internal fault", c.name);
+    zarvo::app::Complain("zarvo %s: stopped by an internal fault", name);
   }
   return zarvo::app::kInternalFault;
 }
@@ -52,24 +63,27 @@ int RunCommand(const zarvo::app::Command& c, const std::vector<std::string>& arg
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    PrintHelp();
-    return zarvo::app::kNothingDone;
-  }
-  const std::string& first = args[0];
-  if (first == "--version") {
-    PrintVersion();
-    return 0;
-  }
-  if (first == "--help" || first == "-h") {
-    PrintHelp();
-    return 0;
-  }
-  for (const auto& c : zarvo::app::Commands()) {
-    if (first == c.name) {
-      return RunCommand(c, std::vector<std::string>(args.begin() + 1, args.end()));
+  if (!args.empty()) {
+    const std::string& first = args[0];
+    if (first == "--version") {
+      PrintVersion();
+      return 0;
+    }
+    if (first == "--help" || first == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    for (const auto& c : zarvo::app::Commands()) {
+      if (first == c.name) {
+        return RunGuarded(c.name, c.run, std::vector<std::string>(args.begin() + 1, args.end()));
+      }
     }
   }
-  zarvo::app::Complain("zarvo: unknown command or option '%s' (try 'zarvo --help')", first.c_str());
-  return zarvo::app::kNothingDone;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      PrintHelp();
+      return 0;
+    }
+  }
+  return RunGuarded("play", zarvo::app::RunPlayer, args);
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform_error.h"
@@ -12,6 +13,13 @@ SdlSubsystem::SdlSubsystem(Part part) : flags_(part == kVideo ? SDL_INIT_VIDEO :
   if (part == kJoystick) {
     // Scripts poll the joystick whether or not the window has the focus.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  }
+  if (part == kVideo && !std::getenv("SDL_VIDEODRIVER")) {
+    // Without a display SDL would fall back by itself to a driver that
+    // shows nothing; a player asked for a window must say there is none
+    // instead of playing unseen.  A driver named in SDL_VIDEODRIVER (the
+    // tests' "dummy") is taken as asked.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
   }
   if (SDL_InitSubSystem(flags_) != 0) {
     std::string reason = SDL_GetError();

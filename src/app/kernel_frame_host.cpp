@@ -1,0 +1,87 @@
+#include "app/kernel_frame_host.h"
+
+#include <algorithm>
+
+#include "platform/game_window.h"
+#include "platform/png_codec.h"
+#include "platform/time_sections.h"
+#include "res/resource.h"
+#include "vm/instance_pool.h"
+#include "vm/interpreter_state.h"
+#include "vm/process.h"
+#include "vm/vm_counters.h"
+
+namespace zarvo::app {
+namespace {
+
+constexpr std::int32_t kSectionPresent = 49;
+constexpr std::int32_t kSectionBackground = 50;
+
+// A global's value as an integer; 0 when the tree has no such global.
+std::int32_t GlobalInt(std::string_view name) {
+  const Value* cell = GlobalValueCell(name);
+  return cell ? ToInt(*cell) : 0;
+}
+
+}  // namespace
+
+KernelFrameHost::KernelFrameHost(GameWindow& window)
+    : window_(window), surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {}
+
+KernelFrameHost::~KernelFrameHost() { StopRootProcess(); }
+
+void KernelFrameHost::StartRootProcess(TRTTI& cls) {
+  root_ = TProcess::Create(NewInstance(&cls), "");
+}
+
+void KernelFrameHost::StopRootProcess() { root_.reset(); }
+
+void KernelFrameHost::ClientResized() {
+  const int w = window_.ClientWidth(), h = window_.ClientHeight();
+  if (w <= surface_.width() && h <= surface_.height()) return;
+  Surface grown = Surface::Create(std::max(surface_.width(), w + kSurfaceSlack),
+                                  std::max(surface_.height(), h + kSurfaceSlack));
+  surface_ = std::move(grown);
+}
+
+std::string KernelFrameHost::ScreenPng() const {
+  return EncodePng(surface_.pixels(), std::min(window_.ClientWidth(), surface_.width()),
+                   std::min(window_.ClientHeight(), surface_.height()), surface_.pitch());
+}
+
+bool KernelFrameHost::HasRootProcess() const { return root_ && !root_->halted && root_->frame; }
+
+void KernelFrameHost::SetDoDraw(int value) {
+  if (Value* cell = GlobalValueCell("$_doDraw")) SetInt(cell, value);
+}
+
+void KernelFrameHost::RunRootProcess() {
+  if (HasRootProcess()) root_->Run(kStandardBudget);
+}
+
+bool KernelFrameHost::Preempted() const { return Interpreter().preempted; }
+void KernelFrameHost::ClearPreempted() { Interpreter().preempted = false; }
+
+void KernelFrameHost::DrawAll() {
+  const int w = std::min(window_.ClientWidth(), surface_.width());
+  const int h = std::min(window_.ClientHeight(), surface_.height());
+  {
+    TimeSection background(kSectionBackground);
+    // 0x00BBGGRR, as every colour scripts name; the top byte is not a colour.
+    const std::uint32_t colour = static_cast<std::uint32_t>(GlobalInt("$bgcolor")) & 0x00FFFFFFu;
+    for (int y = 0; y < h; ++y) std::fill_n(surface_.row(y), w, colour);
+  }
+  TimeSection present(kSectionPresent);
+  window_.Present(surface_.pixels(), w, h, surface_.pitch());
+}
+
+bool KernelFrameHost::ApplicationActive() const { return window_.Active(); }
+
+FrameLoopCounters KernelFrameHost::Counters() const {
+  FrameLoopCounters c;
+  c.memory_blocks = static_cast<std::uint32_t>(VmMemoryBlocks());
+  c.processes = root_ ? 1u : 0u;
+  return c;
+}
+
+}  // namespace zarvo::app

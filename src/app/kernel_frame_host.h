@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "screen/frame_loop.h"
+#include "screen/surface.h"
+
+namespace zarvo {
+class GameWindow;
+class TProcess;
+class TRTTI;
+}  // namespace zarvo
+
+namespace zarvo::app {
+
+// The frame loop's host in the player: the root process of the booted
+// kernel's page, the globals the loop writes, and the screen (the
+// off-screen surface presented through the game window).
+class KernelFrameHost final : public FrameLoopHost {
+ public:
+  // How much the off-screen surface grows past a window that outgrew it,
+  // so dragging a border does not reallocate it on every step.
+  static constexpr int kSurfaceSlack = 50;
+
+  explicit KernelFrameHost(GameWindow& window);
+  ~KernelFrameHost() override;
+
+  // Starts the root process on a new instance of the class: its top-level
+  // statements run, one slice per frame.
+  void StartRootProcess(TRTTI& cls);
+  // Ends the root process (before the kernel goes).
+  void StopRootProcess();
+
+  // The window's client size changed: the surface grows to hold it, never shrinks.
+  void ClientResized();
+  // The screen picture: the surface's client rectangle.
+  const Surface& Screen() const { return surface_; }
+  // Encodes the screen picture as PNG.
+  std::string ScreenPng() const;
+
+  bool AutoRun() const override { return true; }
+  bool HasRootProcess() const override;
+  void SetDoDraw(int value) override;
+  void ClearSprites() override {}
+  void RunRootProcess() override;
+  bool Preempted() const override;
+  void ClearPreempted() override;
+  void TickSequencer() override {}
+  void DrawAll() override;
+  bool DrawingDisabled() const override { return drawing_disabled_; }
+  void DisableDrawing() override { drawing_disabled_ = true; }
+  // The window was painted again: drawing may resume.
+  void EnableDrawing() { drawing_disabled_ = false; }
+  bool ApplicationActive() const override;
+  void ServePendingPage() override {}
+  FrameLoopCounters Counters() const override;
+
+ private:
+  GameWindow& window_;
+  Surface surface_;
+  std::unique_ptr<TProcess> root_;
+  bool drawing_disabled_ = false;
+};
+
+}  // namespace zarvo::app

@@ -1,0 +1,257 @@
+#include "app/player.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/kernel_frame_host.h"
+#include "app/page_loader.h"
+#include "app/source_file.h"
+#include "kernel/kernel_boot.h"
+#include "platform/clock.h"
+#include "platform/game_window.h"
+#include "platform/headless_audio_output.h"
+#include "platform/host_files.h"
+#include "platform/input_state.h"
+#include "platform/messages.h"
+#include "platform/platform_error.h"
+#include "platform/scripted_input.h"
+#include "platform/scripted_input_state.h"
+#include "platform/system_directory.h"
+#include "platform/text_encoding.h"
+#include "platform/virtual_keys.h"
+#include "res/path_text.h"
+#include "res/resource.h"
+#include "screen/frame_loop.h"
+#include "tools/time_analyzer.h"
+
+namespace zarvo::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDefaultCaption = "Zarvo System";
+
+std::string SystemPathOf(const fs::path& host) {
+  std::error_code ec;
+  return SystemPathFromHost(fs::absolute(host, ec).lexically_normal().string());
+}
+
+// Whether a file can be written at the path; a file that was not there is
+// not left behind.  Asked before the game runs, so a run of many frames is
+// not lost to a typing error in the path.
+bool CanWrite(const std::string& host_path, std::string& reason) {
+  std::error_code ec;
+  const bool existed = fs::exists(host_path, ec);
+  if (fs::is_directory(host_path, ec)) {
+    reason = "is a folder";
+    return false;
+  }
+  errno = 0;
+  { std::ofstream probe(host_path, std::ios::app | std::ios::binary);
+    if (!probe) {
+      reason = errno ? std::strerror(errno) : "cannot be opened";
+      return false;
+    }
+  }
+  if (!existed) fs::remove(host_path, ec);
+  return true;
+}
+
+}  // namespace
+
+Player::Player(PlayerOptions options) : options_(std::move(options)) {}
+
+Player::~Player() {
+  // The root process and the page's objects go before the kernel that
+  // holds their classes.
+  loop_.reset();
+  host_.reset();
+  kernel_.reset();
+  if (profile_) SetTimeSections(nullptr);
+  SetMessageHandler(nullptr);
+}
+
+int Player::Run() {
+  MessageHandler old_log;
+  if (options_.log) {
+    old_log = SetLogHandler([](std::string_view line) { Complain("%s", Cp932ToUtf8(line).c_str()); });
+  }
+  const bool started = StartUp();
+  if (started) Loop();
+  if (started && !options_.screenshot.empty()) SaveScreenshot(options_.screenshot, false);
+  if (profile_) {
+    std::fflush(stdout);
+    std::fputs(Cp932ToUtf8(FormatTimeTable(profile_->Report())).c_str(), stderr);
+  }
+  std::fflush(stdout);
+  if (options_.log) SetLogHandler(old_log);
+  return started ? 0 : kNothingDone;
+}
+
+bool Player::StartUp() {
+  // Everything a typing error in the command line can spoil is checked
+  // before a window opens.
+  if (!options_.input.empty()) {
+    try {
+      std::vector<ScriptedEvent> events = LoadScriptedInput(options_.input);
+      input_ = std::make_unique<ScriptedInputState>(std::move(events), OpenNoInput());
+    } catch (const std::exception& e) {
+      Complain("%s", e.what());
+      return false;
+    }
+  }
+  if (!options_.screenshot.empty()) {
+    std::string reason;
+    if (!CanWrite(options_.screenshot, reason)) {
+      Complain("zarvo: --screenshot %s: %s", options_.screenshot.c_str(), reason.c_str());
+      return false;
+    }
+  }
+  const std::string system_host = FindSystemDirectory(options_.system, ZARVO_DEFAULT_SYSTEM_DIR);
+  const std::string system_dir = SystemPathOf(system_host);
+  if (!FileExists(ResolvePath(kKernelResourcePath, system_dir))) {
+    Complain("zarvo: %s is no system folder: Kernel/resource.zarvores is missing", system_host.c_str());
+    return false;
+  }
+  const std::string target = options_.target.empty() ? (fs::path(system_host) / "Usr").string() : options_.target;
+  std::optional<std::string> page = FindPageFile(target);
+  if (!page) return false;
+
+  WindowOptions window_options;
+  window_options.cp932_caption = kDefaultCaption;
+  if (options_.headless) {
+    window_ = OpenHeadlessWindow(window_options);
+    auto clock = std::make_unique<VirtualClock>();
+    virtual_clock_ = clock.get();
+    clock_ = std::move(clock);
+    audio_ = std::make_unique<HeadlessAudioOutput>();
+  } else {
+    try {
+      window_ = OpenSdlWindow(window_options);
+    } catch (const EPlatformError& e) {
+      Complain("zarvo: %s", e.what());
+      return false;
+    }
+    clock_ = OpenSteadyClock();
+  }
+  GameWindow* window = window_.get();
+  SetMessageHandler([window](std::string_view text) { window->ShowMessageBox(text); });
+  if (options_.profile) {
+    // Real time even when headless: the profile is about what the work
+    // costs, which the virtual clock does not see.
+    profile_clock_ = OpenSteadyClock();
+    Clock* clock = profile_clock_.get();
+    profile_ = std::make_unique<TTimeAnalyzer>([clock] { return clock->TickMs(); });
+    SetTimeSections(profile_.get());
+    profile_->Reset();
+  }
+
+  flags_.booting = true;
+  try {
+    kernel_ = std::make_unique<TKernel>(system_dir);
+  } catch (const EBootError& e) {
+    Complain("zarvo: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
+    return false;
+  }
+  for (auto [name, value] : {std::pair{"$screenWidth", window_->ClientWidth()},
+                             std::pair{"$screenHeight", window_->ClientHeight()}}) {
+    if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
+  }
+  TRTTI* main_class = nullptr;
+  try {
+    main_class = LoadPage(*page);
+  } catch (const std::exception& e) {
+    Complain("zarvo: %s: %s", page->c_str(), Cp932ToUtf8(e.what()).c_str());
+    return false;
+  }
+  host_ = std::make_unique<KernelFrameHost>(*window_);
+  if (main_class) host_->StartRootProcess(*main_class);
+  flags_.booting = false;
+  flags_.booted = true;
+  flags_.no_page_running = false;
+
+  window_->Show();
+  start_ms_ = clock_->NowMs();
+  loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
+  return true;
+}
+
+long Player::FramesDone() const {
+  if (virtual_clock_) return passes_;
+  // A window counts the frames that ran; once the game has ended, the time.
+  const long elapsed = static_cast<long>((clock_->NowMs() - start_ms_) / FrameLoop::kFrameMs);
+  return host_->HasRootProcess() ? static_cast<long>(loop_->FrameCount()) : elapsed;
+}
+
+void Player::HandleEvent(const WindowEvent& event) {
+  switch (event.kind) {
+    case WindowEvent::Kind::kResized:
+      host_->ClientResized();
+      break;
+    case WindowEvent::Kind::kExposed:
+      host_->EnableDrawing();
+      break;
+    case WindowEvent::Kind::kKeyDown:
+      if (event.key == vk::kF12 && !event.repeat) {
+        SaveScreenshot("zarvo-screenshot-" + std::to_string(++screenshots_) + ".png", true);
+      } else if (event.key == vk::kF11 && !event.repeat) {
+        window_->SetFullScreen(!window_->FullScreen());
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Player::Loop() {
+  WindowEvent event;
+  for (;;) {
+    while (window_->PollEvent(event)) HandleEvent(event);
+    if (window_->CloseRequested()) return;
+    if (options_.frames > 0 && FramesDone() >= options_.frames) return;
+
+    if (input_) {
+      for (const WindowEvent& e : input_->AdvanceTo(static_cast<int>(FramesDone() + 1))) window_->PostEvent(e);
+      while (window_->PollEvent(event)) HandleEvent(event);
+      if (window_->CloseRequested()) return;
+    }
+    if (virtual_clock_) {
+      // Every pass sees one frame more: the same run on every machine.
+      virtual_clock_->AdvanceFrame();
+      audio_->AdvanceFrame();
+      ++passes_;
+      loop_->Pass();
+      // A game that has ended and can get no more input is over.
+      if (options_.frames == 0 && !host_->HasRootProcess() && (!input_ || input_->Finished())) return;
+    } else {
+      loop_->Pass();
+      if (loop_->FramesRunLastPass() == 0) {
+        // Nothing was due: wait for an event or the next frame instead of
+        // spinning a core.
+        const double wait = loop_->NextFrameDueMs() - clock_->NowMs();
+        if (wait > 0 && window_->WaitEvent(event, static_cast<int>(std::ceil(wait)))) HandleEvent(event);
+      }
+    }
+  }
+}
+
+void Player::SaveScreenshot(const std::string& host_path, bool announce) {
+  try {
+    WriteWholeFile(SystemPathOf(host_path), host_->ScreenPng());
+    if (announce) Complain("zarvo: screenshot saved: %s", host_path.c_str());
+  } catch (const std::exception& e) {
+    Complain("zarvo: screenshot %s: %s", host_path.c_str(), Cp932ToUtf8(e.what()).c_str());
+  }
+}
+
+int RunPlayer(const std::vector<std::string>& args) {
+  std::optional<PlayerOptions> options = ParsePlayerOptions(args);
+  if (!options) return kNothingDone;
+  return Player(std::move(*options)).Run();
+}
+
+}  // namespace zarvo::app

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/player_options.h"
+#include "screen/run_flags.h"
+
+namespace zarvo {
+class Clock;
+class FrameLoop;
+class GameWindow;
+class HeadlessAudioOutput;
+class ScriptedInputState;
+class TKernel;
+class TTimeAnalyzer;
+class VirtualClock;
+struct WindowEvent;
+}  // namespace zarvo
+
+namespace zarvo::app {
+
+class KernelFrameHost;
+
+// The player: owns the subsystems of one play run and wires them in their
+// start-up order (scripted input, window, clock, kernel boot, page, frame
+// loop), then runs the event loop until the window closes or the frames
+// asked for have run.  The members go in the reverse order.
+class Player {
+ public:
+  explicit Player(PlayerOptions options);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // The exit status: 0 played, 3 nothing could be played (one line on
+  // stderr says why).
+  int Run();
+
+ private:
+  bool StartUp();
+  void Loop();
+  void HandleEvent(const WindowEvent& event);
+  void SaveScreenshot(const std::string& host_path, bool announce);
+  // Frames that count towards --frames so far.
+  long FramesDone() const;
+
+  PlayerOptions options_;
+  RunFlags flags_;
+  std::unique_ptr<ScriptedInputState> input_;
+  std::unique_ptr<GameWindow> window_;
+  std::unique_ptr<Clock> clock_;
+  VirtualClock* virtual_clock_ = nullptr;  // the clock, when headless
+  std::unique_ptr<HeadlessAudioOutput> audio_;
+  std::unique_ptr<Clock> profile_clock_;
+  std::unique_ptr<TTimeAnalyzer> profile_;
+  std::unique_ptr<TKernel> kernel_;
+  std::unique_ptr<KernelFrameHost> host_;
+  std::unique_ptr<FrameLoop> loop_;
+  double start_ms_ = 0;
+  long passes_ = 0;
+  int screenshots_ = 0;
+};
+
+// zarvo [OPTIONS] [PROJECT_DIR | PAGE.cmml]
+int RunPlayer(const std::vector<std::string>& args);
+
+}  // namespace zarvo::app
