@@ -11,6 +11,7 @@
 #include "app/page_loader.h"
 #include "app/source_file.h"
 #include "kernel/kernel_boot.h"
+#include "kernel/window_natives.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
 #include "platform/headless_audio_output.h"
@@ -70,6 +71,7 @@ Player::~Player() {
   // holds their classes.
   loop_.reset();
   host_.reset();
+  SetScriptWindow(nullptr);
   kernel_.reset();
   if (profile_) SetTimeSections(nullptr);
   SetMessageHandler(nullptr);
@@ -157,10 +159,8 @@ bool Player::StartUp() {
     Complain("zarvo: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
     return false;
   }
-  for (auto [name, value] : {std::pair{"$screenWidth", window_->ClientWidth()},
-                             std::pair{"$screenHeight", window_->ClientHeight()}}) {
-    if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
-  }
+  WriteScreenSize();
+  SetScriptWindow(window_.get());
   TRTTI* main_class = nullptr;
   try {
     main_class = LoadPage(*page);
@@ -180,6 +180,13 @@ bool Player::StartUp() {
   return true;
 }
 
+void Player::WriteScreenSize() {
+  for (auto [name, value] : {std::pair{"$screenWidth", window_->ClientWidth()},
+                             std::pair{"$screenHeight", window_->ClientHeight()}}) {
+    if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
+  }
+}
+
 long Player::FramesDone() const {
   if (virtual_clock_) return passes_;
   // A window counts the frames that ran; once the game has ended, the time.
@@ -191,6 +198,7 @@ void Player::HandleEvent(const WindowEvent& event) {
   switch (event.kind) {
     case WindowEvent::Kind::kResized:
       host_->ClientResized();
+      if (FollowWindowSize()) WriteScreenSize();
       break;
     case WindowEvent::Kind::kExposed:
       host_->EnableDrawing();

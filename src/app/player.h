@@ -42,6 +42,8 @@ class Player {
   bool StartUp();
   void Loop();
   void HandleEvent(const WindowEvent& event);
+  // $screenWidth and $screenHeight from the window's client size.
+  void WriteScreenSize();
   void SaveScreenshot(const std::string& host_path, bool announce);
   // Frames that count towards --frames so far.
   long FramesDone() const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vm/core_natives.h"
+#include "kernel/window_natives.h"
 #include "vm/file_natives.h"
 
 namespace zarvo {
@@ -101,6 +102,8 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
+    const auto window = WindowNatives();
+    v.insert(v.end(), window.begin(), window.end());
     return v;
   }();
   return all;
