@@ -180,6 +180,16 @@ bool Player::StartUp() {
   return true;
 }
 
+std::string Player::NextScreenshotName() {
+  // Never over a picture an earlier run saved.
+  std::error_code ec;
+  std::string name;
+  do {
+    name = "zarvo-screenshot-" + std::to_string(++screenshots_) + ".png";
+  } while (fs::exists(name, ec));
+  return name;
+}
+
 void Player::WriteScreenSize() {
   for (auto [name, value] : {std::pair{"$screenWidth", window_->ClientWidth()},
                              std::pair{"$screenHeight", window_->ClientHeight()}}) {
@@ -205,7 +215,7 @@ void Player::HandleEvent(const WindowEvent& event) {
       break;
     case WindowEvent::Kind::kKeyDown:
       if (event.key == vk::kF12 && !event.repeat) {
-        SaveScreenshot("zarvo-screenshot-" + std::to_string(++screenshots_) + ".png", true);
+        SaveScreenshot(NextScreenshotName(), true);
       } else if (event.key == vk::kF11 && !event.repeat) {
         window_->SetFullScreen(!window_->FullScreen());
       }
