@@ -6,6 +6,8 @@
 #include "platform/png_codec.h"
 #include "platform/time_sections.h"
 #include "res/resource.h"
+#include "screen/primitives.h"
+#include "screen/rect.h"
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
@@ -69,7 +71,7 @@ void KernelFrameHost::DrawAll() {
     TimeSection background(kSectionBackground);
     // 0x00BBGGRR, as every colour scripts name; the top byte is not a colour.
     const std::uint32_t colour = static_cast<std::uint32_t>(GlobalInt("$bgcolor")) & 0x00FFFFFFu;
-    for (int y = 0; y < h; ++y) std::fill_n(surface_.row(y), w, colour);
+    FillRect(surface_, Rect{0, 0, w, h}, colour);
   }
   TimeSection present(kSectionPresent);
   window_.Present(surface_.pixels(), w, h, surface_.pitch());

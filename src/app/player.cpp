@@ -11,6 +11,7 @@
 #include "app/page_loader.h"
 #include "app/source_file.h"
 #include "kernel/kernel_boot.h"
+#include "kernel/window_natives.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
 #include "platform/headless_audio_output.h"
@@ -71,6 +72,7 @@ Player::~Player() {
   // holds their classes.
   loop_.reset();
   host_.reset();
+  SetScriptWindow(nullptr);
   kernel_.reset();
   if (profile_) SetTimeSections(nullptr);
   SetMessageHandler(nullptr);
@@ -158,10 +160,8 @@ bool Player::StartUp() {
     Complain("zarvo: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
     return false;
   }
-  for (auto [name, value] : {std::pair{"$screenWidth", window_->ClientWidth()},
-                             std::pair{"$screenHeight", window_->ClientHeight()}}) {
-    if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
-  }
+  WriteScreenSize();
+  SetScriptWindow(window_.get());
   TRTTI* main_class = nullptr;
   try {
     main_class = LoadPage(*page);
@@ -181,6 +181,23 @@ bool Player::StartUp() {
   return true;
 }
 
+std::string Player::NextScreenshotName() {
+  // Never over a picture an earlier run saved.
+  std::error_code ec;
+  std::string name;
+  do {
+    name = "zarvo-screenshot-" + std::to_string(++screenshots_) + ".png";
+  } while (fs::exists(name, ec));
+  return name;
+}
+
+void Player::WriteScreenSize() {
+  for (auto [name, value] : {std::pair{"$screenWidth", window_->ClientWidth()},
+                             std::pair{"$screenHeight", window_->ClientHeight()}}) {
+    if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
+  }
+}
+
 long Player::FramesDone() const {
   if (virtual_clock_) return passes_;
   // A window counts the frames that ran; once the game has ended, the time.
@@ -192,13 +209,14 @@ void Player::HandleEvent(const WindowEvent& event) {
   switch (event.kind) {
     case WindowEvent::Kind::kResized:
       host_->ClientResized();
+      if (FollowWindowSize()) WriteScreenSize();
       break;
     case WindowEvent::Kind::kExposed:
       host_->EnableDrawing();
       break;
     case WindowEvent::Kind::kKeyDown:
       if (event.key == vk::kF12 && !event.repeat) {
-        SaveScreenshot("zarvo-screenshot-" + std::to_string(++screenshots_) + ".png", true);
+        SaveScreenshot(NextScreenshotName(), true);
       } else if (event.key == vk::kF11 && !event.repeat) {
         window_->SetFullScreen(!window_->FullScreen());
       }

@@ -42,6 +42,11 @@ class Player {
   bool StartUp();
   void Loop();
   void HandleEvent(const WindowEvent& event);
+  // The F12 screenshot's file: zarvo-screenshot-N.png in the current
+  // directory, N the first number not taken.
+  std::string NextScreenshotName();
+  // $screenWidth and $screenHeight from the window's client size.
+  void WriteScreenSize();
   void SaveScreenshot(const std::string& host_path, bool announce);
   // Frames that count towards --frames so far.
   long FramesDone() const;

@@ -1,0 +1,47 @@
+#include "kernel/window_natives.h"
+
+#include "platform/game_window.h"
+#include "res/resource.h"
+
+namespace zarvo {
+namespace {
+
+struct ScriptWindow {
+  GameWindow* window = nullptr;
+  bool follow = false;
+};
+
+ScriptWindow& Current() {
+  static ScriptWindow current;
+  return current;
+}
+
+void SetGlobalInt(std::string_view name, int value) {
+  if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
+}
+
+// _n_setSize(width, height, follow): the client area becomes width x height
+// (kept within what a window can be); the screen globals say so at once.
+void SetSize(Value* result, std::int32_t argc, std::int32_t) {
+  SetNull(result);
+  ScriptWindow& w = Current();
+  if (!w.window || argc < 2) return;
+  const int width = ClampClientSize(ToInt(*NativeArgument(result, 1)));
+  const int height = ClampClientSize(ToInt(*NativeArgument(result, 2)));
+  w.follow = argc >= 3 && ToInt(*NativeArgument(result, 3)) != 0;
+  w.window->SetClientSize(width, height);
+  SetGlobalInt("$screenWidth", width);
+  SetGlobalInt("$screenHeight", height);
+}
+
+constexpr NativeBinding kNatives[] = {
+    {"classes.scr.Window", "_n_setSize", SetSize},
+};
+
+}  // namespace
+
+void SetScriptWindow(GameWindow* window) { Current() = ScriptWindow{window, false}; }
+bool FollowWindowSize() { return Current().follow; }
+std::span<const NativeBinding> WindowNatives() { return kNatives; }
+
+}  // namespace zarvo
