@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include "app/source_file.h"
 #include "kernel/kernel_boot.h"
 #include "platform/host_files.h"
+#include "platform/interrupt_signals.h"
 #include "platform/messages.h"
 #include "platform/system_directory.h"
 #include "platform/terminal.h"
@@ -21,6 +25,7 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/resource_services.h"
+#include "vm/arena.h"
 #include "vm/evaluate.h"
 
 namespace zarvo::app {
@@ -32,27 +37,53 @@ struct EvalOptions {
   bool log = false;
   bool help = false;
   bool prompt = false;  // no FILE and no TEXT: the interactive prompt
+  std::int64_t max_instructions = 0;  // 0: no limit
+  std::size_t memory_limit = Arena::kDefaultLimit;
   std::optional<std::string> file;
   std::optional<std::string> text;
 };
 
 constexpr const char* kUsage =
-    "usage: zarvo eval [--system DIR] [--classes DIR] [--log] [FILE | - | -e TEXT | --interactive]";
+    "usage: zarvo eval [--system DIR] [--classes DIR] [--log] [--max-instructions N]\n"
+    "                  [--memory-limit BYTES] [FILE | - | -e TEXT | --interactive]";
 
 void PrintHelp() {
   std::printf(
       "%s\n\n"
       "Boots the kernel and runs the script as the top-level statements of a class\n"
       "of its own (start it with \"extends Object;\").  Exit status: 0 done,\n"
-      "1 compile error, 2 run-time error, 3 nothing run.  FILE \"-\" is standard\n"
+      "1 compile error, 2 run-time error or stopped by --max-instructions,\n"
+      "3 nothing run, 130/143 interrupted by SIGINT/SIGTERM (what was printed\n"
+      "before is kept).  FILE \"-\" is standard\n"
       "input.  Without FILE or TEXT on a terminal, an interactive prompt runs each\n"
       "statement as it is entered; globals ($name) persist between entries.\n\n"
       "  -e TEXT          the script itself instead of a FILE\n"
       "  --interactive    the prompt even when standard input is no terminal\n"
       "  --classes DIR    make every DIR/*.zarvo a class named after its file first\n"
+      "                   (files whose names are no class names are skipped)\n"
+      "  --max-instructions N\n"
+      "                   stop the script after about N instructions (default: no limit)\n"
+      "  --memory-limit BYTES\n"
+      "                   the most memory the VM's objects may take, with K, M or G\n"
+      "                   for KiB, MiB, GiB (default 2G, at most 4G)\n"
       "  --system DIR     the system folder (holding Kernel/)\n"
       "  --log            write the system log to stderr\n",
       kUsage);
+}
+
+// "N", "NK", "NM" or "NG" in bytes, between 1 MiB and 4 GiB; nothing for
+// anything else.
+std::optional<std::size_t> ParseByteCount(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+  if (text.empty() || text[0] == '-' || errno != 0 || end == text.c_str()) return std::nullopt;
+  std::string unit(end);
+  int shift = unit.empty() ? 0 : unit == "K" || unit == "k" ? 10 : unit == "M" || unit == "m" ? 20 : unit == "G" || unit == "g" ? 30 : -1;
+  if (shift < 0 || n > (1ull << 32) >> shift) return std::nullopt;
+  std::size_t bytes = static_cast<std::size_t>(n) << shift;
+  if (bytes < (std::size_t{1} << 20)) return std::nullopt;
+  return bytes;
 }
 
 // Parses the arguments; prints the problem and answers nothing when they
@@ -70,6 +101,26 @@ std::optional<EvalOptions> ParseOptions(const std::vector<std::string>& args) {
       auto v = value(a.c_str());
       if (!v) return std::nullopt;
       (a == "--system" ? o.system : a == "--classes" ? o.classes : o.text.emplace()) = *v;
+    } else if (a == "--max-instructions") {
+      auto v = value(a.c_str());
+      if (!v) return std::nullopt;
+      char* end = nullptr;
+      errno = 0;
+      long long n = std::strtoll(v->c_str(), &end, 10);
+      if (v->empty() || *end != '\0' || errno != 0 || n <= 0) {
+        Complain("zarvo eval: --max-instructions needs a count above 0, not '%s'", v->c_str());
+        return std::nullopt;
+      }
+      o.max_instructions = n;
+    } else if (a == "--memory-limit") {
+      auto v = value(a.c_str());
+      if (!v) return std::nullopt;
+      auto bytes = ParseByteCount(*v);
+      if (!bytes) {
+        Complain("zarvo eval: --memory-limit needs a size such as 512M or 2G, not '%s'", v->c_str());
+        return std::nullopt;
+      }
+      o.memory_limit = *bytes;
     } else if (a == "--log") {
       o.log = true;
     } else if (a == "--interactive") {
@@ -100,6 +151,19 @@ std::string SystemPathOf(const std::string& host) {
   return SystemPathFromHost(std::filesystem::absolute(host, ec).lexically_normal().string());
 }
 
+// True when a file's stem can be a class's name: letters, digits and "_"
+// (and the bytes of double-byte characters), not starting with a digit.
+// Anything else (a dot, a slash, a backslash) would make a resource path
+// that reaches outside the list, and its cache file would be written
+// wherever that path leads.
+bool IsClassName(const std::string& name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b >= 0x80 || b == '_' || (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+  });
+}
+
 // Makes every DIR/*.zarvo a class of the list "usr", named after its file,
 // and initialises them all.  0 when they compiled, 1 when one did not (the
 // compiler has reported it), kNothingDone when DIR is no folder.
@@ -117,6 +181,11 @@ int LoadClasses(const std::string& host_dir) {
   std::sort(files.begin(), files.end());
   AttachResource("usr", std::make_unique<TResourceList>());
   for (const auto& f : files) {
+    if (!IsClassName(Utf8ToCp932(f.stem().string()))) {
+      Complain("zarvo eval: --classes %s: %s skipped: its name is no class name", host_dir.c_str(),
+               f.filename().string().c_str());
+      continue;
+    }
     CreateResource(SystemPathOf(f.string()), "usr." + Utf8ToCp932(f.stem().string()), ResourceKind::kClass);
   }
   try {
@@ -163,6 +232,11 @@ int RunEval(const std::vector<std::string>& args) {
     });
   }
   int status = kNothingDone;
+  EvaluationLimits& limits = EvaluationLimit();
+  limits.maxInstructions = o->max_instructions;
+  limits.stopRequested = [] { return PendingInterruptSignal() != 0; };
+  CatchInterruptSignals();
+  VmArena().SetLimit(o->memory_limit);
   try {
     // The script's data files live in the current directory's "files"
     // folder, as a game's live in its page's.
@@ -173,12 +247,17 @@ int RunEval(const std::vector<std::string>& args) {
       RunEvalPrompt();
     } else if (status == 0) {
       status = Evaluate(text, true);
+      if (limits.stopped && !PendingInterruptSignal()) {
+        Complain("zarvo eval: stopped after %lld instructions (--max-instructions)",
+                 static_cast<long long>(o->max_instructions));
+      }
     }
   } catch (const EBootError& e) {
     Complain("zarvo eval: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
   }
   if (o->log) SetLogHandler(old_log);
   std::fflush(stdout);
+  if (int signal = PendingInterruptSignal()) return InterruptExitStatus(signal);
   return status;
 }
 

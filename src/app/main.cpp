@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "app/player.h"
 #include "app/player_options.h"
 #include "app/source_file.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -34,7 +37,26 @@ void PrintHelp() {
       "  --help                           print this help and exit\n"
       "\nExit status: 0 done (a play run: the window was closed or the frames ran),\n"
       "1 the input has a fault, 2 run-time error (eval), 3 nothing done (bad\n"
-      "arguments, a project or FILE that cannot be read, no kernel, no display).\n");
+      "arguments, a project or FILE that cannot be read, no kernel, no display,\n"
+      "no memory for the VM), 4 stopped by a fault of the player itself,\n"
+      "130 interrupted (Ctrl-C), 143 terminated (eval).\n");
+}
+
+// Runs one command so that nothing escapes it: an exception that no layer
+// below handled ends the run with one line on stderr and a status that says
+// what kind of stop it was, never with an abort that loses what was printed.
+int RunGuarded(const char* name, int (*run)(const std::vector<std::string>&), const std::vector<std::string>& args) {
+  try {
+    return run(args);
+  } catch (const std::bad_alloc&) {
+    zarvo::app::Complain("zarvo %s: out of memory: the host refused the memory the player needs", name);
+    return zarvo::app::kNothingDone;
+  } catch (const std::exception& e) {
+    zarvo::app::Complain("zarvo %s: stopped by an internal fault: %s", name, zarvo::Cp932ToUtf8(e.what()).c_str());
+  } catch (...) {
+    zarvo::app::Complain("zarvo %s: stopped by an internal fault", name);
+  }
+  return zarvo::app::kInternalFault;
 }
 
 }  // namespace
@@ -53,7 +75,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& c : zarvo::app::Commands()) {
       if (first == c.name) {
-        return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+        return RunGuarded(c.name, c.run, std::vector<std::string>(args.begin() + 1, args.end()));
       }
     }
   }
@@ -63,5 +85,5 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  return zarvo::app::RunPlayer(args);
+  return RunGuarded("play", zarvo::app::RunPlayer, args);
 }

@@ -9,6 +9,9 @@ namespace zarvo::app {
 // Exit status of every command that did nothing: bad arguments, a FILE that
 // cannot be read, no kernel.  0, 1 and 2 are the commands' own results.
 inline constexpr int kNothingDone = 3;
+// Exit status of a run stopped by a fault of the player itself: an
+// exception that no layer handled, caught at the command's boundary.
+inline constexpr int kInternalFault = 4;
 
 // Writes one line (printf format, UTF-8) on stderr after flushing stdout, so
 // that with both streams on one terminal or file the line comes out after

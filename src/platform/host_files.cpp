@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/atomic_file_writer.h"
 #include "platform/cp932_text.h"
 #include "platform/text_encoding.h"
 
@@ -140,15 +141,10 @@ std::string ReadWholeFile(std::string_view system_path) {
   return data;
 }
 
-void WriteWholeFile(std::string_view system_path, std::string_view bytes) {
-  std::FILE* raw = std::fopen(HostPath(system_path).c_str(), "wb");
-  if (!raw) throw EFileError(FileErrorText(system_path, errno));
-  std::unique_ptr<std::FILE, FileCloser> f(raw);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), raw) != bytes.size()) {
-    throw EFileError(FileErrorText(system_path, errno ? errno : EIO));
-  }
-  if (std::fclose(f.release()) != 0) throw EFileError(FileErrorText(system_path, errno ? errno : EIO));
-}
+// Through the atomic writer: a crash leaves the old file or the new one,
+// and a link, FIFO or device in the file's place is refused, never written
+// through (a hostile folder could point one anywhere, or hang the player).
+void WriteWholeFile(std::string_view system_path, std::string_view bytes) { ReplaceFileAtomically(system_path, bytes); }
 
 std::optional<int64_t> FileModificationTime(std::string_view system_path) {
   struct stat st;

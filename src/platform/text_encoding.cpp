@@ -8,9 +8,13 @@
 namespace zarvo {
 namespace {
 
-// Converts with iconv, replacing what cannot be converted and carrying on.
+// How many bytes at `p` (of `left`) one unconvertible character spans.
+using BadLength = size_t (*)(const char* p, size_t left);
+
+// Converts with iconv in one pass, replacing each character that cannot be
+// converted and carrying on.
 std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, size_t bad_unit) {
+                    std::string_view replacement, BadLength bad_length) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::unique_ptr<void, int (*)(iconv_t)> guard(cd, iconv_close);
@@ -27,9 +31,11 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     out.append(buffer, dst - buffer);
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL (truncated sequence at the end): skip one unit.
+      // EILSEQ or EINVAL (truncated sequence at the end): iconv stopped at
+      // the character's first byte; skip that one character.
       out.append(replacement);
-      size_t skip = bad_unit < src_left ? bad_unit : src_left;
+      size_t skip = bad_length(src, src_left);
+      if (skip == 0 || skip > src_left) skip = src_left;
       src += skip;
       src_left -= skip;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -50,32 +56,24 @@ size_t Utf8SequenceLength(unsigned char lead) {
   return 1;
 }
 
+size_t OneByte(const char*, size_t) { return 1; }
+
+// A character CP932 cannot hold spans its whole UTF-8 sequence; a malformed
+// sequence ends at its first byte that is no continuation byte, so a lead
+// byte followed by ASCII never takes that ASCII byte with it.
+size_t Utf8BadLength(const char* p, size_t left) {
+  size_t length = Utf8SequenceLength(static_cast<unsigned char>(p[0]));
+  size_t n = 1;
+  while (n < length && n < left && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-  return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 1);
+  return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", OneByte);
 }
 
-std::string Utf8ToCp932(std::string_view utf8) {
-  // iconv reports the failing character at its first byte; skip the whole
-  // sequence so one unknown character gives one '?'.
-  std::string out;
-  size_t start = 0;
-  while (start < utf8.size()) {
-    std::string part = Convert("CP932", "UTF-8", utf8.substr(start), "\x01", 1);
-    size_t marker = part.find('\x01');
-    if (marker == std::string::npos) {
-      out += part;
-      break;
-    }
-    out.append(part, 0, marker);
-    out += '?';
-    // Find where the bad character started: convert back what was written.
-    std::string done = Convert("UTF-8", "CP932", std::string_view(part).substr(0, marker), "", 1);
-    start += done.size();
-    start += Utf8SequenceLength(static_cast<unsigned char>(utf8[start < utf8.size() ? start : 0]));
-  }
-  return out;
-}
+std::string Utf8ToCp932(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", Utf8BadLength); }
 
 }  // namespace zarvo

@@ -40,6 +40,11 @@ TResource::~TResource() {
 std::unique_ptr<TIterator> TResource::GetIterator() { return nullptr; }
 void TResource::AddChild(std::unique_ptr<TResource>) {}
 TResource* TResource::FindChild(std::string_view) const { return nullptr; }
+
+void TResource::SetName(std::string name) {
+  name_ = std::move(name);
+  if (parent_) parent_->ForgetNameIndex();
+}
 Value* TResource::ValuePtr() { return nullptr; }
 void TResource::RemoveChild(TResource*) {}
 void TResource::Initialize(TInitContext&) {}

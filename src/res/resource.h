@@ -54,7 +54,8 @@ class TResource {
   TResource& operator=(const TResource&) = delete;
 
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  // Also tells the list holding it, which finds its children by name.
+  void SetName(std::string name);
   // Absolute path of the file this resource came from or is saved to; ""
   // when it has none.
   const std::string& SourcePath() const { return source_path_; }

@@ -5,6 +5,11 @@
 #include "res/sgml.h"
 
 namespace zarvo {
+namespace {
+
+constexpr std::size_t kShortList = 16;
+
+}  // namespace
 
 TResourceList::~TResourceList() {
   // First to last, each taken out before it goes, so that whatever its
@@ -12,6 +17,7 @@ TResourceList::~TResourceList() {
   while (!children_.empty()) {
     std::unique_ptr<TResource> child = std::move(children_.front());
     children_.pop_front();
+    ForgetNameIndex();
     child->parent_ = nullptr;
     child.reset();
   }
@@ -22,14 +28,24 @@ std::unique_ptr<TIterator> TResourceList::GetIterator() { return std::make_uniqu
 void TResourceList::AddChild(std::unique_ptr<TResource> child) {
   if (!child) return;
   child->parent_ = this;
+  if (by_name_ready_) by_name_.try_emplace(LowerCaseCp932(child->Name()), child.get());
   children_.push_back(std::move(child));
 }
 
 TResource* TResourceList::FindChild(std::string_view name) const {
-  for (const auto& child : children_) {
-    if (SameTextCp932(child->Name(), name)) return child.get();
+  // A short list is searched faster than a name is folded and hashed.
+  if (children_.size() <= kShortList) {
+    for (const auto& child : children_) {
+      if (SameTextCp932(child->Name(), name)) return child.get();
+    }
+    return nullptr;
   }
-  return nullptr;
+  if (!by_name_ready_) {
+    for (const auto& child : children_) by_name_.try_emplace(LowerCaseCp932(child->Name()), child.get());
+    by_name_ready_ = true;
+  }
+  auto found = by_name_.find(LowerCaseCp932(name));
+  return found == by_name_.end() ? nullptr : found->second;
 }
 
 std::unique_ptr<TResource> TResourceList::TakeChild(TResource* child) {
@@ -37,6 +53,7 @@ std::unique_ptr<TResource> TResourceList::TakeChild(TResource* child) {
     if (it->get() == child) {
       std::unique_ptr<TResource> taken = std::move(*it);
       children_.erase(it);
+      ForgetNameIndex();
       taken->parent_ = nullptr;
       return taken;
     }

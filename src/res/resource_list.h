@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "res/resource.h"
 
@@ -32,8 +34,19 @@ class TResourceList : public TResource {
   void Sweep() override;
   void ListNames(std::vector<std::string>& lines, const std::optional<std::string>& path) override;
   void Accept(TResourceIterator& visitor) override;
+  // Drops the index of children by name: a child was renamed or removed.
+  void ForgetNameIndex() const {
+    by_name_.clear();
+    by_name_ready_ = false;
+  }
 
  private:
+  // The first child of each name (in lower case), so that lookups stay
+  // cheap in lists of many thousands of globals.  Built when first needed,
+  // kept up to date by AddChild and dropped by anything else that changes
+  // the children or their names.
+  mutable std::unordered_map<std::string, TResource*> by_name_;
+  mutable bool by_name_ready_ = false;
   // Children are walked by index, never with iterators: initialising a
   // global can add a "$" global to usrglobal while usrglobal is walked.  A
   // deque, because a list frees its children from the front.

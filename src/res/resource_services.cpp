@@ -34,11 +34,22 @@ std::vector<std::string>& FilesBeingLoaded() {
   return files;
 }
 
+// The most files one load may read, counting each link anew: a document
+// that links the same file twice, which links the next twice, and so on,
+// would otherwise read 2^depth files.  Far more than any project links.
+constexpr int kMaxFilesPerLoad = 4096;
+
 class LoadingGuard {
  public:
   explicit LoadingGuard(const std::string& path) {
+    static int files_this_load = 0;
+    if (FilesBeingLoaded().empty()) files_this_load = 0;
     for (const auto& open : FilesBeingLoaded()) {
       if (SamePath(open, path)) throw EResError(path + Utf8ToCp932("は循環してリンクされています"));
+    }
+    if (++files_this_load > kMaxFilesPerLoad) {
+      throw EResError(path + Utf8ToCp932(": 1回の読み込みでリンクされたファイルが多すぎます(") +
+                      std::to_string(kMaxFilesPerLoad) + Utf8ToCp932("個まで)"));
     }
     FilesBeingLoaded().push_back(path);
   }

@@ -142,30 +142,85 @@ std::unique_ptr<TSGML> TSGML::Parse(std::string_view text) {
   return Parse(text, pos);
 }
 
+namespace {
+
+// Up to this many attributes, a search through them is cheaper than an index.
+constexpr std::size_t kFewAttributes = 16;
+
+std::string_view NameOf(const std::string& entry) { return std::string_view(entry).substr(0, entry.find('=')); }
+
+}  // namespace
+
+TSGML::AttrIndex* TSGML::Index() const {
+  if (!index_ && attributes_.size() - removed_ > kFewAttributes) {
+    index_ = std::make_unique<AttrIndex>();
+    for (std::size_t i = 0; i < attributes_.size(); ++i) {
+      if (attributes_[i].empty()) continue;
+      std::string_view name = NameOf(attributes_[i]);
+      index_->exact.try_emplace(std::string(name), i);
+      index_->folded[LowerCaseCp932(name)].insert(i);
+    }
+  }
+  return index_.get();
+}
+
+void TSGML::Compact() const {
+  if (removed_ == 0) return;
+  std::erase_if(attributes_, [](const std::string& entry) { return entry.empty(); });
+  removed_ = 0;
+  index_.reset();
+}
+
 std::string TSGML::GetAttr(std::string_view name) const {
+  if (AttrIndex* index = Index()) {
+    auto found = index->folded.find(LowerCaseCp932(name));
+    if (found == index->folded.end() || found->second.empty()) return "";
+    const std::string& entry = attributes_[*found->second.begin()];
+    return entry.substr(entry.find('=') + 1);
+  }
   for (const auto& entry : attributes_) {
-    size_t eq = entry.find('=');
-    if (SameTextCp932(std::string_view(entry).substr(0, eq), name)) return entry.substr(eq + 1);
+    if (!entry.empty() && SameTextCp932(NameOf(entry), name)) return entry.substr(entry.find('=') + 1);
   }
   return "";
 }
 
 void TSGML::SetAttr(std::string_view name, std::string_view value) {
-  for (auto it = attributes_.begin(); it != attributes_.end(); ++it) {
-    if (std::string_view(*it).substr(0, it->find('=')) == name) {
-      attributes_.erase(it);
-      break;
+  AttrIndex* index = Index();
+  std::size_t old = attributes_.size();
+  if (index) {
+    auto found = index->exact.find(std::string(name));
+    if (found != index->exact.end()) {
+      old = found->second;
+      index->exact.erase(found);
+      index->folded[LowerCaseCp932(name)].erase(old);
     }
+  } else {
+    for (std::size_t i = 0; i < attributes_.size(); ++i) {
+      if (!attributes_[i].empty() && NameOf(attributes_[i]) == name) {
+        old = i;
+        break;
+      }
+    }
+  }
+  if (old < attributes_.size()) {
+    attributes_[old].clear();
+    ++removed_;
   }
   std::string entry(name);
   entry += '=';
   entry += value;
+  if (index) {
+    index->exact.try_emplace(std::string(name), attributes_.size());
+    index->folded[LowerCaseCp932(name)].insert(attributes_.size());
+  }
   attributes_.push_back(std::move(entry));
+  // Removed entries are dropped once they outnumber the live ones.
+  if (removed_ > kFewAttributes && removed_ * 2 > attributes_.size()) Compact();
 }
 
 std::string TSGML::GetAttrName(int index) const {
-  const std::string& entry = attributes_.at(index);
-  return entry.substr(0, entry.find('='));
+  Compact();
+  return std::string(NameOf(attributes_.at(index)));
 }
 
 void TSGML::AddSubItem(std::unique_ptr<TSGML> element) { sub_items_.push_back(std::move(element)); }
@@ -175,6 +230,7 @@ std::string TSGML::StartTagText(std::string_view indent) const {
   out += '<';
   out += tag_name_;
   for (const auto& entry : attributes_) {
+    if (entry.empty()) continue;
     size_t eq = entry.find('=');
     out += ' ';
     out.append(entry, 0, eq);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zarvo {
@@ -38,7 +41,7 @@ class TSGML {
   // Removes an attribute of exactly this name, then appends the new one: a
   // changed attribute moves to the end.
   void SetAttr(std::string_view name, std::string_view value);
-  int AttrCount() const { return static_cast<int>(attributes_.size()); }
+  int AttrCount() const { return static_cast<int>(attributes_.size() - removed_); }
   std::string GetAttrName(int index) const;
 
   // Takes ownership.
@@ -60,7 +63,23 @@ class TSGML {
  private:
   friend class TSGMLReader;
 
-  std::vector<std::string> attributes_;  // "name=value", value decoded
+  // Where the live attributes stand, by exact name and by lower-case name
+  // (in order, the first one is GetAttr's): made only for an element with
+  // many attributes, so that reading a tag of 200,000 of them stays linear.
+  struct AttrIndex {
+    std::unordered_map<std::string, std::size_t> exact;
+    std::unordered_map<std::string, std::set<std::size_t>> folded;
+  };
+  AttrIndex* Index() const;
+  // Drops the entries of removed attributes (and the index that counted
+  // their places).
+  void Compact() const;
+
+  // "name=value", value decoded; "" for a removed attribute until the next
+  // Compact, so that a removal does not move every later entry.
+  mutable std::vector<std::string> attributes_;
+  mutable std::size_t removed_ = 0;
+  mutable std::unique_ptr<AttrIndex> index_;
   std::vector<std::unique_ptr<TSGML>> sub_items_;
   std::vector<std::string> texts_;
   std::string tag_name_;

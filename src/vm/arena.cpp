@@ -1,6 +1,7 @@
 #include "vm/arena.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/text_encoding.h"
 #include "vm/runtime_error.h"
@@ -10,11 +11,27 @@ namespace {
 
 constexpr std::uint32_t kSmallUnits = 1024;  // blocks up to 4 KiB
 constexpr std::uint64_t kFirstOffset = 8;    // offset 0 stays unused
+// The smallest range worth running with: the kernel alone needs a few MiB.
+constexpr std::size_t kSmallestReserve = std::size_t{1} << 26;
+
+// Reserves the largest range up to `bytes` that the host grants, halving
+// the request down to kSmallestReserve: under an address-space limit
+// (ulimit -v) the player runs with less room instead of not at all.
+// Throws std::bad_alloc when not even the smallest range is granted.
+std::unique_ptr<AddressSpace> ReserveRange(std::size_t bytes) {
+  for (std::size_t ask = bytes;; ask /= 2) {
+    try {
+      return std::make_unique<AddressSpace>(ask);
+    } catch (const std::bad_alloc&) {
+      if (ask / 2 < kSmallestReserve) throw;
+    }
+  }
+}
 
 }  // namespace
 
 Arena::Arena(std::size_t reserve_bytes)
-    : space_(std::make_unique<AddressSpace>(reserve_bytes > kDefaultReserve ? kDefaultReserve : reserve_bytes)),
+    : space_(ReserveRange(reserve_bytes > kDefaultReserve ? kDefaultReserve : reserve_bytes)),
       small_free_(kSmallUnits + 1) {
   top_ = kFirstOffset;
 }
@@ -35,7 +52,7 @@ std::uint32_t Arena::Allocate(std::uint32_t bytes) {
     return offset;
   }
   // Pages come zero-filled from the host, so fresh blocks need no clearing.
-  if (top_ + size > space_->reserved() || !space_->CommitUpTo(top_ + size)) {
+  if (top_ + size > limit() || !space_->CommitUpTo(top_ + size)) {
     throw ERuntimeError(Utf8ToCp932("VMのメモリが不足しました"));
   }
   auto offset = static_cast<std::uint32_t>(top_);

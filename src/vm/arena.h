@@ -43,6 +43,12 @@ class Arena {
     return offset != 0 && offset % 4 == 0 && std::uint64_t{offset} + bytes <= top_;
   }
 
+  // The most the blocks may take together; past it Allocate raises the
+  // run-time error, long before the host would start to swap.  Clamped to
+  // the reserved range.
+  void SetLimit(std::size_t bytes) { limit_ = bytes; }
+  std::size_t limit() const { return limit_ < space_->reserved() ? limit_ : space_->reserved(); }
+
   std::uint32_t top() const { return static_cast<std::uint32_t>(top_); }
   std::int64_t blocks() const { return blocks_; }
 
@@ -50,10 +56,12 @@ class Arena {
   void Reset();
 
   static constexpr std::size_t kDefaultReserve = std::size_t{1} << 32;
+  static constexpr std::size_t kDefaultLimit = std::size_t{1} << 31;
 
  private:
   std::unique_ptr<AddressSpace> space_;
   std::uint64_t top_ = 0;
+  std::size_t limit_ = kDefaultLimit;
   std::int64_t blocks_ = 0;
   // Free blocks by size in 4-byte units; sizes beyond the vector go to the map.
   std::vector<std::vector<std::uint32_t>> small_free_;

@@ -1,5 +1,6 @@
 #include "vm/evaluate.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,8 +45,23 @@ int RunToCompletion(TRTTI& cls, bool& keep) {
   int result = kEvaluateDone;
   {
     std::unique_ptr<TProcess> process = TProcess::Create(obj, "");
-    while (!process->halted && process->frame) process->Run(kStandardBudget);
+    EvaluationLimits& limits = EvaluationLimit();
+    std::int64_t left = limits.maxInstructions;
+    while (!process->halted && process->frame) {
+      if (limits.stopRequested && limits.stopRequested()) break;
+      std::int32_t slice = kStandardBudget;
+      if (limits.maxInstructions > 0) {
+        if (left <= 0) break;
+        slice = static_cast<std::int32_t>(std::min<std::int64_t>(slice, left));
+      }
+      process->Run(slice);
+      left -= slice - std::max(0, process->budgetLeft);
+    }
     result = process->errorState;
+    if (!process->halted && process->frame) {
+      limits.stopped = true;
+      result = kEvaluateRuntimeError;
+    }
   }
   keep = obj->refCount != -1 && HeldElsewhere(obj, cls);
   if (!keep && obj->refCount != -1) Destroy(obj);
@@ -54,7 +70,13 @@ int RunToCompletion(TRTTI& cls, bool& keep) {
 
 }  // namespace
 
+EvaluationLimits& EvaluationLimit() {
+  static EvaluationLimits limits;
+  return limits;
+}
+
 int Evaluate(std::string_view text, bool show_errors) {
+  EvaluationLimit().stopped = false;
   TimeSection all(kSectionEvaluate);
   auto cls = std::make_unique<TRTTI>("eval");
   {

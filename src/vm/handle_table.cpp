@@ -29,7 +29,11 @@ Handle HandleTable::Add(HostKind kind, void* object) { return AddEntry(kind, obj
 
 Handle HandleTable::AddEntry(HostKind kind, void* object, Deleter deleter) {
   std::uint32_t index;
-  if (!free_.empty()) {
+  // The table grows (up to its index space) rather than reuse an index
+  // retired recently: a slot reused at once would let a stale handle wrap
+  // round to its generation after 256 cycles.
+  bool grow = free_.size() < kReuseDistance && entries_.size() <= kIndexMask;
+  if (!grow && !free_.empty()) {
     index = free_.front();
     free_.pop_front();
   } else {

@@ -89,6 +89,7 @@ class HandleTable {
 
   static constexpr unsigned kIndexBits = 24;
   static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+  static constexpr std::size_t kReuseDistance = std::size_t{1} << 20;
 
  private:
   using Deleter = void (*)(void*);
@@ -101,8 +102,11 @@ class HandleTable {
   Handle AddEntry(HostKind kind, void* object, Deleter deleter);
 
   std::vector<Entry> entries_;
-  // Retired indexes, reused oldest first so that a stale handle keeps
-  // failing for as long as possible.
+  // Retired indexes, reused oldest first and only once kReuseDistance of
+  // them wait, so that a stale handle keeps failing for as long as
+  // possible: with 8 generation bits an index can only come back to a
+  // stale handle's generation after 256 * kReuseDistance other retirements,
+  // far more than a game makes while it keeps a handle it freed.
   std::deque<std::uint32_t> free_;
   std::size_t live_ = 0;
 };

@@ -29,6 +29,9 @@ CoreClasses& Core() {
 }
 
 ObjectInstance* MakeString(std::string_view text) {
+  // length() and every index a script sees are 32-bit: a longer text would
+  // report a negative length.
+  if (text.size() > kMaxStringBytes) throw ERuntimeError(Utf8ToCp932("文字列が長すぎます(1GiBまで)"));
   TRTTI* cls = Core().string;
   if (!cls) throw ERuntimeError(Utf8ToCp932("クラスStringがありません"));
   std::int32_t slot = BodySlot(cls);

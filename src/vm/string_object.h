@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,12 @@ class TfString {
   std::string text;
 };
 
-// A new String object holding the text: a fresh instance of the String
+// The longest text a String may hold: well inside the 32-bit lengths and
+// indexes that scripts see.
+inline constexpr std::size_t kMaxStringBytes = std::size_t{1} << 30;
+
+// A new String object holding the text (a run-time error when it is longer
+// than kMaxStringBytes): a fresh instance of the String
 // class whose "_body" is a new TfString.  Its refCount stays 0 until a
 // counted place takes it.
 ObjectInstance* MakeString(std::string_view text);

@@ -56,6 +56,18 @@ TEST_F(HostFilesTest, PipesAndDevicesAreNotRead) {
   EXPECT_FALSE(FileExists("\\dev\\zero"));
 }
 
+// A file the player writes is never a link followed to its target, nor a
+// FIFO that would block the write for ever: both are refused.
+TEST_F(HostFilesTest, WritesReplaceOnlyRegularFiles) {
+  std::ofstream(root_ / "target.txt") << "keep";
+  fs::create_symlink(root_ / "target.txt", root_ / "link.txt");
+  ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+  EXPECT_THROW(WriteWholeFile(Sys("\\link.txt"), "x"), EFileError);
+  EXPECT_THROW(WriteWholeFile(Sys("\\pipe"), "x"), EFileError);
+  EXPECT_EQ(ReadWholeFile(Sys("\\target.txt")), "keep");
+  EXPECT_TRUE(fs::is_symlink(root_ / "link.txt"));
+}
+
 TEST_F(HostFilesTest, ReadsWritesAndReportsFiles) {
   EXPECT_TRUE(FileExists(Sys("\\kernel\\RESOURCE.zarvores")));
   EXPECT_FALSE(FileExists(Sys("\\kernel")));

@@ -26,6 +26,12 @@ TEST(TextEncoding, Cp932ToUtf8Cases) {
 TEST(TextEncoding, Utf8ToCp932ReplacesWhatCp932CannotHold) {
   EXPECT_EQ(Utf8ToCp932("\xe3\x81\x82x"), "\x82\xa0x");
   EXPECT_EQ(Utf8ToCp932("a\xf0\x9f\x98\x80" "b"), "a?b");  // emoji
+  // Malformed UTF-8 is one '?' per broken sequence, and the byte that broke
+  // it is kept: a lead byte never swallows the ASCII after it.
+  EXPECT_EQ(Utf8ToCp932("\xe3" "x"), "?x");
+  EXPECT_EQ(Utf8ToCp932("\xe3\x81" "x"), "?x");
+  EXPECT_EQ(Utf8ToCp932("\xff" "ab"), "?ab");
+  EXPECT_EQ(Utf8ToCp932("a\xe3"), "a?");
 }
 
 TEST(Messages, CaptureCollectsAndRestores) {

@@ -55,6 +55,25 @@ TEST_F(ResourceTest, MissingAndBrokenFilesAreReportedToTheCaller) {
   EXPECT_EQ(capture.messages[0], "invalid Tag : ");
 }
 
+// A file that links the next one twice, 30 files deep, would read 2^30
+// files; one load stops at its cap with a message naming the file instead.
+TEST_F(ResourceTest, OneLoadReadsABoundedNumberOfLinkedFiles) {
+  for (int i = 0; i < 30; ++i) {
+    std::string next = "f" + std::to_string(i + 1) + ".res";
+    WriteFile("f" + std::to_string(i) + ".res",
+              "<resourcelist><link src=\"" + next + "\"/><link src=\"" + next + "\"/></resourcelist>");
+  }
+  WriteFile("f30.res", "<resourcelist name=\"leaf\"/>");
+  try {
+    LoadResourceFile("f0.res");
+    ADD_FAILURE();
+  } catch (const EResError& e) {
+    EXPECT_NE(std::string(e.what()).find(Utf8ToCp932("リンクされたファイルが多すぎます")), std::string::npos);
+  }
+  // The count starts again with the next load: a small tree still loads.
+  EXPECT_NE(LoadResourceFile("f25.res"), nullptr);
+}
+
 TEST_F(ResourceTest, CreateResourceBuildsEachKindAndMissingFiles) {
   RegisterResourceKind("class", [](const TSGML&) { return std::make_unique<TResource>(); });
   LoadRoot("<resourcelist><resourcelist name=\"usr\"/></resourcelist>");

@@ -90,7 +90,17 @@ TEST_F(CellOpsTest, ForgedOrStaleReferencesAreRunTimeErrors) {
   EXPECT_NE(AsNative<TfString>(Value::Native(body)), nullptr);
   VmHandles().Remove(body);
   EXPECT_EQ(AsNative<TfString>(Value::Native(body)), nullptr);
-  Handle reused = VmHandles().AddOwned(std::make_unique<TfString>("y"));
+  // The entry comes back only after many other retirements, and even then
+  // the old handle stays refused.
+  Handle reused = 0;
+  for (std::size_t i = 0; i <= HandleTable::kReuseDistance + 1; ++i) {
+    reused = VmHandles().AddOwned(std::make_unique<TfString>("y"));
+    if ((reused & HandleTable::kIndexMask) == (body & HandleTable::kIndexMask)) break;
+    if (i == 0) {
+      EXPECT_EQ(AsNative<TfString>(Value::Native(body)), nullptr);
+    }
+    VmHandles().Remove(reused);
+  }
   EXPECT_EQ(reused & HandleTable::kIndexMask, body & HandleTable::kIndexMask);
   EXPECT_EQ(AsNative<TfString>(Value::Native(body)), nullptr);
   EXPECT_THROW(VmHandles().Get<TfString>(body), ERuntimeError);
