@@ -32,7 +32,7 @@ void BM_PlayerPassEmptyRootProcess(benchmark::State& state) {
   zarvo::RunFlags flags;
   zarvo::VirtualClock clock;
   {
-    zarvo::app::KernelFrameHost host(*window);
+    zarvo::app::KernelFrameHost host(*window, false);
     host.StartRootProcess(*cls);
     if (state.range(0) == 0) host.DisableDrawing();
     zarvo::FrameLoop loop(host, flags, clock);

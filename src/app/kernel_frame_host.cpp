@@ -27,8 +27,8 @@ std::int32_t GlobalInt(std::string_view name) {
 
 }  // namespace
 
-KernelFrameHost::KernelFrameHost(GameWindow& window)
-    : window_(window), surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {}
+KernelFrameHost::KernelFrameHost(GameWindow& window, bool changes_only)
+    : window_(window), changes_only_(changes_only), surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {}
 
 KernelFrameHost::~KernelFrameHost() { StopRootProcess(); }
 
@@ -74,7 +74,23 @@ void KernelFrameHost::DrawAll() {
     FillRect(surface_, Rect{0, 0, w, h}, colour);
   }
   TimeSection present(kSectionPresent);
+  if (changes_only_ && SameAsPresented(w, h)) return;
   window_.Present(surface_.pixels(), w, h, surface_.pitch());
+  if (!changes_only_) return;
+  presented_.resize(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) std::copy_n(surface_.row(y), w, presented_.data() + static_cast<std::size_t>(y) * w);
+  presented_width_ = w;
+  presented_height_ = h;
+}
+
+bool KernelFrameHost::SameAsPresented(int w, int h) const {
+  if (presented_.empty() || w != presented_width_ || h != presented_height_) return false;
+  for (int y = 0; y < h; ++y) {
+    if (!std::equal(surface_.row(y), surface_.row(y) + w, presented_.data() + static_cast<std::size_t>(y) * w)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool KernelFrameHost::ApplicationActive() const { return window_.Active(); }

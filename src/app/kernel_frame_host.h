@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "screen/frame_loop.h"
 #include "screen/surface.h"
@@ -23,7 +25,10 @@ class KernelFrameHost final : public FrameLoopHost {
   // so dragging a border does not reallocate it on every step.
   static constexpr int kSurfaceSlack = 50;
 
-  explicit KernelFrameHost(GameWindow& window);
+  // `changes_only`: a picture equal to the one presented last is not
+  // presented again (for a real window, where presenting costs; a headless
+  // one drops pictures anyway, so comparing would be the only cost).
+  KernelFrameHost(GameWindow& window, bool changes_only);
   ~KernelFrameHost() override;
 
   // Starts the root process on a new instance of the class: its top-level
@@ -50,16 +55,31 @@ class KernelFrameHost final : public FrameLoopHost {
   void DrawAll() override;
   bool DrawingDisabled() const override { return drawing_disabled_; }
   void DisableDrawing() override { drawing_disabled_ = true; }
-  // The window was painted again: drawing may resume.
-  void EnableDrawing() { drawing_disabled_ = false; }
+  // The window was painted again: drawing may resume, and the next
+  // picture is shown even if it is the one shown last.
+  void EnableDrawing() {
+    drawing_disabled_ = false;
+    ForcePresent();
+  }
+  // The window may have lost what it showed (resized, scaled, uncovered):
+  // the next picture is handed to it even if unchanged.
+  void ForcePresent() { presented_.clear(); }
   bool ApplicationActive() const override;
   void ServePendingPage() override {}
   FrameLoopCounters Counters() const override;
 
  private:
+  bool SameAsPresented(int width, int height) const;
+
   GameWindow& window_;
+  bool changes_only_;
   Surface surface_;
   std::unique_ptr<TProcess> root_;
+  // The picture handed to the window last (its client rectangle, rows
+  // packed), so an unchanged screen is not presented again: a game that
+  // stands still costs the host's compositor nothing.  Empty: present.
+  std::vector<std::uint32_t> presented_;
+  int presented_width_ = 0, presented_height_ = 0;
   bool drawing_disabled_ = false;
 };
 

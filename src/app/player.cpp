@@ -169,7 +169,7 @@ bool Player::StartUp() {
     Complain("zarvo: %s: %s", page->c_str(), Cp932ToUtf8(e.what()).c_str());
     return false;
   }
-  host_ = std::make_unique<KernelFrameHost>(*window_);
+  host_ = std::make_unique<KernelFrameHost>(*window_, !options_.headless);
   if (main_class) host_->StartRootProcess(*main_class);
   flags_.booting = false;
   flags_.booted = true;
@@ -207,8 +207,12 @@ long Player::FramesDone() const {
 
 void Player::HandleEvent(const WindowEvent& event) {
   switch (event.kind) {
+    case WindowEvent::Kind::kActivated:
+      host_->ForcePresent();
+      break;
     case WindowEvent::Kind::kResized:
       host_->ClientResized();
+      host_->ForcePresent();
       if (FollowWindowSize()) WriteScreenSize();
       break;
     case WindowEvent::Kind::kExposed:
@@ -219,6 +223,7 @@ void Player::HandleEvent(const WindowEvent& event) {
         SaveScreenshot(NextScreenshotName(), true);
       } else if (event.key == vk::kF11 && !event.repeat) {
         window_->SetFullScreen(!window_->FullScreen());
+        host_->ForcePresent();
       }
       break;
     default:

@@ -36,7 +36,8 @@ class TResourceList : public TResource {
   void Accept(TResourceIterator& visitor) override;
   // Drops the index of children by name: a child was renamed or removed.
   void ForgetNameIndex() const {
-    by_name_.clear();
+    if (!by_name_ready_) return;
+    by_name_ = {};  // not clear(): that would sweep all its buckets on every call
     by_name_ready_ = false;
   }
 
