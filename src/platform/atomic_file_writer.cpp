@@ -79,27 +79,17 @@ void AtomicFileWriter::Discard() {
   ::unlink(temp_path_.c_str());
 }
 
-void AtomicFileWriter::Write(const void* data, std::size_t n) {
-  if (fd_ < 0) throw EFileError(FileErrorText(path_, EBADF));
-  const auto* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t done = ::write(fd_, p, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      Discard();
-      throw EFileError(FileErrorText(path_, err));
-    }
-    p += done;
-    n -= static_cast<std::size_t>(done);
-  }
-}
+void AtomicFileWriter::Write(const void* data, std::size_t n) { WriteAll(data, n, -1); }
 
 void AtomicFileWriter::WriteAt(std::size_t offset, const void* data, std::size_t n) {
+  WriteAll(data, n, static_cast<std::int64_t>(offset));
+}
+
+void AtomicFileWriter::WriteAll(const void* data, std::size_t n, std::int64_t at) {
   if (fd_ < 0) throw EFileError(FileErrorText(path_, EBADF));
   const auto* p = static_cast<const char*>(data);
   while (n > 0) {
-    const ssize_t done = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
+    const ssize_t done = at < 0 ? ::write(fd_, p, n) : ::pwrite(fd_, p, n, static_cast<off_t>(at));
     if (done < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -107,8 +97,8 @@ void AtomicFileWriter::WriteAt(std::size_t offset, const void* data, std::size_t
       throw EFileError(FileErrorText(path_, err));
     }
     p += done;
-    offset += static_cast<std::size_t>(done);
     n -= static_cast<std::size_t>(done);
+    if (at >= 0) at += done;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,8 @@ class AtomicFileWriter {
   bool committed() const { return fd_ < 0; }
 
  private:
+  // Writes all of `data` at the file position (`at` < 0) or at offset `at`.
+  void WriteAll(const void* data, std::size_t n, std::int64_t at);
   void Discard();
 
   std::string path_;       // the file, as the system names it
