@@ -8,7 +8,7 @@ namespace zarvo {
 
 // Writes bitmap files field by field, so a test can make any header version,
 // depth and layout, and any lie a damaged file can tell.
-struct BmpSpec {
+struct BmpLayout {
   std::uint32_t header_size = 40;  // 12 (core), 16..64 (OS/2 2.x), 40, 52, 56, 108, 124
   std::int32_t width = 1;
   std::int32_t height = 1;         // negative: rows stored top down
@@ -26,38 +26,38 @@ inline void PutLittleEndian(std::string& out, std::size_t at, std::uint64_t v, i
   for (int i = 0; i < n; ++i) out[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
 }
 
-inline std::string BuildBmp(const BmpSpec& spec) {
+inline std::string BuildBmp(const BmpLayout& layout) {
   std::string file = "BM";
-  file.resize(14 + spec.header_size, '\0');
+  file.resize(14 + layout.header_size, '\0');
   const std::size_t h = 14;
-  PutLittleEndian(file, h, spec.header_size, 4);
-  if (spec.header_size == 12) {
-    PutLittleEndian(file, h + 4, static_cast<std::uint16_t>(spec.width), 2);
-    PutLittleEndian(file, h + 6, static_cast<std::uint16_t>(spec.height), 2);
+  PutLittleEndian(file, h, layout.header_size, 4);
+  if (layout.header_size == 12) {
+    PutLittleEndian(file, h + 4, static_cast<std::uint16_t>(layout.width), 2);
+    PutLittleEndian(file, h + 6, static_cast<std::uint16_t>(layout.height), 2);
     PutLittleEndian(file, h + 8, 1, 2);
-    PutLittleEndian(file, h + 10, spec.bits, 2);
+    PutLittleEndian(file, h + 10, layout.bits, 2);
   } else {
-    PutLittleEndian(file, h + 4, static_cast<std::uint32_t>(spec.width), 4);
-    PutLittleEndian(file, h + 8, static_cast<std::uint32_t>(spec.height), 4);
+    PutLittleEndian(file, h + 4, static_cast<std::uint32_t>(layout.width), 4);
+    PutLittleEndian(file, h + 8, static_cast<std::uint32_t>(layout.height), 4);
     PutLittleEndian(file, h + 12, 1, 2);
-    PutLittleEndian(file, h + 14, spec.bits, 2);
-    if (spec.header_size >= 20) PutLittleEndian(file, h + 16, spec.compression, 4);
-    if (spec.header_size >= 36) PutLittleEndian(file, h + 32, spec.colours_used, 4);
+    PutLittleEndian(file, h + 14, layout.bits, 2);
+    if (layout.header_size >= 20) PutLittleEndian(file, h + 16, layout.compression, 4);
+    if (layout.header_size >= 36) PutLittleEndian(file, h + 32, layout.colours_used, 4);
   }
-  if (!spec.masks.empty()) {
-    const std::size_t at = spec.header_size >= 52 ? h + 40 : file.size();
-    for (std::size_t i = 0; i < spec.masks.size(); ++i) PutLittleEndian(file, at + 4 * i, spec.masks[i], 4);
+  if (!layout.masks.empty()) {
+    const std::size_t at = layout.header_size >= 52 ? h + 40 : file.size();
+    for (std::size_t i = 0; i < layout.masks.size(); ++i) PutLittleEndian(file, at + 4 * i, layout.masks[i], 4);
   }
-  for (std::uint32_t c : spec.palette) {
+  for (std::uint32_t c : layout.palette) {
     file.push_back(static_cast<char>(c & 0xFF));
     file.push_back(static_cast<char>(c >> 8 & 0xFF));
     file.push_back(static_cast<char>(c >> 16 & 0xFF));
-    if (spec.header_size != 12) file.push_back('\0');
+    if (layout.header_size != 12) file.push_back('\0');
   }
-  const std::int64_t offset = spec.pixel_offset >= 0 ? spec.pixel_offset : static_cast<std::int64_t>(file.size());
+  const std::int64_t offset = layout.pixel_offset >= 0 ? layout.pixel_offset : static_cast<std::int64_t>(file.size());
   PutLittleEndian(file, 10, static_cast<std::uint64_t>(offset), 4);
   file.resize(std::max<std::size_t>(file.size(), static_cast<std::size_t>(offset)), '\0');
-  for (std::string row : spec.rows) {
+  for (std::string row : layout.rows) {
     row.resize((row.size() + 3) / 4 * 4, '\0');
     file += row;
   }

@@ -22,7 +22,7 @@ Rows RowsOf(const PixelImage& image) {
 
 struct GoodCase {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
   Rows expected;  // top row first, 0x00BBGGRR
 };
 
@@ -76,7 +76,7 @@ TEST(BmpDecoderTest, DecodesEveryDepthHeaderAndRowOrder) {
   };
   for (const GoodCase& c : cases) {
     try {
-      EXPECT_EQ(RowsOf(DecodeBmp(BuildBmp(c.spec))), c.expected) << c.name;
+      EXPECT_EQ(RowsOf(DecodeBmp(BuildBmp(c.layout))), c.expected) << c.name;
     } catch (const EImageError& e) {
       ADD_FAILURE() << c.name << ": " << e.what();
     }
