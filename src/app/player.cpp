@@ -13,6 +13,7 @@
 #include "kernel/kernel_boot.h"
 #include "kernel/window_natives.h"
 #include "platform/clock.h"
+#include "platform/font_service.h"
 #include "platform/game_window.h"
 #include "platform/headless_audio_output.h"
 #include "platform/host_files.h"
@@ -27,6 +28,7 @@
 #include "res/path_text.h"
 #include "res/resource.h"
 #include "screen/frame_loop.h"
+#include "screen/screen_state.h"
 #include "tools/time_analyzer.h"
 #include "vm/object/value.h"
 
@@ -74,6 +76,8 @@ Player::~Player() {
   host_.reset();
   SetScriptWindow(nullptr);
   kernel_.reset();
+  ResetScreen();
+  fonts_.reset();
   if (profile_) SetTimeSections(nullptr);
   SetMessageHandler(nullptr);
 }
@@ -152,6 +156,15 @@ bool Player::StartUp() {
     SetTimeSections(profile_.get());
     profile_->Reset();
   }
+
+  try {
+    fonts_ = std::make_unique<FontService>();
+  } catch (const EPlatformError& e) {
+    // A machine without fonts still plays; its games show no text.
+    Complain("zarvo: %s", e.what());
+  }
+  TheScreen().fonts = fonts_.get();
+  TheScreen().flags = &flags_;
 
   flags_.booting = true;
   try {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/window_natives.h"
+#include "screen/sprite_natives.h"
 #include "vm/natives/core_natives.h"
 #include "vm/natives/file_natives.h"
 
@@ -110,6 +111,8 @@ std::span<const NativeBinding> AvailableNatives() {
     v.insert(v.end(), files.begin(), files.end());
     const auto window = WindowNatives();
     v.insert(v.end(), window.begin(), window.end());
+    const auto sprites = SpriteNatives();
+    v.insert(v.end(), sprites.begin(), sprites.end());
     return v;
   }();
   return all;
