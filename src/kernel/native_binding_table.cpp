@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "kernel/input_natives.h"
 #include "kernel/window_natives.h"
 #include "vm/natives/core_natives.h"
 #include "vm/natives/file_natives.h"
@@ -108,8 +109,7 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    const auto window = WindowNatives();
-    v.insert(v.end(), window.begin(), window.end());
+    for (auto table : {WindowNatives(), InputNatives()}) v.insert(v.end(), table.begin(), table.end());
     return v;
   }();
   return all;
