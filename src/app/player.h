@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/player_options.h"
 #include "screen/run_flags.h"
@@ -13,6 +14,8 @@ class FontService;
 class FrameLoop;
 class GameWindow;
 class HeadlessAudioOutput;
+class InputDevices;
+class InputState;
 class ScriptedInputState;
 class TKernel;
 class TTimeAnalyzer;
@@ -54,8 +57,12 @@ class Player {
 
   PlayerOptions options_;
   RunFlags flags_;
-  std::unique_ptr<ScriptedInputState> input_;
   std::unique_ptr<GameWindow> window_;
+  // What the polling natives read: the window's devices (none headless),
+  // under the scripted input when there is one.
+  std::unique_ptr<InputState> input_;
+  ScriptedInputState* scripted_ = nullptr;  // input_, when scripted
+  std::unique_ptr<InputDevices> devices_;
   std::unique_ptr<Clock> clock_;
   VirtualClock* virtual_clock_ = nullptr;  // the clock, when headless
   std::unique_ptr<HeadlessAudioOutput> audio_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "kernel/input_natives.h"
 #include "kernel/window_natives.h"
 #include "screen/sprite_natives.h"
 #include "vm/natives/core_natives.h"
@@ -109,10 +110,7 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    const auto window = WindowNatives();
-    v.insert(v.end(), window.begin(), window.end());
-    const auto sprites = SpriteNatives();
-    v.insert(v.end(), sprites.begin(), sprites.end());
+    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives()}) v.insert(v.end(), table.begin(), table.end());
     return v;
   }();
   return all;
