@@ -15,6 +15,7 @@
 #include "kernel/kernel_boot.h"
 #include "kernel/window_natives.h"
 #include "platform/clock.h"
+#include "platform/font_service.h"
 #include "platform/game_window.h"
 #include "platform/headless_audio_output.h"
 #include "platform/host_files.h"
@@ -32,6 +33,7 @@
 #include "screen/frame_loop.h"
 #include "screen/input_devices.h"
 #include "screen/mouse_handler.h"
+#include "screen/screen_state.h"
 #include "tools/time_analyzer.h"
 #include "vm/object/value.h"
 
@@ -82,6 +84,8 @@ Player::~Player() {
   SetScriptWindow(nullptr);
   SetScriptInput(nullptr);
   kernel_.reset();
+  ResetScreen();
+  fonts_.reset();
   if (profile_) SetTimeSections(nullptr);
   SetMessageHandler(nullptr);
 }
@@ -174,6 +178,15 @@ bool Player::StartUp() {
     profile_->Reset();
   }
 
+  try {
+    fonts_ = std::make_unique<FontService>();
+  } catch (const EPlatformError& e) {
+    // A machine without fonts still plays; its games show no text.
+    Complain("zarvo: %s", e.what());
+  }
+  TheScreen().fonts = fonts_.get();
+  TheScreen().flags = &flags_;
+
   flags_.booting = true;
   try {
     kernel_ = std::make_unique<TKernel>(system_dir);
@@ -203,7 +216,7 @@ bool Player::StartUp() {
   window_->Show();
   start_ms_ = clock_->NowMs();
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
-  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *clock_, KernelMouseHost::HitTest{});
+  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *clock_, [](int x, int y) { return TheScreen().OwnersAt(x, y); });
   mouse_ = std::make_unique<MouseHandler>(*mouse_host_, flags_);
   return true;
 }

@@ -10,6 +10,7 @@
 
 namespace zarvo {
 class Clock;
+class FontService;
 class FrameLoop;
 class GameWindow;
 class HeadlessAudioOutput;
@@ -69,6 +70,7 @@ class Player {
   std::unique_ptr<HeadlessAudioOutput> audio_;
   std::unique_ptr<Clock> profile_clock_;
   std::unique_ptr<TTimeAnalyzer> profile_;
+  std::unique_ptr<FontService> fonts_;
   std::unique_ptr<TKernel> kernel_;
   std::unique_ptr<KernelFrameHost> host_;
   std::unique_ptr<FrameLoop> loop_;
