@@ -3,7 +3,9 @@
 #include <array>
 #include <vector>
 
+#include "kernel/input_natives.h"
 #include "kernel/window_natives.h"
+#include "screen/sprite_natives.h"
 #include "vm/natives/core_natives.h"
 #include "vm/natives/file_natives.h"
 
@@ -108,8 +110,7 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    const auto window = WindowNatives();
-    v.insert(v.end(), window.begin(), window.end());
+    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives()}) v.insert(v.end(), table.begin(), table.end());
     return v;
   }();
   return all;
