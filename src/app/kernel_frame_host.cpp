@@ -8,6 +8,7 @@
 #include "res/resource.h"
 #include "screen/primitives.h"
 #include "screen/rect.h"
+#include "sound/quorvex.h"
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
@@ -63,6 +64,10 @@ void KernelFrameHost::RunRootProcess() {
 
 bool KernelFrameHost::Preempted() const { return Interpreter().preempted; }
 void KernelFrameHost::ClearPreempted() { Interpreter().preempted = false; }
+
+void KernelFrameHost::TickSequencer() {
+  if (sequencer_) sequencer_->Tick();
+}
 
 void KernelFrameHost::DrawAll() {
   const int w = std::min(window_.ClientWidth(), surface_.width());

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
 #include "vm/natives/core_natives.h"
 #include "vm/natives/file_natives.h"
@@ -110,6 +111,8 @@ std::span<const NativeBinding> AvailableNatives() {
     v.insert(v.end(), files.begin(), files.end());
     const auto window = WindowNatives();
     v.insert(v.end(), window.begin(), window.end());
+    const auto sound = SoundNatives();
+    v.insert(v.end(), sound.begin(), sound.end());
     return v;
   }();
   return all;
