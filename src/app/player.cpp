@@ -9,6 +9,7 @@
 
 #include "app/kernel_frame_host.h"
 #include "app/page_loader.h"
+#include "app/sound_card.h"
 #include "app/source_file.h"
 #include "kernel/kernel_boot.h"
 #include "kernel/sound_natives.h"
@@ -23,7 +24,6 @@
 #include "platform/platform_error.h"
 #include "platform/scripted_input.h"
 #include "platform/scripted_input_state.h"
-#include "platform/sdl_audio_output.h"
 #include "platform/system_directory.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
@@ -201,27 +201,16 @@ void Player::StartSound(const std::string& system_dir) {
       Complain("zarvo: --record-audio %s: %s", options_.record_audio.c_str(), Cp932ToUtf8(e.what()).c_str());
     }
   }
-  if (options_.headless) {
-    auto card = std::make_unique<HeadlessAudioOutput>(recorder_.get());
-    virtual_audio_ = card.get();
-    audio_ = std::move(card);
-  } else {
-    audio_ = std::make_unique<SdlAudioOutput>(recorder_.get());
-  }
+  SoundCard card = OpenSoundCard(options_.headless, recorder_.get());
+  audio_ = std::move(card.output);
+  virtual_audio_ = card.virtual_card;
   // The same synthesizer headless and in a window, so a recording of a
   // headless run holds the music a player hears.
   midi_ = FileExists(SystemPathFromHost(kGeneralMidiSoundfont)) ? OpenFluidMidiSynth(kGeneralMidiSoundfont)
                                                                 : OpenSilentMidiSynth();
   sequencer_ = std::make_unique<TQuorvex>(*audio_);
   sequencer_->Synth().SetProgramFolder(system_dir);
-  const std::string tones = ResolvePath("tones.wdt", system_dir);
-  if (FileExists(tones)) {
-    try {
-      sequencer_->LoadTones(tones);
-    } catch (const EFileError& e) {
-      Complain("zarvo: %s", Cp932ToUtf8(e.what()).c_str());
-    }
-  }
+  LoadSystemTones(*sequencer_, system_dir, "zarvo");
   sound_ = std::make_unique<TSndManager>(*sequencer_, *midi_);
   SetScriptSound(sound_.get());
   // Long work (the boot, loading a page) writes to the log as it goes; the
