@@ -8,6 +8,7 @@
 #include "res/resource.h"
 #include "screen/primitives.h"
 #include "screen/rect.h"
+#include "screen/screen_state.h"
 #include "sound/quorvex.h"
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::int32_t kSectionPresent = 49;
 constexpr std::int32_t kSectionBackground = 50;
+constexpr std::int32_t kSectionSprites = 48;
 
 // A global's value as an integer; 0 when the tree has no such global.
 std::int32_t GlobalInt(std::string_view name) {
@@ -29,9 +31,18 @@ std::int32_t GlobalInt(std::string_view name) {
 }  // namespace
 
 KernelFrameHost::KernelFrameHost(GameWindow& window, bool changes_only)
-    : window_(window), changes_only_(changes_only), surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {}
+    : window_(window), changes_only_(changes_only), surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {
+  // Text is measured on the surface the sprites are drawn on.
+  TheScreen().surface = &surface_;
+}
 
-KernelFrameHost::~KernelFrameHost() { StopRootProcess(); }
+KernelFrameHost::~KernelFrameHost() {
+  StopRootProcess();
+  TheScreen().sprites.Clear();
+  if (TheScreen().surface == &surface_) TheScreen().surface = nullptr;
+}
+
+void KernelFrameHost::ClearSprites() { TheScreen().sprites.Clear(); }
 
 void KernelFrameHost::StartRootProcess(TRTTI& cls) {
   root_ = TProcess::Create(NewInstance(&cls), "");
@@ -77,6 +88,10 @@ void KernelFrameHost::DrawAll() {
     // 0x00BBGGRR, as every colour scripts name; the top byte is not a colour.
     const std::uint32_t colour = static_cast<std::uint32_t>(GlobalInt("$bgcolor")) & 0x00FFFFFFu;
     FillRect(surface_, Rect{0, 0, w, h}, colour);
+  }
+  {
+    TimeSection sprites(kSectionSprites);
+    TheScreen().DrawSprites(surface_);
   }
   TimeSection present(kSectionPresent);
   if (changes_only_ && SameAsPresented(w, h)) return;

@@ -48,7 +48,7 @@ class KernelFrameHost final : public FrameLoopHost {
   bool AutoRun() const override { return true; }
   bool HasRootProcess() const override;
   void SetDoDraw(int value) override;
-  void ClearSprites() override {}
+  void ClearSprites() override;
   void RunRootProcess() override;
   bool Preempted() const override;
   void ClearPreempted() override;

@@ -11,10 +11,12 @@
 #include "app/page_loader.h"
 #include "app/sound_card.h"
 #include "app/source_file.h"
+#include "kernel/input_natives.h"
 #include "kernel/kernel_boot.h"
 #include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
 #include "platform/clock.h"
+#include "platform/font_service.h"
 #include "platform/game_window.h"
 #include "platform/headless_audio_output.h"
 #include "platform/host_files.h"
@@ -31,6 +33,8 @@
 #include "res/path_text.h"
 #include "res/resource.h"
 #include "screen/frame_loop.h"
+#include "screen/input_devices.h"
+#include "screen/screen_state.h"
 #include "sound/quorvex.h"
 #include "sound/sound_manager.h"
 #include "tools/time_analyzer.h"
@@ -79,7 +83,10 @@ Player::~Player() {
   loop_.reset();
   host_.reset();
   SetScriptWindow(nullptr);
+  SetScriptInput(nullptr);
   kernel_.reset();
+  ResetScreen();
+  fonts_.reset();
   FinishSound();
   if (profile_) SetTimeSections(nullptr);
   SetMessageHandler(nullptr);
@@ -106,10 +113,10 @@ int Player::Run() {
 bool Player::StartUp() {
   // Everything a typing error in the command line can spoil is checked
   // before a window opens.
+  std::optional<std::vector<ScriptedEvent>> events;
   if (!options_.input.empty()) {
     try {
-      std::vector<ScriptedEvent> events = LoadScriptedInput(options_.input);
-      input_ = std::make_unique<ScriptedInputState>(std::move(events), OpenNoInput());
+      events = LoadScriptedInput(options_.input);
     } catch (const std::exception& e) {
       Complain("%s", e.what());
       return false;
@@ -149,6 +156,15 @@ bool Player::StartUp() {
     }
     clock_ = OpenSteadyClock();
   }
+  // In a window the scripted events mix with the real devices (a demo can
+  // play itself while the player still reacts to the keyboard).
+  input_ = options_.headless ? OpenNoInput() : OpenSdlInput(*window_);
+  if (events) {
+    auto scripted = std::make_unique<ScriptedInputState>(std::move(*events), std::move(input_));
+    scripted_ = scripted.get();
+    input_ = std::move(scripted);
+  }
+  devices_ = std::make_unique<InputDevices>(*input_);
   GameWindow* window = window_.get();
   SetMessageHandler([window](std::string_view text) { window->ShowMessageBox(text); });
   if (options_.profile) {
@@ -161,6 +177,14 @@ bool Player::StartUp() {
     profile_->Reset();
   }
 
+  try {
+    fonts_ = std::make_unique<FontService>();
+  } catch (const EPlatformError& e) {
+    // A machine without fonts still plays; its games show no text.
+    Complain("zarvo: %s", e.what());
+  }
+  TheScreen().fonts = fonts_.get();
+  TheScreen().flags = &flags_;
   StartSound(system_dir);
 
   flags_.booting = true;
@@ -172,6 +196,7 @@ bool Player::StartUp() {
   }
   WriteScreenSize();
   SetScriptWindow(window_.get());
+  SetScriptInput(devices_.get());
   TRTTI* main_class = nullptr;
   try {
     main_class = LoadPage(*page);
@@ -308,8 +333,8 @@ void Player::Loop() {
     if (window_->CloseRequested()) return;
     if (options_.frames > 0 && FramesDone() >= options_.frames) return;
 
-    if (input_) {
-      for (const WindowEvent& e : input_->AdvanceTo(static_cast<int>(FramesDone() + 1))) window_->PostEvent(e);
+    if (scripted_) {
+      for (const WindowEvent& e : scripted_->AdvanceTo(static_cast<int>(FramesDone() + 1))) window_->PostEvent(e);
       while (window_->PollEvent(event)) HandleEvent(event);
       if (window_->CloseRequested()) return;
     }
@@ -321,7 +346,7 @@ void Player::Loop() {
       ++passes_;
       loop_->Pass();
       // A game that has ended and can get no more input is over.
-      if (options_.frames == 0 && !host_->HasRootProcess() && (!input_ || input_->Finished())) return;
+      if (options_.frames == 0 && !host_->HasRootProcess() && (!scripted_ || scripted_->Finished())) return;
     } else {
       RunSoundTimer();
       loop_->Pass();

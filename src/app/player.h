@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/player_options.h"
 #include "platform/messages.h"
@@ -11,9 +12,12 @@
 namespace zarvo {
 class AudioOutput;
 class Clock;
+class FontService;
 class FrameLoop;
 class GameWindow;
 class HeadlessAudioOutput;
+class InputDevices;
+class InputState;
 class MidiSynth;
 class ScriptedInputState;
 class TKernel;
@@ -67,8 +71,12 @@ class Player {
 
   PlayerOptions options_;
   RunFlags flags_;
-  std::unique_ptr<ScriptedInputState> input_;
   std::unique_ptr<GameWindow> window_;
+  // What the polling natives read: the window's devices (none headless),
+  // under the scripted input when there is one.
+  std::unique_ptr<InputState> input_;
+  ScriptedInputState* scripted_ = nullptr;  // input_, when scripted
+  std::unique_ptr<InputDevices> devices_;
   std::unique_ptr<Clock> clock_;
   VirtualClock* virtual_clock_ = nullptr;  // the clock, when headless
   std::unique_ptr<WavRecorder> recorder_;
@@ -81,6 +89,7 @@ class Player {
   MessageHandler log_before_sound_;  // the log's handler before the sound's pump
   std::unique_ptr<Clock> profile_clock_;
   std::unique_ptr<TTimeAnalyzer> profile_;
+  std::unique_ptr<FontService> fonts_;
   std::unique_ptr<TKernel> kernel_;
   std::unique_ptr<KernelFrameHost> host_;
   std::unique_ptr<FrameLoop> loop_;

@@ -3,8 +3,10 @@
 #include <array>
 #include <vector>
 
+#include "kernel/input_natives.h"
 #include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
+#include "screen/sprite_natives.h"
 #include "vm/natives/core_natives.h"
 #include "vm/natives/file_natives.h"
 
@@ -109,10 +111,9 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    const auto window = WindowNatives();
-    v.insert(v.end(), window.begin(), window.end());
-    const auto sound = SoundNatives();
-    v.insert(v.end(), sound.begin(), sound.end());
+    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), SoundNatives()}) {
+      v.insert(v.end(), table.begin(), table.end());
+    }
     return v;
   }();
   return all;

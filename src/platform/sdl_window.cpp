@@ -128,6 +128,10 @@ class SdlWindow final : public GameWindow {
   }
 
   void MoveCursor(int x, int y) override {
+    // Scripts may name any position; beyond this the cursor is off every
+    // screen anyway, and the enlarged position stays representable.
+    x = std::clamp(x, -kMaxClientSize, 2 * kMaxClientSize);
+    y = std::clamp(y, -kMaxClientSize, 2 * kMaxClientSize);
     PictureView view = View();
     // The middle of the enlarged pixel, so reading it back gives (x, y).
     SDL_WarpMouseInWindow(window_.get(), view.ToAreaX(x) + view.factor / 2,
