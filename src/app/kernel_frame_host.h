@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/busy_indicator.h"
 #include "screen/frame_loop.h"
 #include "screen/surface.h"
 
@@ -67,6 +68,9 @@ class KernelFrameHost final : public FrameLoopHost {
   // The window may have lost what it showed (resized, scaled, uncovered):
   // the next picture is handed to it even if unchanged.
   void ForcePresent() { presented_.clear(); }
+  // The busy lamp (a page loading, an error message waiting): shown at
+  // once when forced, blinking on each later call until the next picture.
+  void ShowBusy(bool force);
   bool ApplicationActive() const override;
   void ServePendingPage() override {}
   FrameLoopCounters Counters() const override;
@@ -85,6 +89,7 @@ class KernelFrameHost final : public FrameLoopHost {
   int presented_width_ = 0, presented_height_ = 0;
   bool drawing_disabled_ = false;
   TQuorvex* sequencer_ = nullptr;
+  BusyIndicator busy_;
 };
 
 }  // namespace zarvo::app

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/kernel_frame_host.h"
+#include "app/kernel_mouse_host.h"
 #include "app/page_loader.h"
 #include "app/sound_card.h"
 #include "app/source_file.h"
@@ -32,8 +33,10 @@
 #include "platform/wav_recorder.h"
 #include "res/path_text.h"
 #include "res/resource.h"
+#include "res/resource_globals.h"
 #include "screen/frame_loop.h"
 #include "screen/input_devices.h"
+#include "screen/mouse_handler.h"
 #include "screen/screen_state.h"
 #include "sound/quorvex.h"
 #include "sound/sound_manager.h"
@@ -80,6 +83,8 @@ Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 Player::~Player() {
   // The root process and the page's objects go before the kernel that
   // holds their classes.
+  mouse_.reset();
+  mouse_host_.reset();
   loop_.reset();
   host_.reset();
   SetScriptWindow(nullptr);
@@ -142,6 +147,7 @@ bool Player::StartUp() {
 
   WindowOptions window_options;
   window_options.cp932_caption = kDefaultCaption;
+  window_options.scale = WindowOptions::kFitDisplay;
   if (options_.headless) {
     window_ = OpenHeadlessWindow(window_options);
     auto clock = std::make_unique<VirtualClock>();
@@ -166,7 +172,10 @@ bool Player::StartUp() {
   }
   devices_ = std::make_unique<InputDevices>(*input_);
   GameWindow* window = window_.get();
-  SetMessageHandler([window](std::string_view text) { window->ShowMessageBox(text); });
+  SetMessageHandler([this, window](std::string_view text) {
+    if (host_) host_->ShowBusy(true);
+    window->ShowMessageBox(text);
+  });
   if (options_.profile) {
     // Real time even when headless: the profile is about what the work
     // costs, which the virtual clock does not see.
@@ -195,8 +204,13 @@ bool Player::StartUp() {
     return false;
   }
   WriteScreenSize();
+  // Scripts read the edit mode; start-up always sets the character mode.
+  RunStatement("$_emChar=1; $_editMode=$_emChar;");
   SetScriptWindow(window_.get());
   SetScriptInput(devices_.get());
+  host_ = std::make_unique<KernelFrameHost>(*window_, !options_.headless);
+  host_->SetSequencer(sequencer_.get());
+  host_->ShowBusy(true);
   TRTTI* main_class = nullptr;
   try {
     main_class = LoadPage(*page);
@@ -204,8 +218,6 @@ bool Player::StartUp() {
     Complain("zarvo: %s: %s", page->c_str(), Cp932ToUtf8(e.what()).c_str());
     return false;
   }
-  host_ = std::make_unique<KernelFrameHost>(*window_, !options_.headless);
-  host_->SetSequencer(sequencer_.get());
   if (main_class) host_->StartRootProcess(*main_class);
   flags_.booting = false;
   flags_.booted = true;
@@ -215,6 +227,8 @@ bool Player::StartUp() {
   start_ms_ = clock_->NowMs();
   next_sound_tick_ms_ = start_ms_ + sequencer_->Interval();
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
+  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *clock_, [](int x, int y) { return TheScreen().OwnersAt(x, y); });
+  mouse_ = std::make_unique<MouseHandler>(*mouse_host_, flags_);
   return true;
 }
 
@@ -309,6 +323,15 @@ void Player::HandleEvent(const WindowEvent& event) {
       break;
     case WindowEvent::Kind::kExposed:
       host_->EnableDrawing();
+      break;
+    case WindowEvent::Kind::kMouseDown:
+      mouse_->Down(event.x, event.y, event.left, event.right);
+      break;
+    case WindowEvent::Kind::kMouseMove:
+      mouse_->Move(event.x, event.y, event.left, event.right);
+      break;
+    case WindowEvent::Kind::kMouseUp:
+      mouse_->Up(event.x, event.y, event.button);
       break;
     case WindowEvent::Kind::kKeyDown:
       if (event.key == 'S' && !event.repeat) {

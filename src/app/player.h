@@ -17,6 +17,7 @@ class FrameLoop;
 class GameWindow;
 class HeadlessAudioOutput;
 class InputDevices;
+class MouseHandler;
 class InputState;
 class MidiSynth;
 class ScriptedInputState;
@@ -32,6 +33,7 @@ struct WindowEvent;
 namespace zarvo::app {
 
 class KernelFrameHost;
+class KernelMouseHost;
 
 // The player: owns the subsystems of one play run and wires them in their
 // start-up order (scripted input, window, clock, kernel boot, page, frame
@@ -93,6 +95,8 @@ class Player {
   std::unique_ptr<TKernel> kernel_;
   std::unique_ptr<KernelFrameHost> host_;
   std::unique_ptr<FrameLoop> loop_;
+  std::unique_ptr<KernelMouseHost> mouse_host_;
+  std::unique_ptr<MouseHandler> mouse_;
   double start_ms_ = 0;
   long passes_ = 0;
   int screenshots_ = 0;
