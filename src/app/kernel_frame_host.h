@@ -12,6 +12,7 @@
 namespace zarvo {
 class GameWindow;
 class TProcess;
+class TQuorvex;
 class TRTTI;
 }  // namespace zarvo
 
@@ -52,7 +53,9 @@ class KernelFrameHost final : public FrameLoopHost {
   void RunRootProcess() override;
   bool Preempted() const override;
   void ClearPreempted() override;
-  void TickSequencer() override {}
+  // The music sequencer that every pass advances (none: silence).
+  void SetSequencer(TQuorvex* sequencer) { sequencer_ = sequencer; }
+  void TickSequencer() override;
   void DrawAll() override;
   bool DrawingDisabled() const override { return drawing_disabled_; }
   void DisableDrawing() override { drawing_disabled_ = true; }
@@ -85,6 +88,7 @@ class KernelFrameHost final : public FrameLoopHost {
   std::vector<std::uint32_t> presented_;
   int presented_width_ = 0, presented_height_ = 0;
   bool drawing_disabled_ = false;
+  TQuorvex* sequencer_ = nullptr;
   BusyIndicator busy_;
 };
 
