@@ -26,6 +26,7 @@
 #include "res/resource_list.h"
 #include "res/resource_services.h"
 #include "runtime/evaluate.h"
+#include "runtime/source_text.h"
 #include "vm/object/arena.h"
 
 namespace zarvo::app {
@@ -41,11 +42,13 @@ struct EvalOptions {
   std::size_t memory_limit = Arena::kDefaultLimit;
   std::optional<std::string> file;
   std::optional<std::string> text;
+  SourceEncoding encoding = SourceEncoding::kCp932;
 };
 
 constexpr const char* kUsage =
     "usage: zarvo eval [--system DIR] [--classes DIR] [--log] [--max-instructions N]\n"
-    "                  [--memory-limit BYTES] [FILE | - | -e TEXT | --interactive]";
+    "                  [--memory-limit BYTES] [--source-encoding cp932|utf-8]\n"
+    "                  [FILE | - | -e TEXT | --interactive]";
 
 void PrintHelp() {
   std::printf(
@@ -66,6 +69,9 @@ void PrintHelp() {
       "  --memory-limit BYTES\n"
       "                   the most memory the VM's objects may take, with K, M or G\n"
       "                   for KiB, MiB, GiB (default 2G, at most 4G)\n"
+      "  --source-encoding cp932|utf-8\n"
+      "                   how FILE and the --classes sources are read (default cp932;\n"
+      "                   a source starting with a UTF-8 byte-order mark is always UTF-8)\n"
       "  --system DIR     the system folder (holding Kernel/)\n"
       "  --log            write the system log to stderr\n",
       kUsage);
@@ -121,6 +127,17 @@ std::optional<EvalOptions> ParseOptions(const std::vector<std::string>& args) {
         return std::nullopt;
       }
       o.memory_limit = *bytes;
+    } else if (a == "--source-encoding") {
+      auto v = value(a.c_str());
+      if (!v) return std::nullopt;
+      if (*v == "utf-8" || *v == "UTF-8" || *v == "utf8") {
+        o.encoding = SourceEncoding::kUtf8;
+      } else if (*v == "cp932" || *v == "CP932" || *v == "shift_jis") {
+        o.encoding = SourceEncoding::kCp932;
+      } else {
+        Complain("zarvo eval: --source-encoding is cp932 or utf-8, not '%s'", v->c_str());
+        return std::nullopt;
+      }
     } else if (a == "--log") {
       o.log = true;
     } else if (a == "--interactive") {
@@ -213,7 +230,14 @@ int RunEval(const std::vector<std::string>& args) {
   if (o->file) {
     auto bytes = ReadSourceFile(*o->file, "eval");
     if (!bytes) return kNothingDone;
-    text = std::move(*bytes);
+    DecodedSource source = DecodeSource(*bytes, o->encoding);
+    if (!source.error.empty()) {
+      Complain("message: %s\n  at %s:%d:%d", Cp932ToUtf8(source.error).c_str(), o->file->c_str(), source.line,
+               source.column);
+      return kEvaluateCompileFailed;
+    }
+    if (source.looksUtf8) Complain("zarvo eval: %s", Utf8SourceWarning(*o->file).c_str());
+    text = std::move(source.text);
   } else if (o->text) {
     text = Utf8ToCp932(*o->text);  // the command line speaks UTF-8
   }
@@ -237,6 +261,7 @@ int RunEval(const std::vector<std::string>& args) {
   limits.stopRequested = [] { return PendingInterruptSignal() != 0; };
   CatchInterruptSignals();
   VmArena().SetLimit(o->memory_limit);
+  ProjectSourceEncoding() = o->encoding;
   try {
     // The script's data files live in the current directory's "files"
     // folder, as a game's live in its page's.

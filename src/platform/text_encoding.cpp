@@ -14,7 +14,7 @@ using BadLength = size_t (*)(const char* p, size_t left);
 // Converts with iconv in one pass, replacing each character that cannot be
 // converted and carrying on.
 std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, BadLength bad_length) {
+                    std::string_view replacement, BadLength bad_length, std::size_t* first_bad = nullptr) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::unique_ptr<void, int (*)(iconv_t)> guard(cd, iconv_close);
@@ -33,6 +33,7 @@ std::string Convert(const char* to, const char* from, std::string_view in,
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL (truncated sequence at the end): iconv stopped at
       // the character's first byte; skip that one character.
+      if (first_bad && *first_bad == std::string_view::npos) *first_bad = static_cast<std::size_t>(src - in.data());
       out.append(replacement);
       size_t skip = bad_length(src, src_left);
       if (skip == 0 || skip > src_left) skip = src_left;
@@ -75,5 +76,10 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 }
 
 std::string Utf8ToCp932(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", Utf8BadLength); }
+
+std::string Utf8ToCp932Checked(std::string_view utf8, std::size_t& first_bad) {
+  first_bad = std::string_view::npos;
+  return Convert("CP932", "UTF-8", utf8, "?", Utf8BadLength, &first_bad);
+}
 
 }  // namespace zarvo

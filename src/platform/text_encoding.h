@@ -14,5 +14,8 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // The reverse, for text that enters from the host (command-line arguments,
 // file names).  A character CP932 cannot hold becomes '?'.
 std::string Utf8ToCp932(std::string_view utf8);
+// The same, and `first_bad` is the offset in `utf8` of the first character
+// CP932 cannot hold (or of a malformed sequence), npos when there is none.
+std::string Utf8ToCp932Checked(std::string_view utf8, std::size_t& first_bad);
 
 }  // namespace zarvo

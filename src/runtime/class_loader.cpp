@@ -5,8 +5,11 @@
 
 #include "lang/compile_class.h"
 #include "platform/host_files.h"
+#include "platform/messages.h"
 #include "res/path_text.h"
 #include "res/resource_globals.h"
+#include "res/resource_naming.h"
+#include "runtime/source_text.h"
 #include "vm/code/class_cache.h"
 #include "vm/object/rtti.h"
 
@@ -26,15 +29,26 @@ bool LoadClass(TRTTI& cls, std::string_view source, bool report) {
 
 void InstallClassLoader() {
   SetClassCompiler([](TRTTI& cls) {
-    std::string source;
+    std::string bytes;
     try {
-      source = ReadWholeFile(cls.SourcePath());
+      bytes = ReadWholeFile(cls.SourcePath());
     } catch (const std::exception& e) {
       cls.compileFailed = true;
       CompileReporter().ReportError(e.what(), cls.SourcePath(), 0, true, SourcePlace(cls, -1));
       return;
     }
-    LoadClass(cls, source, true);
+    // A project's own sources may be UTF-8 by default; the kernel's never.
+    const bool project = DottedPathOf(cls).rfind("usr.", 0) == 0;
+    DecodedSource source = DecodeSource(bytes, project ? ProjectSourceEncoding() : SourceEncoding::kCp932);
+    if (!source.error.empty()) {
+      cls.compileFailed = true;
+      CompileReporter().ReportError(cls.ClassName() + ":" + source.error, cls.SourcePath(), 0, true,
+                                    SourcePlace(cls, -1) + ":" + std::to_string(source.line) + ":" +
+                                        std::to_string(source.column));
+      return;
+    }
+    if (source.looksUtf8) WriteLog(Utf8SourceWarning(SourcePlace(cls, -1)));
+    LoadClass(cls, source.text, true);
   });
 }
 
