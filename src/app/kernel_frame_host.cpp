@@ -9,6 +9,7 @@
 #include "screen/primitives.h"
 #include "screen/rect.h"
 #include "screen/screen_state.h"
+#include "sound/quorvex.h"
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
@@ -75,9 +76,23 @@ void KernelFrameHost::RunRootProcess() {
 bool KernelFrameHost::Preempted() const { return Interpreter().preempted; }
 void KernelFrameHost::ClearPreempted() { Interpreter().preempted = false; }
 
+void KernelFrameHost::TickSequencer() {
+  if (sequencer_) sequencer_->Tick();
+}
+
+void KernelFrameHost::ShowBusy(bool force) {
+  const int w = std::min(window_.ClientWidth(), surface_.width());
+  const int h = std::min(window_.ClientHeight(), surface_.height());
+  if (!busy_.Show(surface_, w, h, force)) return;
+  TheScreen().DrawSprites(surface_);
+  window_.Present(surface_.pixels(), w, h, surface_.pitch());
+  ForcePresent();  // the window no longer shows the last full picture
+}
+
 void KernelFrameHost::DrawAll() {
   const int w = std::min(window_.ClientWidth(), surface_.width());
   const int h = std::min(window_.ClientHeight(), surface_.height());
+  busy_.Hide();
   {
     TimeSection background(kSectionBackground);
     // 0x00BBGGRR, as every colour scripts name; the top byte is not a colour.
@@ -113,7 +128,8 @@ bool KernelFrameHost::ApplicationActive() const { return window_.Active(); }
 FrameLoopCounters KernelFrameHost::Counters() const {
   FrameLoopCounters c;
   c.memory_blocks = static_cast<std::uint32_t>(VmMemoryBlocks());
-  c.processes = root_ ? 1u : 0u;
+  c.processes = static_cast<std::uint32_t>(zarvo::Counters().processStacks);
+  c.list_elements = static_cast<std::uint32_t>(zarvo::Counters().arrayCells);
   return c;
 }
 

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "screen/busy_indicator.h"
 #include "screen/frame_loop.h"
 #include "screen/surface.h"
 
 namespace zarvo {
 class GameWindow;
 class TProcess;
+class TQuorvex;
 class TRTTI;
 }  // namespace zarvo
 
@@ -51,7 +53,9 @@ class KernelFrameHost final : public FrameLoopHost {
   void RunRootProcess() override;
   bool Preempted() const override;
   void ClearPreempted() override;
-  void TickSequencer() override {}
+  // The music sequencer that every pass advances (none: silence).
+  void SetSequencer(TQuorvex* sequencer) { sequencer_ = sequencer; }
+  void TickSequencer() override;
   void DrawAll() override;
   bool DrawingDisabled() const override { return drawing_disabled_; }
   void DisableDrawing() override { drawing_disabled_ = true; }
@@ -64,6 +68,9 @@ class KernelFrameHost final : public FrameLoopHost {
   // The window may have lost what it showed (resized, scaled, uncovered):
   // the next picture is handed to it even if unchanged.
   void ForcePresent() { presented_.clear(); }
+  // The busy lamp (a page loading, an error message waiting): shown at
+  // once when forced, blinking on each later call until the next picture.
+  void ShowBusy(bool force);
   bool ApplicationActive() const override;
   void ServePendingPage() override {}
   FrameLoopCounters Counters() const override;
@@ -81,6 +88,8 @@ class KernelFrameHost final : public FrameLoopHost {
   std::vector<std::uint32_t> presented_;
   int presented_width_ = 0, presented_height_ = 0;
   bool drawing_disabled_ = false;
+  TQuorvex* sequencer_ = nullptr;
+  BusyIndicator busy_;
 };
 
 }  // namespace zarvo::app

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/input_natives.h"
+#include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
 #include "screen/panel_natives.h"
 #include "screen/sprite_natives.h"
@@ -111,7 +112,9 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), PanelNatives()}) v.insert(v.end(), table.begin(), table.end());
+    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), PanelNatives(), SoundNatives()}) {
+      v.insert(v.end(), table.begin(), table.end());
+    }
     return v;
   }();
   return all;
