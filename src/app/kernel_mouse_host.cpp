@@ -1,9 +1,11 @@
 #include "app/kernel_mouse_host.h"
 
 #include "platform/clock.h"
+#include "platform/messages.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
 #include "runtime/evaluate.h"
+#include "vm/object/global_value.h"
 #include "screen/frame_loop.h"
 #include "vm/object/value.h"
 
@@ -40,11 +42,21 @@ void KernelMouseHost::SelectHit(int i) {
 
 void KernelMouseHost::Evaluate(const std::string& statement) { zarvo::Evaluate(statement, true); }
 
-void KernelMouseHost::SetGlobalInt(std::string_view name, std::int32_t value) {
-  if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
-}
+void KernelMouseHost::SetGlobalInt(std::string_view name, std::int32_t value) { zarvo::SetGlobalInt(name, value); }
 
-void KernelMouseHost::RunBatch() { loop_.RunBatch(); }
+void KernelMouseHost::RunBatch() {
+  // A batch has no frame loop around it to catch what escapes it: that is
+  // an error outside the loop, shown without the loop's prefix, and a
+  // canvas that cannot be drawn on stops drawing until the next paint.
+  try {
+    loop_.RunBatch();
+  } catch (const EInvalidOperation& error) {
+    screen_.DisableDrawing();
+    WriteLog(error.what());
+  } catch (const std::exception& error) {
+    ShowMessage(error.what());
+  }
+}
 void KernelMouseHost::RunPass() { loop_.Pass(); }
 std::uint32_t KernelMouseHost::TickMs() { return clock_.TickMs(); }
 

@@ -41,6 +41,7 @@
 #include "sound/quorvex.h"
 #include "sound/sound_manager.h"
 #include "tools/time_analyzer.h"
+#include "vm/object/global_value.h"
 #include "vm/object/value.h"
 
 namespace zarvo::app {
@@ -227,7 +228,7 @@ bool Player::StartUp() {
   start_ms_ = clock_->NowMs();
   next_sound_tick_ms_ = start_ms_ + sequencer_->Interval();
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
-  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *clock_, [](int x, int y) { return TheScreen().OwnersAt(x, y); });
+  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *host_, *clock_, [](int x, int y) { return TheScreen().OwnersAt(x, y); });
   mouse_ = std::make_unique<MouseHandler>(*mouse_host_, flags_);
   return true;
 }
@@ -298,10 +299,8 @@ std::string Player::NextScreenshotName() {
 }
 
 void Player::WriteScreenSize() {
-  for (auto [name, value] : {std::pair{"$screenWidth", window_->ClientWidth()},
-                             std::pair{"$screenHeight", window_->ClientHeight()}}) {
-    if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
-  }
+  SetGlobalInt("$screenWidth", window_->ClientWidth());
+  SetGlobalInt("$screenHeight", window_->ClientHeight());
 }
 
 long Player::FramesDone() const {
