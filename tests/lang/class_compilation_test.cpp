@@ -94,6 +94,12 @@ TEST_F(ClassCompilation, ATemporaryClassHasNoProgressAndNoCache) {
   EXPECT_TRUE(ErrorOfTemporary("x = ;").substr(0, 11) == Utf8ToCp932("文法エラー:"));
 }
 
+struct RecordedSections : TimeSections {
+  std::vector<std::string> calls;
+  void Begin(std::int32_t n) override { calls.push_back("begin " + std::to_string(n)); }
+  void End(std::int32_t n) override { calls.push_back("end " + std::to_string(n)); }
+};
+
 TEST_F(ClassCompilation, ACompiledClassIsServedFromItsCacheUntilItsSourceChanges) {
   const std::string source = "function f() { return 1; } x = 2;";
   TRTTI* cls = Define("usr.Cached", source);
@@ -101,21 +107,55 @@ TEST_F(ClassCompilation, ACompiledClassIsServedFromItsCacheUntilItsSourceChanges
   ASSERT_TRUE(FileExists(CachePath(*cls)));
   const auto listing = Listing(cls->code);
 
-  // The next run: the record is reset and compiled again.  A source that
-  // does not even parse shows that it was not compiled.
+  // The next run: the record is reset and served from the cache, without
+  // parsing (the analyser's section 10 times lexing and parsing).
+  RecordedSections sections;
+  TimeSections* previous = SetTimeSections(&sections);
   cls->Reset();
-  EXPECT_FALSE(LoadClass(*cls, "not a class source", true));
+  EXPECT_FALSE(LoadClass(*cls, source, true));
+  SetTimeSections(previous);
+  EXPECT_TRUE(sections.calls.empty());
   EXPECT_TRUE(cls->compiled);
   EXPECT_EQ(Listing(cls->code), listing);
-  EXPECT_EQ(MethodListing(cls, "f").front(), "00000000:Push 1");
   EXPECT_TRUE(reports.empty());
 
-  // A source changed since then is compiled.
+  // The source rewritten within the same second, with the same size and
+  // the same modification time: compiled again, never served stale.
   std::filesystem::path host = std::filesystem::path(host_dir) / "Cached.zarvo";
-  std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) + std::chrono::seconds(5));
+  const auto stamp = std::filesystem::last_write_time(host);
+  const std::string changed = "function f() { return 7; } y = 2;";
+  WriteFile("Cached.zarvo", changed);
+  std::filesystem::last_write_time(host, stamp);
   cls->Reset();
-  EXPECT_TRUE(LoadClass(*cls, "not a class source", true));
-  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_FALSE(LoadClass(*cls, changed, true));
+  EXPECT_EQ(MethodListing(cls, "f").front(), "00000000:Push 7");
+  EXPECT_EQ(Members(cls), std::vector<std::string>{"y"});
+}
+
+// Two sources whose names keep the same letters ("a/bX" and "ab/X") each
+// get a cache file of their own and run their own code.
+TEST_F(ClassCompilation, SourcesWhoseReadableCacheNamesCollideKeepTheirOwnCode) {
+  std::filesystem::create_directories(std::filesystem::path(host_dir) / "a");
+  std::filesystem::create_directories(std::filesystem::path(host_dir) / "ab");
+  TRTTI* classes[2];
+  const char* sources[2][2] = {{"a\\bX.zarvo", "one = 1;"}, {"ab\\X.zarvo", "two = 2;"}};
+  for (int i = 0; i < 2; ++i) {
+    WriteFile(std::string(sources[i][0]).replace(std::string(sources[i][0]).find('\\'), 1, "/"), sources[i][1]);
+    TSGML element;
+    element.SetTagName("class");
+    element.SetAttr("name", i == 0 ? "bX" : "X");
+    element.SetAttr("src", sources[i][0]);
+    std::unique_ptr<TResource> made = BuildResource(element);
+    classes[i] = dynamic_cast<TRTTI*>(made.get());
+    root->Lookup("usr")->AddChild(std::move(made));
+    EXPECT_FALSE(LoadClass(*classes[i], sources[i][1], true));
+  }
+  EXPECT_NE(CachePath(*classes[0]), CachePath(*classes[1]));
+  for (int i = 0; i < 2; ++i) {
+    classes[i]->Reset();
+    EXPECT_FALSE(LoadClass(*classes[i], sources[i][1], true));
+    EXPECT_EQ(Members(classes[i]), std::vector<std::string>{i == 0 ? "one" : "two"});
+  }
 }
 
 TEST_F(ClassCompilation, ADamagedCacheIsLoggedAndTheClassCompiledFromSource) {
@@ -136,12 +176,6 @@ TEST_F(ClassCompilation, ADamagedCacheIsLoggedAndTheClassCompiledFromSource) {
   }
 }
 
-struct RecordedSections : TimeSections {
-  std::vector<std::string> calls;
-  void Begin(std::int32_t n) override { calls.push_back("begin " + std::to_string(n)); }
-  void End(std::int32_t n) override { calls.push_back("end " + std::to_string(n)); }
-};
-
 TEST_F(ClassCompilation, LexingAndParsingAreTimedAsOneSection) {
   RecordedSections sections;
   TimeSections* previous = SetTimeSections(&sections);
@@ -151,15 +185,16 @@ TEST_F(ClassCompilation, LexingAndParsingAreTimedAsOneSection) {
   EXPECT_EQ(sections.calls, (std::vector<std::string>{"begin 10", "end 10", "begin 10", "end 10"}));
 }
 
-// The message box shows the message alone; the log says where.
-TEST(CompileReporterByDefault, ShowsTheMessageAndLogsItsPlace) {
+// The message box and the log get the message with its place on a line of
+// its own.
+TEST(CompileReporterByDefault, ShowsAndLogsTheMessageWithItsPlace) {
   MessageCapture capture;
   TCompileReporter reporter;
-  reporter.ReportError("A:bad", "C:\\game\\A.zarvo", 12, true);
-  reporter.ReportError("A:quiet", "", 0, false);
+  reporter.ReportError("A:bad", "C:\\game\\A.zarvo", 12, true, "C:/game/A.zarvo:2:5");
+  reporter.ReportError("A:quiet", "", 0, false, "");
   reporter.Progress("Compiling A.zarvo");
-  EXPECT_EQ(capture.messages, std::vector<std::string>{"A:bad"});
-  EXPECT_EQ(capture.log, (std::vector<std::string>{"C:\\game\\A.zarvo:12: A:bad", ":0: A:quiet", "Compiling A.zarvo"}));
+  EXPECT_EQ(capture.shown, std::vector<std::string>{"A:bad\n  at C:/game/A.zarvo:2:5"});
+  EXPECT_EQ(capture.log, (std::vector<std::string>{"A:bad\n  at C:/game/A.zarvo:2:5", "A:quiet", "Compiling A.zarvo"}));
 }
 
 }  // namespace
