@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/source_file.h"
+#include "kernel/pattern_resources.h"
 #include "platform/host_files.h"
 #include "platform/time_sections.h"
 #include "platform/text_encoding.h"
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 constexpr std::int32_t kSectionPageLoad = 65;
 constexpr std::int32_t kSectionPageLink = 61;
 constexpr std::int32_t kSectionPageClasses = 62;
+constexpr std::int32_t kSectionPagePatterns = 63;
 
 std::string SystemPathOfHost(const fs::path& host) {
   std::error_code ec;
@@ -118,6 +120,12 @@ TRTTI* LoadPage(const std::string& host_page) {
   {
     TimeSection classes(kSectionPageClasses);
     usr->InitializeAll();
+  }
+  {
+    // The kernel's images, then the page's; a file that is no picture
+    // fails the load with a message naming it.
+    TimeSection patterns(kSectionPagePatterns);
+    LoadPagePatterns(*RootResource());
   }
 
   TResource* classes = usr->Lookup("classes");

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "kernel/native_binding_table.h"
+#include "kernel/pattern_resources.h"
 #include "platform/host_files.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
+#include "screen/screen_state.h"
 #include "res/path_text.h"
 #include "res/resource.h"
 #include "res/resource_factory.h"
@@ -85,6 +87,7 @@ void TKernel::Load(std::string_view system_directory) {
 
   WriteLog("Loading Kernel Resources..");
   RegisterMachineResources();
+  RegisterPatternResources();
   InstallClassLoader();
   InstallEvaluator();  // global variables' initial values are statements
   const std::string path = ResolvePath(kKernelResourcePath, system_directory);
@@ -110,6 +113,12 @@ void TKernel::Load(std::string_view system_directory) {
 
   WriteLog("Setting Native Interfaces..");
   BindNatives();
+  try {
+    LoadKernelPatterns(*root_);
+  } catch (const std::exception& e) {
+    // A kernel image that is no picture: games still run, without it.
+    ShowMessage(e.what());
+  }
   WriteLog("Ready");
 }
 
@@ -151,6 +160,8 @@ void TKernel::Shutdown() {
   SetRootResource(nullptr);
   root_.reset();
   ResetMachine();
+  TheScreen().patterns.Clear();
+  TheScreen().kernel_patterns = 0;
 }
 
 }  // namespace zarvo

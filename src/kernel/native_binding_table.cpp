@@ -6,6 +6,7 @@
 #include "kernel/input_natives.h"
 #include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
+#include "screen/panel_natives.h"
 #include "screen/sprite_natives.h"
 #include "vm/natives/core_natives.h"
 #include "vm/natives/file_natives.h"
@@ -111,7 +112,7 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), SoundNatives()}) {
+    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), PanelNatives(), SoundNatives()}) {
       v.insert(v.end(), table.begin(), table.end());
     }
     return v;
