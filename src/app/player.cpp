@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "app/kernel_frame_host.h"
-#include "app/page_loader.h"
 #include "app/source_file.h"
 #include "kernel/kernel_boot.h"
+#include "kernel/project_manager.h"
 #include "kernel/window_natives.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
@@ -26,6 +26,7 @@
 #include "platform/virtual_keys.h"
 #include "res/path_text.h"
 #include "res/resource.h"
+#include "res/resource_globals.h"
 #include "screen/frame_loop.h"
 #include "tools/time_analyzer.h"
 #include "vm/object/value.h"
@@ -71,6 +72,8 @@ Player::~Player() {
   // The root process and the page's objects go before the kernel that
   // holds their classes.
   loop_.reset();
+  SetProjectManagerOfScripts(nullptr);
+  manager_.reset();
   host_.reset();
   SetScriptWindow(nullptr);
   kernel_.reset();
@@ -120,9 +123,12 @@ bool Player::StartUp() {
     Complain("zarvo: %s is no system folder: Kernel/resource.zarvores is missing", system_host.c_str());
     return false;
   }
-  const std::string target = options_.target.empty() ? (fs::path(system_host) / "Usr").string() : options_.target;
-  std::optional<std::string> page = FindPageFile(target);
-  if (!page) return false;
+  // A typing error in the target is reported before a window opens.
+  if (!options_.target.empty() && !fs::exists(options_.target)) {
+    Complain("zarvo: %s: no such project folder, page file or command (try 'zarvo --help')",
+             options_.target.c_str());
+    return false;
+  }
 
   WindowOptions window_options;
   window_options.cp932_caption = kDefaultCaption;
@@ -162,22 +168,39 @@ bool Player::StartUp() {
   }
   WriteScreenSize();
   SetScriptWindow(window_.get());
-  TRTTI* main_class = nullptr;
-  try {
-    main_class = LoadPage(*page);
-  } catch (const std::exception& e) {
-    Complain("zarvo: %s: %s", page->c_str(), Cp932ToUtf8(e.what()).c_str());
-    return false;
-  }
-  host_ = std::make_unique<KernelFrameHost>(*window_, !options_.headless);
-  if (main_class) host_->StartRootProcess(*main_class);
+  host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless);
+  manager_ = std::make_unique<TPrjManager>(flags_, *host_);
+  host_->SetProjectManager(manager_.get());
+  SetProjectManagerOfScripts(manager_.get());
+  if (!StartPage()) return false;
   flags_.booting = false;
   flags_.booted = true;
-  flags_.no_page_running = false;
 
   window_->Show();
   start_ms_ = clock_->NowMs();
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
+  return true;
+}
+
+bool Player::StartPage() {
+  std::string page;
+  if (options_.target.empty()) {
+    page = manager_->StartPageOfSystem();
+  } else if (fs::is_directory(options_.target)) {
+    std::optional<std::string> found = manager_->StartPageOfFolder(SystemPathOf(options_.target));
+    if (!found) {
+      Complain("zarvo: %s: the folder has no page (*.cmml) to play", options_.target.c_str());
+      return false;
+    }
+    page = *found;
+  } else {
+    page = SystemPathOf(options_.target);
+  }
+  RunStatement("$_emChar=1; $_editMode=$_emChar;");
+  if (!manager_->RunPage(page)) {
+    Complain("zarvo: %s: the page did not start", Cp932ToUtf8(HostPath(page)).c_str());
+    return false;
+  }
   return true;
 }
 

@@ -14,6 +14,7 @@ class GameWindow;
 class HeadlessAudioOutput;
 class ScriptedInputState;
 class TKernel;
+class TPrjManager;
 class TTimeAnalyzer;
 class VirtualClock;
 struct WindowEvent;
@@ -40,6 +41,9 @@ class Player {
 
  private:
   bool StartUp();
+  // Opens the project and runs the page the command line (or the system's
+  // Usr project) starts with; false when nothing runs (said on stderr).
+  bool StartPage();
   void Loop();
   void HandleEvent(const WindowEvent& event);
   // The F12 screenshot's file: zarvo-screenshot-N.png in the current
@@ -62,6 +66,7 @@ class Player {
   std::unique_ptr<TTimeAnalyzer> profile_;
   std::unique_ptr<TKernel> kernel_;
   std::unique_ptr<KernelFrameHost> host_;
+  std::unique_ptr<TPrjManager> manager_;
   std::unique_ptr<FrameLoop> loop_;
   double start_ms_ = 0;
   long passes_ = 0;

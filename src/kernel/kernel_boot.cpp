@@ -4,6 +4,8 @@
 #include <exception>
 #include <vector>
 
+#include "kernel/custom_resource.h"
+#include "kernel/generator.h"
 #include "kernel/native_binding_table.h"
 #include "platform/host_files.h"
 #include "platform/messages.h"
@@ -85,6 +87,8 @@ void TKernel::Load(std::string_view system_directory) {
 
   WriteLog("Loading Kernel Resources..");
   RegisterMachineResources();
+  RegisterGenerators();
+  RegisterCustomResources();
   InstallClassLoader();
   InstallEvaluator();  // global variables' initial values are statements
   const std::string path = ResolvePath(kKernelResourcePath, system_directory);
@@ -131,6 +135,9 @@ void TKernel::BindNatives() {
                            Utf8ToCp932("がありません"));
         }
       }
+      // A class that did not compile has been reported already; it
+      // declares nothing to bind.
+      if (!cls->compiled) break;
       BindNative(cls, name, routine->entry);
     }
     if (row.classPath == "classes.lang.Array" && Core().array) {

@@ -3,6 +3,9 @@
 #include <array>
 #include <vector>
 
+#include "kernel/custom_resource.h"
+#include "kernel/generator.h"
+#include "kernel/project_manager.h"
 #include "kernel/window_natives.h"
 #include "vm/natives/core_natives.h"
 #include "vm/natives/file_natives.h"
@@ -108,8 +111,9 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    const auto window = WindowNatives();
-    v.insert(v.end(), window.begin(), window.end());
+    for (auto table : {WindowNatives(), GeneratorNatives(), CustomResourceNatives(), ProjectNatives()}) {
+      v.insert(v.end(), table.begin(), table.end());
+    }
     return v;
   }();
   return all;

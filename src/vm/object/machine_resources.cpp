@@ -60,6 +60,8 @@ class MachineScriptSide : public TResourceScriptSide {
     return &object_;
   }
 
+  void AdoptScriptObject(const Value& object) override { Assign(&object_, &object); }
+
   void ReleaseValues() override {
     if (object_.tag == Tag::kObject || object_.tag == Tag::kNative) SetNull(&object_);
   }
