@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "screen/primitives.h"
 #include "screen/rect.h"
+#include "screen/screen_state.h"
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::int32_t kSectionPresent = 49;
 constexpr std::int32_t kSectionBackground = 50;
+constexpr std::int32_t kSectionSprites = 48;
 
 // A global's value as an integer; 0 when the tree has no such global.
 std::int32_t GlobalInt(std::string_view name) {
@@ -32,9 +34,17 @@ KernelFrameHost::KernelFrameHost(GameWindow& window, Clock& clock, bool changes_
     : window_(window),
       clock_(clock),
       changes_only_(changes_only),
-      surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {}
+      surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {
+  // Text is measured on the surface the sprites are drawn on.
+  TheScreen().surface = &surface_;
+}
 
-KernelFrameHost::~KernelFrameHost() = default;
+KernelFrameHost::~KernelFrameHost() {
+  TheScreen().sprites.Clear();
+  if (TheScreen().surface == &surface_) TheScreen().surface = nullptr;
+}
+
+void KernelFrameHost::ClearSprites() { TheScreen().sprites.Clear(); }
 
 void KernelFrameHost::ClientResized() {
   const int w = window_.ClientWidth(), h = window_.ClientHeight();
@@ -65,14 +75,28 @@ void KernelFrameHost::RunRootProcess() {
 bool KernelFrameHost::Preempted() const { return Interpreter().preempted; }
 void KernelFrameHost::ClearPreempted() { Interpreter().preempted = false; }
 
+void KernelFrameHost::ShowBusy(bool force) {
+  const int w = std::min(window_.ClientWidth(), surface_.width());
+  const int h = std::min(window_.ClientHeight(), surface_.height());
+  if (!busy_.Show(surface_, w, h, force)) return;
+  TheScreen().DrawSprites(surface_);
+  window_.Present(surface_.pixels(), w, h, surface_.pitch());
+  ForcePresent();  // the window no longer shows the last full picture
+}
+
 void KernelFrameHost::DrawAll() {
   const int w = std::min(window_.ClientWidth(), surface_.width());
   const int h = std::min(window_.ClientHeight(), surface_.height());
+  busy_.Hide();
   {
     TimeSection background(kSectionBackground);
     // 0x00BBGGRR, as every colour scripts name; the top byte is not a colour.
     const std::uint32_t colour = static_cast<std::uint32_t>(GlobalInt("$bgcolor")) & 0x00FFFFFFu;
     FillRect(surface_, Rect{0, 0, w, h}, colour);
+  }
+  {
+    TimeSection sprites(kSectionSprites);
+    TheScreen().DrawSprites(surface_);
   }
   TimeSection present(kSectionPresent);
   if (changes_only_ && SameAsPresented(w, h)) return;
@@ -99,7 +123,8 @@ bool KernelFrameHost::ApplicationActive() const { return window_.Active(); }
 FrameLoopCounters KernelFrameHost::Counters() const {
   FrameLoopCounters c;
   c.memory_blocks = static_cast<std::uint32_t>(VmMemoryBlocks());
-  c.processes = Root() ? 1u : 0u;
+  c.processes = static_cast<std::uint32_t>(zarvo::Counters().processStacks);
+  c.list_elements = static_cast<std::uint32_t>(zarvo::Counters().arrayCells);
   return c;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/project_manager.h"
+#include "screen/busy_indicator.h"
 #include "screen/frame_loop.h"
 #include "screen/surface.h"
 
@@ -47,7 +48,7 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   bool AutoRun() const override { return true; }
   bool HasRootProcess() const override;
   void SetDoDraw(int value) override;
-  void ClearSprites() override {}
+  void ClearSprites() override;
   void RunRootProcess() override;
   bool Preempted() const override;
   void ClearPreempted() override;
@@ -64,6 +65,11 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   // The window may have lost what it showed (resized, scaled, uncovered):
   // the next picture is handed to it even if unchanged.
   void ForcePresent() { presented_.clear(); }
+  // The busy lamp (a page loading, an error message waiting): shown at
+  // once when forced, blinking on each later call until the next picture.
+  void ShowBusy(bool force);
+  // A page starts loading.
+  void ShowBusy() override { ShowBusy(true); }
   bool ApplicationActive() const override;
   void ServePendingPage() override;
   FrameLoopCounters Counters() const override;
@@ -90,6 +96,7 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   std::vector<std::uint32_t> presented_;
   int presented_width_ = 0, presented_height_ = 0;
   bool drawing_disabled_ = false;
+  BusyIndicator busy_;
 };
 
 }  // namespace zarvo::app

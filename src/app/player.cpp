@@ -8,11 +8,14 @@
 #include <fstream>
 
 #include "app/kernel_frame_host.h"
+#include "app/kernel_mouse_host.h"
 #include "app/source_file.h"
+#include "kernel/input_natives.h"
 #include "kernel/kernel_boot.h"
 #include "kernel/project_manager.h"
 #include "kernel/window_natives.h"
 #include "platform/clock.h"
+#include "platform/font_service.h"
 #include "platform/game_window.h"
 #include "platform/headless_audio_output.h"
 #include "platform/host_files.h"
@@ -28,6 +31,9 @@
 #include "res/resource.h"
 #include "res/resource_globals.h"
 #include "screen/frame_loop.h"
+#include "screen/input_devices.h"
+#include "screen/mouse_handler.h"
+#include "screen/screen_state.h"
 #include "tools/time_analyzer.h"
 #include "vm/object/value.h"
 
@@ -71,12 +77,17 @@ Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 Player::~Player() {
   // The root process and the page's objects go before the kernel that
   // holds their classes.
+  mouse_.reset();
+  mouse_host_.reset();
   loop_.reset();
   SetProjectManagerOfScripts(nullptr);
   manager_.reset();
   host_.reset();
   SetScriptWindow(nullptr);
+  SetScriptInput(nullptr);
   kernel_.reset();
+  ResetScreen();
+  fonts_.reset();
   if (profile_) SetTimeSections(nullptr);
   SetMessageHandler(nullptr);
 }
@@ -101,10 +112,10 @@ int Player::Run() {
 bool Player::StartUp() {
   // Everything a typing error in the command line can spoil is checked
   // before a window opens.
+  std::optional<std::vector<ScriptedEvent>> events;
   if (!options_.input.empty()) {
     try {
-      std::vector<ScriptedEvent> events = LoadScriptedInput(options_.input);
-      input_ = std::make_unique<ScriptedInputState>(std::move(events), OpenNoInput());
+      events = LoadScriptedInput(options_.input);
     } catch (const std::exception& e) {
       Complain("%s", e.what());
       return false;
@@ -132,6 +143,7 @@ bool Player::StartUp() {
 
   WindowOptions window_options;
   window_options.cp932_caption = kDefaultCaption;
+  window_options.scale = WindowOptions::kFitDisplay;
   if (options_.headless) {
     window_ = OpenHeadlessWindow(window_options);
     auto clock = std::make_unique<VirtualClock>();
@@ -147,8 +159,20 @@ bool Player::StartUp() {
     }
     clock_ = OpenSteadyClock();
   }
+  // In a window the scripted events mix with the real devices (a demo can
+  // play itself while the player still reacts to the keyboard).
+  input_ = options_.headless ? OpenNoInput() : OpenSdlInput(*window_);
+  if (events) {
+    auto scripted = std::make_unique<ScriptedInputState>(std::move(*events), std::move(input_));
+    scripted_ = scripted.get();
+    input_ = std::move(scripted);
+  }
+  devices_ = std::make_unique<InputDevices>(*input_);
   GameWindow* window = window_.get();
-  SetMessageHandler([window](std::string_view text) { window->ShowMessageBox(text); });
+  SetMessageHandler([this, window](std::string_view text) {
+    if (host_) host_->ShowBusy(true);
+    window->ShowMessageBox(text);
+  });
   if (options_.profile) {
     // Real time even when headless: the profile is about what the work
     // costs, which the virtual clock does not see.
@@ -159,6 +183,15 @@ bool Player::StartUp() {
     profile_->Reset();
   }
 
+  try {
+    fonts_ = std::make_unique<FontService>();
+  } catch (const EPlatformError& e) {
+    // A machine without fonts still plays; its games show no text.
+    Complain("zarvo: %s", e.what());
+  }
+  TheScreen().fonts = fonts_.get();
+  TheScreen().flags = &flags_;
+
   flags_.booting = true;
   try {
     kernel_ = std::make_unique<TKernel>(system_dir);
@@ -167,7 +200,10 @@ bool Player::StartUp() {
     return false;
   }
   WriteScreenSize();
+  // Scripts read the edit mode; start-up always sets the character mode.
+  RunStatement("$_emChar=1; $_editMode=$_emChar;");
   SetScriptWindow(window_.get());
+  SetScriptInput(devices_.get());
   host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless);
   manager_ = std::make_unique<TPrjManager>(flags_, *host_);
   host_->SetProjectManager(manager_.get());
@@ -179,6 +215,8 @@ bool Player::StartUp() {
   window_->Show();
   start_ms_ = clock_->NowMs();
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
+  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *clock_, [](int x, int y) { return TheScreen().OwnersAt(x, y); });
+  mouse_ = std::make_unique<MouseHandler>(*mouse_host_, flags_);
   return true;
 }
 
@@ -196,7 +234,6 @@ bool Player::StartPage() {
   } else {
     page = SystemPathOf(options_.target);
   }
-  RunStatement("$_emChar=1; $_editMode=$_emChar;");
   if (!manager_->RunPage(page)) {
     Complain("zarvo: %s: the page did not start", Cp932ToUtf8(HostPath(page)).c_str());
     return false;
@@ -241,6 +278,15 @@ void Player::HandleEvent(const WindowEvent& event) {
     case WindowEvent::Kind::kExposed:
       host_->EnableDrawing();
       break;
+    case WindowEvent::Kind::kMouseDown:
+      mouse_->Down(event.x, event.y, event.left, event.right);
+      break;
+    case WindowEvent::Kind::kMouseMove:
+      mouse_->Move(event.x, event.y, event.left, event.right);
+      break;
+    case WindowEvent::Kind::kMouseUp:
+      mouse_->Up(event.x, event.y, event.button);
+      break;
     case WindowEvent::Kind::kKeyDown:
       if (event.key == vk::kF12 && !event.repeat) {
         SaveScreenshot(NextScreenshotName(), true);
@@ -261,8 +307,8 @@ void Player::Loop() {
     if (window_->CloseRequested()) return;
     if (options_.frames > 0 && FramesDone() >= options_.frames) return;
 
-    if (input_) {
-      for (const WindowEvent& e : input_->AdvanceTo(static_cast<int>(FramesDone() + 1))) window_->PostEvent(e);
+    if (scripted_) {
+      for (const WindowEvent& e : scripted_->AdvanceTo(static_cast<int>(FramesDone() + 1))) window_->PostEvent(e);
       while (window_->PollEvent(event)) HandleEvent(event);
       if (window_->CloseRequested()) return;
     }
@@ -273,7 +319,7 @@ void Player::Loop() {
       ++passes_;
       loop_->Pass();
       // A game that has ended and can get no more input is over.
-      if (options_.frames == 0 && !host_->HasRootProcess() && (!input_ || input_->Finished())) return;
+      if (options_.frames == 0 && !host_->HasRootProcess() && (!scripted_ || scripted_->Finished())) return;
     } else {
       loop_->Pass();
       if (loop_->FramesRunLastPass() == 0) {

@@ -3,15 +3,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/player_options.h"
 #include "screen/run_flags.h"
 
 namespace zarvo {
 class Clock;
+class FontService;
 class FrameLoop;
 class GameWindow;
 class HeadlessAudioOutput;
+class InputDevices;
+class MouseHandler;
+class InputState;
 class ScriptedInputState;
 class TKernel;
 class TPrjManager;
@@ -23,6 +28,7 @@ struct WindowEvent;
 namespace zarvo::app {
 
 class KernelFrameHost;
+class KernelMouseHost;
 
 // The player: owns the subsystems of one play run and wires them in their
 // start-up order (scripted input, window, clock, kernel boot, page, frame
@@ -57,17 +63,24 @@ class Player {
 
   PlayerOptions options_;
   RunFlags flags_;
-  std::unique_ptr<ScriptedInputState> input_;
   std::unique_ptr<GameWindow> window_;
+  // What the polling natives read: the window's devices (none headless),
+  // under the scripted input when there is one.
+  std::unique_ptr<InputState> input_;
+  ScriptedInputState* scripted_ = nullptr;  // input_, when scripted
+  std::unique_ptr<InputDevices> devices_;
   std::unique_ptr<Clock> clock_;
   VirtualClock* virtual_clock_ = nullptr;  // the clock, when headless
   std::unique_ptr<HeadlessAudioOutput> audio_;
   std::unique_ptr<Clock> profile_clock_;
   std::unique_ptr<TTimeAnalyzer> profile_;
+  std::unique_ptr<FontService> fonts_;
   std::unique_ptr<TKernel> kernel_;
   std::unique_ptr<KernelFrameHost> host_;
   std::unique_ptr<TPrjManager> manager_;
   std::unique_ptr<FrameLoop> loop_;
+  std::unique_ptr<KernelMouseHost> mouse_host_;
+  std::unique_ptr<MouseHandler> mouse_;
   double start_ms_ = 0;
   long passes_ = 0;
   int screenshots_ = 0;

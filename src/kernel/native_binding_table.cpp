@@ -6,7 +6,9 @@
 #include "kernel/custom_resource.h"
 #include "kernel/generator.h"
 #include "kernel/project_manager.h"
+#include "kernel/input_natives.h"
 #include "kernel/window_natives.h"
+#include "screen/sprite_natives.h"
 #include "vm/natives/core_natives.h"
 #include "vm/natives/file_natives.h"
 
@@ -111,7 +113,8 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    for (auto table : {WindowNatives(), GeneratorNatives(), CustomResourceNatives(), ProjectNatives()}) {
+    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), GeneratorNatives(), CustomResourceNatives(),
+                       ProjectNatives()}) {
       v.insert(v.end(), table.begin(), table.end());
     }
     return v;

@@ -98,6 +98,10 @@ class GameWindow {
 struct WindowOptions {
   std::string cp932_caption{};
   int width = 640, height = 480;  // client size
+  // The whole factor a window shows the picture enlarged by; kFitDisplay:
+  // the largest that fits the display (chosen again when the game resizes
+  // the window).
+  static constexpr int kFitDisplay = 0;
   int scale = 1;
   bool resizable = true;
 };

@@ -15,6 +15,13 @@ std::vector<WindowEvent> ScriptedInputState::AdvanceTo(int frame) {
       joystick_ = event.joystick;
       continue;
     }
+    if (event.kind == ScriptedEvent::Kind::kMouse && CursorPosition() != ClientPoint{event.x, event.y}) {
+      // A hand brings the cursor to where it clicks: the move comes first,
+      // with the buttons held before the click.
+      ScriptedEvent move = event;
+      move.kind = ScriptedEvent::Kind::kMove;
+      made.push_back(Apply(move));
+    }
     made.push_back(Apply(event));
     if (event.kind == ScriptedEvent::Kind::kQuit) next_ = events_.size();
   }

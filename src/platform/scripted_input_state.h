@@ -16,7 +16,8 @@ namespace zarvo {
 // underneath (the real devices of a window, or none when headless).  The
 // two mix: a key or button is down when either holds it; the cursor is the
 // script's after a scripted mouse or move event until the real cursor moves;
-// the joystick is the script's once the script gave a reading.
+// the joystick is the script's once the script gave a reading.  A scripted
+// press or release away from the cursor first moves the cursor there.
 class ScriptedInputState final : public InputState {
  public:
   ScriptedInputState(std::vector<ScriptedEvent> events, std::unique_ptr<InputState> devices);

@@ -28,7 +28,8 @@ class SdlWindow final : public GameWindow {
       : GameWindow(options.width, options.height),
         video_(SdlSubsystem::kVideo),
         caption_(options.cp932_caption),
-        scale_(ClampScale(options.scale)) {
+        auto_scale_(options.scale <= 0),
+        scale_(auto_scale_ ? FittingScale(ClientWidth(), ClientHeight()) : ClampScale(options.scale)) {
     uint32_t flags = SDL_WINDOW_HIDDEN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
     window_.reset(SDL_CreateWindow(Cp932ToUtf8(caption_).c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, ClientWidth() * scale_, ClientHeight() * scale_, flags));
@@ -52,6 +53,7 @@ class SdlWindow final : public GameWindow {
 
   void SetClientSize(int width, int height) override {
     if (!StoreClientSize(width, height)) return;
+    if (auto_scale_) scale_ = FittingScale(ClientWidth(), ClientHeight());
     if (!full_screen_) SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
     PostEvent(ResizedEvent());
   }
@@ -79,6 +81,7 @@ class SdlWindow final : public GameWindow {
   }
 
   void SetScale(int factor) override {
+    auto_scale_ = false;
     scale_ = ClampScale(factor);
     if (!full_screen_) SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
   }
@@ -128,6 +131,10 @@ class SdlWindow final : public GameWindow {
   }
 
   void MoveCursor(int x, int y) override {
+    // Scripts may name any position; beyond this the cursor is off every
+    // screen anyway, and the enlarged position stays representable.
+    x = std::clamp(x, -kMaxClientSize, 2 * kMaxClientSize);
+    y = std::clamp(y, -kMaxClientSize, 2 * kMaxClientSize);
     PictureView view = View();
     // The middle of the enlarged pixel, so reading it back gives (x, y).
     SDL_WarpMouseInWindow(window_.get(), view.ToAreaX(x) + view.factor / 2,
@@ -150,6 +157,16 @@ class SdlWindow final : public GameWindow {
   }
 
  private:
+  // The largest whole factor at which a client area of this size, with a
+  // caption bar above it, fits the desktop's usable area (at least 1): a
+  // 320x240 game is not a stamp on a large display.
+  static int FittingScale(int width, int height) {
+    constexpr int kDecoration = 64;  // caption bar and borders, roughly
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
+    return ClampScale(std::min(usable.w / width, (usable.h - kDecoration) / height));
+  }
+
   PictureView View() const {
     int area_width = 0, area_height = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &area_width, &area_height);
@@ -238,6 +255,7 @@ class SdlWindow final : public GameWindow {
 
   SdlSubsystem video_;
   std::string caption_;
+  bool auto_scale_;  // the factor follows the client size and the display
   int scale_;
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;

@@ -127,13 +127,17 @@ TEST(ScriptedInputState, MouseEventsMoveTheCursorAndHoldButtons) {
                                               "3 mouse 130 90 up left\n"),
                            nullptr);
   std::vector<WindowEvent> made = input.AdvanceTo(2);
-  ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0].kind, WindowEvent::Kind::kMouseDown);
-  EXPECT_EQ(made[0].button, vk::kLeftButton);
+  ASSERT_EQ(made.size(), 3u);
+  // The cursor goes to the press first, no button held yet.
+  EXPECT_EQ(made[0].kind, WindowEvent::Kind::kMouseMove);
   EXPECT_EQ(made[0].x, 120);
-  EXPECT_TRUE(made[0].left);
-  EXPECT_EQ(made[1].kind, WindowEvent::Kind::kMouseMove);
-  EXPECT_TRUE(made[1].left);  // a drag
+  EXPECT_FALSE(made[0].left);
+  EXPECT_EQ(made[1].kind, WindowEvent::Kind::kMouseDown);
+  EXPECT_EQ(made[1].button, vk::kLeftButton);
+  EXPECT_EQ(made[1].x, 120);
+  EXPECT_TRUE(made[1].left);
+  EXPECT_EQ(made[2].kind, WindowEvent::Kind::kMouseMove);
+  EXPECT_TRUE(made[2].left);  // a drag
   EXPECT_TRUE(input.KeyDown(vk::kLeftButton));
   EXPECT_EQ(input.CursorPosition(), (ClientPoint{130, 90}));
   made = input.AdvanceTo(3);

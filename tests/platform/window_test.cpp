@@ -194,6 +194,24 @@ TEST_F(SdlWindowTest, MessageBoxWithoutADialogIsTheStderrLine) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "message: \xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\n");
 }
 
+// The dummy display is 1024x768: a window fits it with room for a caption bar.
+TEST_F(SdlWindowTest, FittingTheDisplayPicksTheLargestWholeFactorAgainOnEveryResize) {
+  auto window = OpenSdlWindow({.width = 320, .height = 240, .scale = WindowOptions::kFitDisplay});
+  int w = 0, h = 0;
+  SDL_GetWindowSize(HostWindow(), &w, &h);
+  EXPECT_EQ(window->Scale(), 2);  // 3 times 240 leaves no room for the caption bar
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  window->SetClientSize(1000, 700);  // too large to enlarge at all
+  EXPECT_EQ(window->Scale(), 1);
+  window->SetClientSize(100, 50);
+  EXPECT_EQ(window->Scale(), 10);
+  EXPECT_EQ(window->ClientWidth(), 100);  // the game's own size does not change
+  window->SetScale(3);                    // a factor asked for stays
+  window->SetClientSize(320, 240);
+  EXPECT_EQ(window->Scale(), 3);
+}
+
 TEST_F(SdlWindowTest, CursorMovesInClientCoordinates) {
   auto window = OpenSdlWindow({.width = 100, .height = 100, .scale = 2});
   window->Show();

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "platform/font_service.h"
+#include "screen/rect.h"
+#include "screen/surface.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zarvo {
+
+class TPatternList;
+
+// What a sprite needs besides the surface it draws on: the patterns its
+// numbers refer to and the fonts its text is written in (either may be
+// missing: pattern sprites then draw nothing, text sprites neither draw
+// nor measure).
+struct SpriteContext {
+  const TPatternList* patterns = nullptr;
+  FontService* fonts = nullptr;
+};
+
+// One thing a script asked to see in this drawing frame.  Records are made
+// by the drawing natives, sorted by z (larger further back) and drawn once.
+class TfSprite {
+ public:
+  TfSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z) : owner(owner), x(x), y(y), z(z) {}
+  virtual ~TfSprite() = default;
+
+  virtual void Draw(Surface& surface, const SpriteContext& context) const = 0;
+  // Where a click hits it; empty (never hit) unless a kind says otherwise.
+  virtual Rect GetBounds(const SpriteContext&) const { return {}; }
+
+  // The script object that recorded it (its arena offset, not a counted
+  // reference; 0 for none): what a click on it reaches.
+  std::uint32_t owner;
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t z;
+};
+
+// A pattern centred on (x, y), mirrored left to right when flipped.
+class TGrpSprite : public TfSprite {
+ public:
+  TGrpSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t pattern, bool flip)
+      : TfSprite(owner, x, y, z), pattern(pattern), flip(flip) {}
+  void Draw(Surface& surface, const SpriteContext& context) const override;
+  // The pattern's rectangle where it is drawn, or the pixel at (x, y) when
+  // the number is no pattern.  Scale and rotation of the subclass do not
+  // count.
+  Rect GetBounds(const SpriteContext& context) const override;
+
+  std::int32_t pattern;
+  bool flip;
+};
+
+// A pattern centred on (x, y), scaled, turned and blended.
+class TDxGrpSprite final : public TGrpSprite {
+ public:
+  TDxGrpSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t pattern, bool flip,
+               double scale_x, double scale_y, std::int32_t alpha, std::int32_t angle)
+      : TGrpSprite(owner, x, y, z, pattern, flip), scale_x(scale_x), scale_y(scale_y), alpha(alpha), angle(angle) {}
+  void Draw(Surface& surface, const SpriteContext& context) const override;
+
+  double scale_x;
+  double scale_y;
+  std::int32_t alpha;  // 0 draws nothing, 255 is opaque
+  std::int32_t angle;  // degrees
+};
+
+// The face and style text is written in until a script changes them; an
+// empty face is the default face.
+struct FontState {
+  std::string face;
+  FontStyle style;
+};
+
+// A line of text with its top-left at (x, y), on a transparent background.
+class TTxtSprite final : public TfSprite {
+ public:
+  TTxtSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z, FontState font,
+             std::uint32_t colour, std::int32_t size, std::string text)
+      : TfSprite(owner, x, y, z), font(std::move(font)), colour(colour), size(size), text(std::move(text)) {}
+  void Draw(Surface& surface, const SpriteContext& context) const override;
+  Rect GetBounds(const SpriteContext& context) const override;
+
+  FontState font;
+  std::uint32_t colour;
+  std::int32_t size;  // points
+  std::string text;   // CP932
+};
+
+// A one-pixel line from (x, y) to (x2, y2).
+class TLineSprite final : public TfSprite {
+ public:
+  TLineSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t x2, std::int32_t y2,
+              std::uint32_t colour)
+      : TfSprite(owner, x, y, z), x2(x2), y2(y2), colour(colour) {}
+  void Draw(Surface& surface, const SpriteContext& context) const override;
+  Rect GetBounds(const SpriteContext&) const override { return Rect{x, y, x2, y2}.Normalised(); }
+
+  std::int32_t x2;
+  std::int32_t y2;
+  std::uint32_t colour;
+};
+
+// A filled rectangle with corners (x, y) and (x2, y2), right and bottom
+// edges exclusive.
+class TRectSprite final : public TfSprite {
+ public:
+  TRectSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t x2, std::int32_t y2,
+              std::uint32_t colour)
+      : TfSprite(owner, x, y, z), x2(x2), y2(y2), colour(colour) {}
+  void Draw(Surface& surface, const SpriteContext& context) const override;
+  Rect GetBounds(const SpriteContext&) const override { return Rect{x, y, x2, y2}.Normalised(); }
+
+  std::int32_t x2;
+  std::int32_t y2;
+  std::uint32_t colour;
+};
+
+// A view of a map (a panel's surface) with its top-left at (x, y), wrapping
+// around the map's right and bottom edges; colour 0 is transparent.  It
+// shares the surface, so a panel freed in the frame that showed it still
+// draws.  Never hit by a click.
+class TMapSprite final : public TfSprite {
+ public:
+  TMapSprite(std::int32_t x, std::int32_t y, std::int32_t z, std::shared_ptr<const Surface> source,
+             std::int32_t map_width, std::int32_t map_height, std::int32_t scroll_x, std::int32_t scroll_y,
+             std::int32_t view_width, std::int32_t view_height, std::int32_t alpha = 255)
+      : TfSprite(0, x, y, z),
+        source(std::move(source)),
+        map_width(map_width),
+        map_height(map_height),
+        scroll_x(scroll_x),
+        scroll_y(scroll_y),
+        view_width(view_width),
+        view_height(view_height),
+        alpha(alpha) {}
+  void Draw(Surface& surface, const SpriteContext& context) const override;
+
+  std::shared_ptr<const Surface> source;
+  std::int32_t map_width;
+  std::int32_t map_height;
+  std::int32_t scroll_x;
+  std::int32_t scroll_y;
+  std::int32_t view_width;
+  std::int32_t view_height;
+  std::int32_t alpha;
+};
+
+// Whether two rectangles overlap by the sprites' hit rule: their centres
+// (left + half width, top + half height, halves rounded toward zero) lie
+// closer than the sum of their half sizes on both axes.  So a rectangle one
+// pixel wide (half width 0) is never hit by a single point.
+bool HitOverlaps(const Rect& a, const Rect& b);
+
+}  // namespace zarvo
