@@ -10,6 +10,7 @@
 #include "screen/primitives.h"
 #include "screen/rect.h"
 #include "screen/screen_state.h"
+#include "sound/quorvex.h"
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
@@ -74,6 +75,10 @@ void KernelFrameHost::RunRootProcess() {
 
 bool KernelFrameHost::Preempted() const { return Interpreter().preempted; }
 void KernelFrameHost::ClearPreempted() { Interpreter().preempted = false; }
+
+void KernelFrameHost::TickSequencer() {
+  if (sequencer_) sequencer_->Tick();
+}
 
 void KernelFrameHost::ShowBusy(bool force) {
   const int w = std::min(window_.ClientWidth(), surface_.width());

@@ -14,6 +14,8 @@ namespace zarvo {
 class Clock;
 class GameWindow;
 class TProcess;
+class TQuorvex;
+class TRTTI;
 }  // namespace zarvo
 
 namespace zarvo::app {
@@ -52,7 +54,9 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   void RunRootProcess() override;
   bool Preempted() const override;
   void ClearPreempted() override;
-  void TickSequencer() override {}
+  // The music sequencer that every pass advances (none: silence).
+  void SetSequencer(TQuorvex* sequencer) { sequencer_ = sequencer; }
+  void TickSequencer() override;
   void DrawAll() override;
   bool DrawingDisabled() const override { return drawing_disabled_; }
   void DisableDrawing() override { drawing_disabled_ = true; }
@@ -96,6 +100,7 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   std::vector<std::uint32_t> presented_;
   int presented_width_ = 0, presented_height_ = 0;
   bool drawing_disabled_ = false;
+  TQuorvex* sequencer_ = nullptr;
   BusyIndicator busy_;
 };
 

@@ -9,10 +9,12 @@
 
 #include "app/kernel_frame_host.h"
 #include "app/kernel_mouse_host.h"
+#include "app/sound_card.h"
 #include "app/source_file.h"
 #include "kernel/input_natives.h"
 #include "kernel/kernel_boot.h"
 #include "kernel/project_manager.h"
+#include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
 #include "platform/clock.h"
 #include "platform/font_service.h"
@@ -21,12 +23,14 @@
 #include "platform/host_files.h"
 #include "platform/input_state.h"
 #include "platform/messages.h"
+#include "platform/midi_synth.h"
 #include "platform/platform_error.h"
 #include "platform/scripted_input.h"
 #include "platform/scripted_input_state.h"
 #include "platform/system_directory.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
+#include "platform/wav_recorder.h"
 #include "res/path_text.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
@@ -34,6 +38,8 @@
 #include "screen/input_devices.h"
 #include "screen/mouse_handler.h"
 #include "screen/screen_state.h"
+#include "sound/quorvex.h"
+#include "sound/sound_manager.h"
 #include "tools/time_analyzer.h"
 #include "vm/object/value.h"
 
@@ -88,6 +94,7 @@ Player::~Player() {
   kernel_.reset();
   ResetScreen();
   fonts_.reset();
+  FinishSound();
   if (profile_) SetTimeSections(nullptr);
   SetMessageHandler(nullptr);
 }
@@ -97,9 +104,10 @@ int Player::Run() {
   if (options_.log) {
     old_log = SetLogHandler([](std::string_view line) { Complain("%s", Cp932ToUtf8(line).c_str()); });
   }
-  const bool started = StartUp();
+  bool started = StartUp();
   if (started) Loop();
   if (started && !options_.screenshot.empty()) SaveScreenshot(options_.screenshot, false);
+  if (!FinishSound()) started = false;
   if (profile_) {
     std::fflush(stdout);
     std::fputs(Cp932ToUtf8(FormatTimeTable(profile_->Report())).c_str(), stderr);
@@ -121,10 +129,11 @@ bool Player::StartUp() {
       return false;
     }
   }
-  if (!options_.screenshot.empty()) {
+  for (auto [option, path] : {std::pair{"--screenshot", &options_.screenshot},
+                               std::pair{"--record-audio", &options_.record_audio}}) {
     std::string reason;
-    if (!CanWrite(options_.screenshot, reason)) {
-      Complain("zarvo: --screenshot %s: %s", options_.screenshot.c_str(), reason.c_str());
+    if (!path->empty() && !CanWrite(*path, reason)) {
+      Complain("zarvo: %s %s: %s", option, path->c_str(), reason.c_str());
       return false;
     }
   }
@@ -149,7 +158,6 @@ bool Player::StartUp() {
     auto clock = std::make_unique<VirtualClock>();
     virtual_clock_ = clock.get();
     clock_ = std::move(clock);
-    audio_ = std::make_unique<HeadlessAudioOutput>();
   } else {
     try {
       window_ = OpenSdlWindow(window_options);
@@ -191,6 +199,7 @@ bool Player::StartUp() {
   }
   TheScreen().fonts = fonts_.get();
   TheScreen().flags = &flags_;
+  StartSound(system_dir);
 
   flags_.booting = true;
   try {
@@ -205,6 +214,7 @@ bool Player::StartUp() {
   SetScriptWindow(window_.get());
   SetScriptInput(devices_.get());
   host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless);
+  host_->SetSequencer(sequencer_.get());
   manager_ = std::make_unique<TPrjManager>(flags_, *host_);
   host_->SetProjectManager(manager_.get());
   SetProjectManagerOfScripts(manager_.get());
@@ -214,6 +224,7 @@ bool Player::StartUp() {
 
   window_->Show();
   start_ms_ = clock_->NowMs();
+  next_sound_tick_ms_ = start_ms_ + sequencer_->Interval();
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
   mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *clock_, [](int x, int y) { return TheScreen().OwnersAt(x, y); });
   mouse_ = std::make_unique<MouseHandler>(*mouse_host_, flags_);
@@ -239,6 +250,61 @@ bool Player::StartPage() {
     return false;
   }
   return true;
+}
+
+void Player::StartSound(const std::string& system_dir) {
+  if (!options_.record_audio.empty()) {
+    try {
+      recorder_ = std::make_unique<WavRecorder>(SystemPathOf(options_.record_audio));
+    } catch (const EFileError& e) {
+      Complain("zarvo: --record-audio %s: %s", options_.record_audio.c_str(), Cp932ToUtf8(e.what()).c_str());
+    }
+  }
+  SoundCard card = OpenSoundCard(options_.headless, recorder_.get());
+  audio_ = std::move(card.output);
+  virtual_audio_ = card.virtual_card;
+  // The same synthesizer headless and in a window, so a recording of a
+  // headless run holds the music a player hears.
+  midi_ = FileExists(SystemPathFromHost(kGeneralMidiSoundfont)) ? OpenFluidMidiSynth(kGeneralMidiSoundfont)
+                                                                : OpenSilentMidiSynth();
+  sequencer_ = std::make_unique<TQuorvex>(*audio_);
+  sequencer_->Synth().SetProgramFolder(system_dir);
+  LoadSystemTones(*sequencer_, system_dir, "zarvo");
+  sound_ = std::make_unique<TSndManager>(*sequencer_, *midi_);
+  SetScriptSound(sound_.get());
+  // Long work (the boot, loading a page) writes to the log as it goes; the
+  // music keeps playing meanwhile.
+  log_before_sound_ = SetLogHandler(nullptr);
+  SetLogHandler([this, pass_on = log_before_sound_](std::string_view line) {
+    if (pass_on) pass_on(line);
+    sequencer_->Tick();
+  });
+}
+
+void Player::RunSoundTimer() {
+  const double now = clock_->NowMs();
+  if (now < next_sound_tick_ms_) return;
+  sequencer_->Tick();
+  // A late timer does not make up for the ticks it missed.
+  next_sound_tick_ms_ = std::max(next_sound_tick_ms_ + sequencer_->Interval(), now);
+}
+
+bool Player::FinishSound() {
+  if (!sequencer_ && !recorder_) return true;
+  if (sequencer_) SetLogHandler(log_before_sound_);
+  SetScriptSound(nullptr);
+  sound_.reset();
+  sequencer_.reset();
+  midi_.reset();
+  audio_.reset();
+  virtual_audio_ = nullptr;
+  bool recorded = true;
+  if (recorder_ && !recorder_->Finish()) {
+    Complain("zarvo: --record-audio %s: %s", options_.record_audio.c_str(), recorder_->Failure().c_str());
+    recorded = false;
+  }
+  recorder_.reset();
+  return recorded;
 }
 
 std::string Player::NextScreenshotName() {
@@ -288,7 +354,10 @@ void Player::HandleEvent(const WindowEvent& event) {
       mouse_->Up(event.x, event.y, event.button);
       break;
     case WindowEvent::Kind::kKeyDown:
-      if (event.key == vk::kF12 && !event.repeat) {
+      if (event.key == 'S' && !event.repeat) {
+        // The sound switch, until the player has a menu for it.
+        if (sound_) sound_->SetEnabled(!sound_->Enabled());
+      } else if (event.key == vk::kF12 && !event.repeat) {
         SaveScreenshot(NextScreenshotName(), true);
       } else if (event.key == vk::kF11 && !event.repeat) {
         window_->SetFullScreen(!window_->FullScreen());
@@ -315,17 +384,19 @@ void Player::Loop() {
     if (virtual_clock_) {
       // Every pass sees one frame more: the same run on every machine.
       virtual_clock_->AdvanceFrame();
-      audio_->AdvanceFrame();
+      virtual_audio_->AdvanceFrame();
+      RunSoundTimer();
       ++passes_;
       loop_->Pass();
       // A game that has ended and can get no more input is over.
       if (options_.frames == 0 && !host_->HasRootProcess() && (!scripted_ || scripted_->Finished())) return;
     } else {
+      RunSoundTimer();
       loop_->Pass();
       if (loop_->FramesRunLastPass() == 0) {
-        // Nothing was due: wait for an event or the next frame instead of
-        // spinning a core.
-        const double wait = loop_->NextFrameDueMs() - clock_->NowMs();
+        // Nothing was due: wait for an event, the next frame or the sound
+        // timer instead of spinning a core.
+        const double wait = std::min(loop_->NextFrameDueMs(), next_sound_tick_ms_) - clock_->NowMs();
         if (wait > 0 && window_->WaitEvent(event, static_cast<int>(std::ceil(wait)))) HandleEvent(event);
       }
     }

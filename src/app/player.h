@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app/player_options.h"
+#include "platform/messages.h"
 #include "screen/run_flags.h"
 
 namespace zarvo {
+class AudioOutput;
 class Clock;
 class FontService;
 class FrameLoop;
@@ -17,11 +19,15 @@ class HeadlessAudioOutput;
 class InputDevices;
 class MouseHandler;
 class InputState;
+class MidiSynth;
 class ScriptedInputState;
 class TKernel;
 class TPrjManager;
+class TQuorvex;
+class TSndManager;
 class TTimeAnalyzer;
 class VirtualClock;
+class WavRecorder;
 struct WindowEvent;
 }  // namespace zarvo
 
@@ -50,6 +56,14 @@ class Player {
   // Opens the project and runs the page the command line (or the system's
   // Usr project) starts with; false when nothing runs (said on stderr).
   bool StartPage();
+  // The sound card (or the headless one), the sequencer with the system
+  // folder's tone file, the MIDI synthesizer and the game's sound manager.
+  void StartSound(const std::string& system_dir);
+  // The sequencer's own 50 ms timer: refills the ring when it is due.
+  void RunSoundTimer();
+  // Closes the sound card and completes the --record-audio file; false
+  // (after a line on stderr) when the recording failed.
+  bool FinishSound();
   void Loop();
   void HandleEvent(const WindowEvent& event);
   // The F12 screenshot's file: zarvo-screenshot-N.png in the current
@@ -71,7 +85,14 @@ class Player {
   std::unique_ptr<InputDevices> devices_;
   std::unique_ptr<Clock> clock_;
   VirtualClock* virtual_clock_ = nullptr;  // the clock, when headless
-  std::unique_ptr<HeadlessAudioOutput> audio_;
+  std::unique_ptr<WavRecorder> recorder_;
+  std::unique_ptr<AudioOutput> audio_;
+  HeadlessAudioOutput* virtual_audio_ = nullptr;  // the card, when headless
+  std::unique_ptr<MidiSynth> midi_;
+  std::unique_ptr<TQuorvex> sequencer_;
+  std::unique_ptr<TSndManager> sound_;
+  double next_sound_tick_ms_ = 0;
+  MessageHandler log_before_sound_;  // the log's handler before the sound's pump
   std::unique_ptr<Clock> profile_clock_;
   std::unique_ptr<TTimeAnalyzer> profile_;
   std::unique_ptr<FontService> fonts_;

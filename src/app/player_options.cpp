@@ -28,10 +28,10 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
       Complain("zarvo: %s needs a value (try 'zarvo --help')", a.c_str());
       return nullptr;
     };
-    if (a == "--system" || a == "--screenshot" || a == "--input") {
+    if (a == "--system" || a == "--screenshot" || a == "--input" || a == "--record-audio") {
       const std::string* v = value();
       if (!v) return std::nullopt;
-      (a == "--system" ? o.system : a == "--screenshot" ? o.screenshot : o.input) = *v;
+      (a == "--system" ? o.system : a == "--screenshot" ? o.screenshot : a == "--input" ? o.input : o.record_audio) = *v;
     } else if (a == "--frames") {
       const std::string* v = value();
       if (!v) return std::nullopt;
@@ -70,6 +70,8 @@ void PrintPlayerOptions() {
       "  --frames N          stop after N frames (exit status 0)\n"
       "  --screenshot F.png  save the screen picture after the last frame\n"
       "  --input FILE        scripted input events, one per line (see docs/command-line.md)\n"
+      "  --record-audio F.wav  write everything the sound card played to F.wav (8-bit mono\n"
+      "                      44100 Hz); headless runs record the same bytes every time\n"
       "  --log               write the system log to stderr\n"
       "  --profile           at exit, print the time analyser's table to stderr\n"
       "  --no-splash         skip the start-up window (there is none yet: accepted, no effect)\n");

@@ -14,6 +14,7 @@ struct PlayerOptions {
   int frames = 0;                     // --frames N; 0: until the window closes
   std::string screenshot;             // --screenshot F.png
   std::string input;                  // --input FILE
+  std::string record_audio;           // --record-audio F.wav
   bool log = false;
   bool profile = false;
   bool no_splash = false;

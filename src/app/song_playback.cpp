@@ -6,10 +6,10 @@
 #include <memory>
 #include <thread>
 
+#include "app/sound_card.h"
 #include "app/source_file.h"
 #include "platform/headless_audio_output.h"
 #include "platform/host_files.h"
-#include "platform/sdl_audio_output.h"
 #include "platform/system_directory.h"
 #include "platform/text_encoding.h"
 #include "platform/wav_recorder.h"
@@ -45,27 +45,14 @@ int PlaySong(const SongPlayback& playback) {
       return kNothingDone;
     }
   }
-  std::unique_ptr<AudioOutput> output;
-  HeadlessAudioOutput* virtual_card = nullptr;
-  if (playback.headless) {
-    auto card = std::make_unique<HeadlessAudioOutput>(recorder.get());
-    virtual_card = card.get();
-    output = std::move(card);
-  } else {
-    output = std::make_unique<SdlAudioOutput>(recorder.get());
-  }
+  SoundCard card = OpenSoundCard(playback.headless, recorder.get());
+  std::unique_ptr<AudioOutput>& output = card.output;
+  HeadlessAudioOutput* virtual_card = card.virtual_card;
 
   int status = 0;
   {
     TQuorvex player(*output);
-    const std::string tones = SystemPathFromHost(FindSystemDirectory("", ZARVO_DEFAULT_SYSTEM_DIR)) + "\\tones.wdt";
-    if (FileExists(tones)) {
-      try {
-        player.LoadTones(tones);
-      } catch (const EFileError& e) {
-        Complain("zarvo mml: %s", Cp932ToUtf8(e.what()).c_str());
-      }
-    }
+    LoadSystemTones(player, SystemPathFromHost(FindSystemDirectory("", ZARVO_DEFAULT_SYSTEM_DIR)), "zarvo mml");
     player.LoadSongBytes(playback.song, SystemPathFromHost(playback.sample_folder));
     if (player.Play() == TQuorvex::kOutputFailed) {
       Complain("zarvo mml: no sound card: %s", output->Failure().c_str());

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/host_files.h"
+#include "platform/midi_synth.h"
 #include "sound/synth_tables.h"
 #include "sound/track_commands.h"
 #include "sound/wav_samples.h"
@@ -43,6 +44,12 @@ TEnveloper::TEnveloper(AudioOutput& output) : TSoundGenerator(output), tables_(T
 
 void TEnveloper::Start() { Open(); }
 
+void TEnveloper::SetMidi(MidiSynth* midi) {
+  midi_ = midi;
+  // A refill is at most one ring long; reserved now so refills never allocate.
+  if (midi_ != nullptr) midi_mix_.reserve(kRingSize);
+}
+
 void TEnveloper::SetTempo(std::int32_t tempo) {
   tempo_ = std::max(tempo, 0);
   tempo_ticks_ = tempo_ / 120;
@@ -62,6 +69,12 @@ void TEnveloper::Render() {
   if (!IsOpen()) return;
   const auto started = std::chrono::steady_clock::now();
   const std::int32_t count = BeginRefill();
+  const std::int32_t* midi = nullptr;
+  if (midi_ != nullptr && count > 0) {
+    midi_mix_.assign(static_cast<std::size_t>(count), 0);
+    midi_->AddTo(midi_mix_.data(), count);
+    midi = midi_mix_.data();
+  }
   // Envelopes and vibrato move every second sample, counted from the first
   // sample of each refill.
   bool second_sample = true;
@@ -84,6 +97,7 @@ void TEnveloper::Render() {
       --effect.remaining;
     }
 
+    if (midi != nullptr) mix += midi[n];
     ring_[static_cast<std::size_t>(write_cursor_)] = Clamped(mix);
     wave_tables_[kNoiseWave][noise_count_++ % kWaveLength] = NextNoise();
     if (++write_cursor_ == active_length_) write_cursor_ = 0;

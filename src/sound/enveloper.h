@@ -12,6 +12,7 @@
 
 namespace zarvo {
 
+class MidiSynth;
 struct SynthTables;
 class TrackCommands;
 
@@ -106,6 +107,9 @@ class TEnveloper : public TSoundGenerator {
   void WaitVoice(std::int32_t voice);
   void ReleaseVoice(std::int32_t voice);
   void SetTrackCommands(TrackCommands* commands) { track_commands_ = commands; }
+  // MIDI music mixed into every refill with the voices and effects (null:
+  // none).  The caller keeps it alive while it is set.
+  void SetMidi(MidiSynth* midi);
 
   Voice& VoiceAt(std::int32_t voice) { return voices_[static_cast<std::size_t>(voice)]; }
   const Voice& VoiceAt(std::int32_t voice) const { return voices_[static_cast<std::size_t>(voice)]; }
@@ -159,6 +163,8 @@ class TEnveloper : public TSoundGenerator {
   std::array<EffectSlot, kEffectSlots> effects_{};
   const SynthTables& tables_;
   TrackCommands* track_commands_ = nullptr;
+  MidiSynth* midi_ = nullptr;
+  std::vector<std::int32_t> midi_mix_;  // one refill of MIDI sound, sized once
   std::uint32_t tick_ = 0;
   std::int32_t tempo_ = kDefaultTempo;
   std::int32_t tempo_ticks_ = 1;       // tempo / 120: whole ticks every sample

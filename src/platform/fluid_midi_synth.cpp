@@ -1,0 +1,131 @@
+#include <fluidsynth.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/midi_synth.h"
+
+namespace zarvo {
+namespace {
+
+// FluidSynth's default gain (0.2) leaves a General MIDI song at a few steps
+// of an 8-bit sample; this brings a full arrangement near the chip's music.
+constexpr double kGain = 1.0;
+
+class FluidMidiSynth final : public MidiSynth {
+ public:
+  explicit FluidMidiSynth(std::string soundfont) : soundfont_(std::move(soundfont)) {}
+  ~FluidMidiSynth() override {
+    DropPlayer();
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+  }
+  FluidMidiSynth(const FluidMidiSynth&) = delete;
+  FluidMidiSynth& operator=(const FluidMidiSynth&) = delete;
+
+  bool Play(std::string_view bytes, bool repeat) override {
+    Stop();
+    failure_ = CheckMidiFile(bytes);
+    if (!failure_.empty() || !Ready()) return false;
+    player_ = new_fluid_player(synth_);
+    if (player_ == nullptr || fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK ||
+        fluid_player_set_loop(player_, repeat ? -1 : 1) != FLUID_OK || fluid_player_play(player_) != FLUID_OK) {
+      DropPlayer();
+      failure_ = "FluidSynth could not start the MIDI file";
+      return false;
+    }
+    return true;
+  }
+
+  void Stop() override {
+    DropPlayer();
+    if (synth_) {
+      fluid_synth_all_sounds_off(synth_, -1);
+      // Programs, controllers and effect tails of the last file go too.
+      fluid_synth_system_reset(synth_);
+    }
+  }
+
+  bool Playing() const override { return player_ != nullptr && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING; }
+
+  void AddTo(std::int32_t* mix, std::int32_t count) override {
+    if (player_ == nullptr || count <= 0) return;
+    // A file that has ended still sounds until its last notes die away.
+    if (!Playing() && fluid_synth_get_active_voice_count(synth_) == 0) {
+      DropPlayer();
+      return;
+    }
+    const auto n = static_cast<std::size_t>(count);
+    if (left_.size() < n) {
+      left_.resize(n);
+      right_.resize(n);
+    }
+    fluid_synth_write_float(synth_, count, left_.data(), 0, 1, right_.data(), 0, 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      mix[i] += static_cast<std::int32_t>(std::lround((left_[i] + right_[i]) * 96.0f));
+    }
+  }
+
+  std::string Failure() const override { return failure_; }
+
+ private:
+  // Makes the synthesizer and reads the soundfont the first time a file
+  // plays (it takes a while, and many games never play MIDI).
+  bool Ready() {
+    if (synth_ != nullptr) return true;
+    if (tried_) {
+      failure_ = failed_because_;
+      return false;
+    }
+    tried_ = true;
+    // Its complaints would reach the terminal; ours say what went wrong.
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+      fluid_set_log_function(level, nullptr, nullptr);
+    }
+    settings_ = new_fluid_settings();
+    if (settings_ == nullptr) return Fail("FluidSynth could not start");
+    fluid_settings_setnum(settings_, "synth.sample-rate", 44100.0);
+    fluid_settings_setnum(settings_, "synth.gain", kGain);
+    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    fluid_settings_setint(settings_, "synth.lock-memory", 0);
+    // The file advances with the samples made, not with the wall clock.
+    fluid_settings_setstr(settings_, "player.timing-source", "sample");
+    synth_ = new_fluid_synth(settings_);
+    if (synth_ == nullptr) return Fail("FluidSynth could not start");
+    if (fluid_synth_sfload(synth_, soundfont_.c_str(), 1) == FLUID_FAILED) {
+      delete_fluid_synth(synth_);
+      synth_ = nullptr;
+      return Fail("the soundfont " + soundfont_ + " cannot be read");
+    }
+    return true;
+  }
+
+  bool Fail(std::string why) {
+    failed_because_ = failure_ = std::move(why);
+    return false;
+  }
+
+  void DropPlayer() {
+    if (player_ == nullptr) return;
+    fluid_player_stop(player_);
+    delete_fluid_player(player_);
+    player_ = nullptr;
+  }
+
+  std::string soundfont_;
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  fluid_player_t* player_ = nullptr;
+  bool tried_ = false;
+  std::string failed_because_;
+  std::string failure_;
+  std::vector<float> left_, right_;
+};
+
+}  // namespace
+
+std::unique_ptr<MidiSynth> OpenFluidMidiSynth(std::string soundfont) {
+  return std::make_unique<FluidMidiSynth>(std::move(soundfont));
+}
+
+}  // namespace zarvo
