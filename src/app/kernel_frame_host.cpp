@@ -15,6 +15,7 @@
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
 #include "vm/exec/vm_counters.h"
+#include "vm/object/global_value.h"
 
 namespace zarvo::app {
 namespace {
@@ -66,7 +67,7 @@ bool KernelFrameHost::HasRootProcess() const {
 }
 
 void KernelFrameHost::SetDoDraw(int value) {
-  if (Value* cell = GlobalValueCell("$_doDraw")) SetInt(cell, value);
+  SetGlobalInt("$_doDraw", value);
 }
 
 void KernelFrameHost::RunRootProcess() {

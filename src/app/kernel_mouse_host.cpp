@@ -4,6 +4,7 @@
 #include "res/resource.h"
 #include "res/resource_globals.h"
 #include "runtime/evaluate.h"
+#include "vm/object/global_value.h"
 #include "screen/frame_loop.h"
 #include "vm/object/value.h"
 
@@ -40,9 +41,7 @@ void KernelMouseHost::SelectHit(int i) {
 
 void KernelMouseHost::Evaluate(const std::string& statement) { zarvo::Evaluate(statement, true); }
 
-void KernelMouseHost::SetGlobalInt(std::string_view name, std::int32_t value) {
-  if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
-}
+void KernelMouseHost::SetGlobalInt(std::string_view name, std::int32_t value) { zarvo::SetGlobalInt(name, value); }
 
 void KernelMouseHost::RunBatch() { loop_.RunBatch(); }
 void KernelMouseHost::RunPass() { loop_.Pass(); }

@@ -41,6 +41,7 @@
 #include "sound/quorvex.h"
 #include "sound/sound_manager.h"
 #include "tools/time_analyzer.h"
+#include "vm/object/global_value.h"
 #include "vm/object/value.h"
 
 namespace zarvo::app {
@@ -318,10 +319,8 @@ std::string Player::NextScreenshotName() {
 }
 
 void Player::WriteScreenSize() {
-  for (auto [name, value] : {std::pair{"$screenWidth", window_->ClientWidth()},
-                             std::pair{"$screenHeight", window_->ClientHeight()}}) {
-    if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
-  }
+  SetGlobalInt("$screenWidth", window_->ClientWidth());
+  SetGlobalInt("$screenHeight", window_->ClientHeight());
 }
 
 long Player::FramesDone() const {

@@ -1,6 +1,7 @@
 #include "kernel/input_natives.h"
 
 #include "res/resource.h"
+#include "vm/object/global_value.h"
 #include "screen/input_devices.h"
 #include "vm/natives/math_functions.h"
 
@@ -13,10 +14,6 @@ InputDevices*& Devices() {
 }
 
 std::int32_t IntArgument(Value* result, std::int32_t i) { return ToInt(*NativeArgument(result, i)); }
-
-void SetGlobalInt(std::string_view name, int value) {
-  if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
-}
 
 // getkey(code): the counter of the virtual key.  The code is read as a
 // number and truncated toward zero (37.9 is 37); codes outside 0-255 read

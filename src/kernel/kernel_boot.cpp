@@ -65,6 +65,12 @@ void DestroyUnreferenced(TResource& root) {
 
 }  // namespace
 
+void ReleaseAllValues(TResource& root) {
+  if (TResource* globals = root.Lookup("usrglobal")) globals->ReleaseValues();
+  DestroyUnreferenced(root);
+  root.ReleaseValues();
+}
+
 TKernel::TKernel(std::string_view system_directory) {
   try {
     Load(system_directory);
@@ -150,11 +156,7 @@ void TKernel::BindNatives() {
 TKernel::~TKernel() { Shutdown(); }
 
 void TKernel::Shutdown() {
-  if (root_) {
-    if (TResource* globals = root_->Lookup("usrglobal")) globals->ReleaseValues();
-    DestroyUnreferenced(*root_);
-    root_->ReleaseValues();
-  }
+  if (root_) ReleaseAllValues(*root_);
   SetRootResource(nullptr);
   root_.reset();
   ResetMachine();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/custom_resource.h"
+#include "kernel/kernel_boot.h"
 #include "platform/cp932_text.h"
 #include "platform/host_files.h"
 #include "platform/messages.h"
@@ -127,9 +128,10 @@ TPrjManager::TPrjManager(RunFlags& flags, TGameHost& host) : flags_(flags), host
 }
 
 TPrjManager::~TPrjManager() {
+  // The project and the page stay in the tree: the kernel's end lets go of
+  // their objects together with its own, in the one safe order.
   try {
-    CloseProject();
-    RemoveResource("usr");
+    StopGame();
   } catch (const std::exception& e) {
     WriteLog(e.what());
   }
@@ -140,11 +142,9 @@ void TPrjManager::CloseProject() {
   {
     TimeSection stop(kSectionStopAll);
     StopGame();
-    // Objects of the project's classes may be held by any global: those
-    // let go first, the classes' own instances next, before the classes go.
-    for (const char* path : {"usrglobal", "usr", "project"}) {
-      if (TResource* resource = FromRoot(path)) resource->ReleaseValues();
-    }
+    // Objects of the project's classes may be held anywhere (a global, an
+    // Array of a kernel class): every object goes before those classes do.
+    if (TResource* root = RootResource()) ReleaseAllValues(*root);
   }
   RemoveResource("project");
   project_file_.clear();

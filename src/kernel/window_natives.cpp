@@ -2,6 +2,7 @@
 
 #include "platform/game_window.h"
 #include "res/resource.h"
+#include "vm/object/global_value.h"
 
 namespace zarvo {
 namespace {
@@ -14,10 +15,6 @@ struct ScriptWindow {
 ScriptWindow& Current() {
   static ScriptWindow current;
   return current;
-}
-
-void SetGlobalInt(std::string_view name, int value) {
-  if (Value* cell = GlobalValueCell(name)) SetInt(cell, value);
 }
 
 // _n_setSize(width, height, follow): the client area becomes width x height

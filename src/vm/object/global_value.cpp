@@ -66,4 +66,8 @@ void TGlobalValue::Mark(TValueMarker& marker) {
   marker.MarkValue(*ValuePtr());
 }
 
+void SetGlobalInt(std::string_view dollar_name, std::int32_t value) {
+  if (Value* cell = GlobalValueCell(dollar_name)) SetInt(cell, value);
+}
+
 }  // namespace zarvo

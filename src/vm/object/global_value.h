@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "res/resource.h"
 
@@ -29,5 +31,9 @@ class TGlobalValue : public TResource {
   std::uint32_t cell_;  // arena offset of the value
   std::string value_text_;
 };
+
+// Sets the global variable of that "$" name (made on first use) to an
+// integer; nothing when there is no tree of globals.
+void SetGlobalInt(std::string_view dollar_name, std::int32_t value);
 
 }  // namespace zarvo
