@@ -7,10 +7,12 @@
 #include "kernel/custom_resource.h"
 #include "kernel/generator.h"
 #include "kernel/native_binding_table.h"
+#include "kernel/pattern_resources.h"
 #include "platform/host_files.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
+#include "screen/screen_state.h"
 #include "res/path_text.h"
 #include "res/resource.h"
 #include "res/resource_factory.h"
@@ -95,6 +97,7 @@ void TKernel::Load(std::string_view system_directory) {
   RegisterMachineResources();
   RegisterGenerators();
   RegisterCustomResources();
+  RegisterPatternResources();
   InstallClassLoader();
   InstallEvaluator();  // global variables' initial values are statements
   const std::string path = ResolvePath(kKernelResourcePath, system_directory);
@@ -120,6 +123,12 @@ void TKernel::Load(std::string_view system_directory) {
 
   WriteLog("Setting Native Interfaces..");
   BindNatives();
+  try {
+    LoadKernelPatterns(*root_);
+  } catch (const std::exception& e) {
+    // A kernel image that is no picture: games still run, without it.
+    ShowMessage(e.what());
+  }
   WriteLog("Ready");
 }
 
@@ -160,6 +169,8 @@ void TKernel::Shutdown() {
   SetRootResource(nullptr);
   root_.reset();
   ResetMachine();
+  TheScreen().patterns.Clear();
+  TheScreen().kernel_patterns = 0;
 }
 
 }  // namespace zarvo

@@ -9,6 +9,7 @@
 #include "kernel/input_natives.h"
 #include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
+#include "screen/panel_natives.h"
 #include "screen/sprite_natives.h"
 #include "vm/natives/core_natives.h"
 #include "vm/natives/file_natives.h"
@@ -114,8 +115,8 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), SoundNatives(), GeneratorNatives(),
-                       CustomResourceNatives(), ProjectNatives()}) {
+    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), PanelNatives(), SoundNatives(),
+                       GeneratorNatives(), CustomResourceNatives(), ProjectNatives()}) {
       v.insert(v.end(), table.begin(), table.end());
     }
     return v;

@@ -4,6 +4,7 @@
 
 #include "kernel/custom_resource.h"
 #include "kernel/kernel_boot.h"
+#include "kernel/pattern_resources.h"
 #include "platform/cp932_text.h"
 #include "platform/host_files.h"
 #include "platform/messages.h"
@@ -384,13 +385,12 @@ bool TPrjManager::LoadPage(std::string_view page_path) {
   bool patterns_ready = true;
   {
     TimeSection patterns(kSectionPatterns);
-    if (TResource* page_patterns = FromRoot("usr.patterns")) {
-      try {
-        page_patterns->InitializeAll();
-      } catch (const std::exception& e) {
-        ShowMessage(e.what());
-        patterns_ready = false;
-      }
+    // The kernel's images first, then the page's; the previous page's go.
+    try {
+      LoadPagePatterns(*RootResource());
+    } catch (const std::exception& e) {
+      ShowMessage(e.what());
+      patterns_ready = false;
     }
   }
 

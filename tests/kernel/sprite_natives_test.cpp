@@ -42,8 +42,9 @@ std::string Describe(const TfSprite& s) {
   return out.str();
 }
 
-// The bundled kernel with a 16 x 12 pattern 0, in the drawing frame.
-class SpriteNatives : public ::testing::Test {
+// The bundled kernel with a 16 x 12 pattern 0 (all colour 7 but for its
+// transparent top-left pixel), in the drawing frame.
+class DrawingNatives : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", system_.path() / "Kernel", fs::copy_options::recursive);
@@ -52,6 +53,8 @@ class SpriteNatives : public ::testing::Test {
     ResetScreen();
     auto image = std::make_shared<TPatRects>();
     image->image = Surface::Create(20, 20);
+    image->image.Clear(7);
+    image->image.row(1)[1] = 0;
     image->patterns = {{{1, 1, 17, 13}, 0}};
     TheScreen().patterns.Append(image);
     flags_.drawing_frame = true;
@@ -62,12 +65,18 @@ class SpriteNatives : public ::testing::Test {
     kernel_.reset();
   }
 
-  // Runs the statements (CP932 from UTF-8); answers the recorded sprites.
-  std::vector<std::string> Record(const std::string& utf8) {
-    TheScreen().sprites.Clear();
+  // Runs the statements (CP932 from UTF-8); keeps the messages shown (UTF-8).
+  int Run(const std::string& utf8) {
     MessageCapture capture;
     const int result = Evaluate(Utf8ToCp932(utf8), true);
-    messages_ = capture.messages;
+    messages_.clear();
+    for (const auto& m : capture.messages) messages_.push_back(Cp932ToUtf8(m));
+    return result;
+  }
+  // Runs the statements; answers the recorded sprites.
+  std::vector<std::string> Record(const std::string& utf8) {
+    TheScreen().sprites.Clear();
+    const int result = Run(utf8);
     EXPECT_EQ(result, kEvaluateDone) << utf8 << (messages_.empty() ? "" : "\n" + messages_[0]);
     std::vector<std::string> recorded;
     for (std::size_t i = 0; i < TheScreen().sprites.size(); ++i) recorded.push_back(Describe(TheScreen().sprites[i]));
@@ -85,7 +94,7 @@ class SpriteNatives : public ::testing::Test {
   std::vector<std::string> messages_;
 };
 
-TEST_F(SpriteNatives, EachNativeRecordsItsKindWithDefaultsAndMinimumArguments) {
+TEST_F(DrawingNatives, EachNativeRecordsItsKindWithDefaultsAndMinimumArguments) {
   const struct {
     const char* call;
     std::vector<std::string> recorded;
@@ -113,14 +122,14 @@ TEST_F(SpriteNatives, EachNativeRecordsItsKindWithDefaultsAndMinimumArguments) {
   }
 }
 
-TEST_F(SpriteNatives, SetTextWithoutColourOrSizeSaysSoAndDrawsWhiteTwelvePoint) {
+TEST_F(DrawingNatives, SetTextWithoutColourOrSizeSaysSoAndDrawsWhiteTwelvePoint) {
   EXPECT_EQ(Record("extends Sprite; native_setText(1, 2, \"a\");"), Lines{"1,2 z0 txt 'a' c16777215 s12 font '' 000"});
   EXPECT_EQ(messages_, Lines{"SetText...3"});
   EXPECT_EQ(Record("extends Sprite; native_setText(1, 2, \"a\", 255);"), Lines{"1,2 z0 txt 'a' c255 s12 font '' 000"});
   EXPECT_EQ(messages_, Lines{"SetText...4"});
 }
 
-TEST_F(SpriteNatives, OutsideTheDrawingFrameNothingIsRecordedButFontAndSizesServe) {
+TEST_F(DrawingNatives, OutsideTheDrawingFrameNothingIsRecordedButFontAndSizesServe) {
   flags_.drawing_frame = false;
   EXPECT_EQ(Record("extends Sprite; native_set(0, 1, 2, 0); native_setText(1, 2, \"a\"); native_drawLine(1, 2, 3, 4);"
                    " native_fillRect(1, 2, 3, 4); _n_drawDxSprite(1, 2, 3, 1, 4, 0, 255, 1); _n_setFont(\"X\");"),
@@ -130,7 +139,7 @@ TEST_F(SpriteNatives, OutsideTheDrawingFrameNothingIsRecordedButFontAndSizesServ
   EXPECT_EQ(Answer("native_getPWidth(0)"), 16);
 }
 
-TEST_F(SpriteNatives, PatternSizesAreZeroForNumbersThatAreNoPattern) {
+TEST_F(DrawingNatives, PatternSizesAreZeroForNumbersThatAreNoPattern) {
   const struct {
     const char* call;
     std::int32_t answer;
@@ -142,7 +151,7 @@ TEST_F(SpriteNatives, PatternSizesAreZeroForNumbersThatAreNoPattern) {
   for (const auto& c : cases) EXPECT_EQ(Answer(c.call), c.answer) << c.call;
 }
 
-TEST_F(SpriteNatives, TextIsMeasuredOnTheDrawingSurfaceInTheCurrentFont) {
+TEST_F(DrawingNatives, TextIsMeasuredOnTheDrawingSurfaceInTheCurrentFont) {
   EXPECT_EQ(Answer("native_textExtent(0, \"Hello\", 12)"), 0);  // nothing to draw on yet
   FontService fonts;
   Surface surface = Surface::Create(8, 8);
@@ -158,7 +167,7 @@ TEST_F(SpriteNatives, TextIsMeasuredOnTheDrawingSurfaceInTheCurrentFont) {
   EXPECT_EQ(Answer("textHeight(\"Hello\", 30)"), bold.height);
 }
 
-TEST_F(SpriteNatives, SpriteDrawsPlainWhileOpaqueUnturnedAndNaturalSize) {
+TEST_F(DrawingNatives, SpriteDrawsPlainWhileOpaqueUnturnedAndNaturalSize) {
   EXPECT_EQ(Record("extends Object; s = new Sprite(); s.x = 100; s.y = 50; s.zOrder = 2; s.f = 1; s.draw();"
                    " s.alpha = 128; s.draw(); s.alpha = 255; s.angle = 30; s.draw();"
                    " s.angle = 0; s.scaleY = 2; s.draw();"
@@ -176,7 +185,7 @@ TEST_F(SpriteNatives, SpriteDrawsPlainWhileOpaqueUnturnedAndNaturalSize) {
   EXPECT_EQ(ToInt(*GlobalValueCell("$h")), 12);
 }
 
-TEST_F(SpriteNatives, AClickReachesTheObjectsThatDrewUnderIt) {
+TEST_F(DrawingNatives, AClickReachesTheObjectsThatDrewUnderIt) {
   Record("extends Object; a = new Sprite(); a.x = 100; a.y = 50; a.draw(); $a = a;"
          " b = new Sprite(); b.x = 104; b.y = 50; b.zOrder = 1; b.draw(); b.fillRect(0, 0, 200, 200); $b = b;");
   const std::uint32_t a = OffsetOf(AsObject(*GlobalValueCell("$a")));
@@ -186,6 +195,83 @@ TEST_F(SpriteNatives, AClickReachesTheObjectsThatDrewUnderIt) {
   EXPECT_EQ(TheScreen().OwnersAt(100, 50), (std::vector<std::uint32_t>{b, a}));
   EXPECT_EQ(TheScreen().OwnersAt(110, 50), (std::vector<std::uint32_t>{b}));
   EXPECT_EQ(TheScreen().OwnersAt(300, 50), (std::vector<std::uint32_t>{}));
+}
+
+TEST_F(DrawingNatives, APanelIsDrawnIntoAtOnceAndReadBack) {
+  ASSERT_EQ(Run("extends Object; p = new Panel(40, 20); $fresh = p.getPixel(5, 5);"
+                " p.fillRect(1, 1, 3, 3, 255); p.drawLine(0, 10, 39, 10, 65280);"
+                " p.drawSprite(30, 10, 0); p.drawSprite(10, 15, 1); p.drawSprite(10, 15, -1);"
+                " $p = p; $size = p.width() * 1000 + p.height();"),
+            kEvaluateDone)
+      << (messages_.empty() ? "" : messages_[0]);
+  const struct {
+    const char* read;
+    std::int32_t colour;
+  } cases[] = {
+      {"$fresh", 0},                 // a new panel is colour 0
+      {"$p.getPixel(1, 1)", 255},    // red, as 0x00BBGGRR
+      {"$p.getPixel(2, 2)", 255},
+      {"$p.getPixel(3, 3)", 0},      // right and bottom edges are not filled
+      {"$p.getPixel(0, 10)", 65280},
+      {"$p.getPixel(22, 4)", 0},     // the pattern's transparent corner: (30 - 8, 10 - 6)
+      {"$p.getPixel(23, 5)", 7},
+      {"$p.getPixel(37, 15)", 7},
+      {"$p.getPixel(38, 16)", 0},
+      {"$p.getPixel(10, 15)", 0},    // patterns beyond the last draw nothing
+      {"$p.getPixel(-1, 0)", 0},     // outside the panel
+      {"$p.getPixel(40, 0)", 0},
+      {"$p.getPixel(0, 2147483647)", 0},
+      {"$size", 40020},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(std::string("extends Object; $answer = ") + c.read + ";"), kEvaluateDone) << c.read;
+    EXPECT_EQ(ToInt(*GlobalValueCell("$answer")), c.colour) << c.read;
+  }
+  EXPECT_EQ(Run("extends Object; $p.free(); $p.free();"), kEvaluateDone);  // freeing twice is harmless
+}
+
+TEST_F(DrawingNatives, AShownPanelWrapsAroundItsEdgesAndOutlivesItsFree) {
+  // Columns 300-319 red: scrolled by 300 they come first on the screen.
+  ASSERT_EQ(Run("extends Object; p = new Panel(320, 240); p.fillRect(300, 0, 320, 240, 255);"
+                " p.fillRect(0, 0, 1, 240, 65280); p.draw(0, 0, 300, 0, 320, 240, 0); p.free();"),
+            kEvaluateDone);
+  ASSERT_EQ(TheScreen().sprites.size(), 1u);
+  EXPECT_EQ(TheScreen().sprites[0].owner, 0u);  // never hit by a click
+  Surface screen = Surface::Create(330, 240);
+  screen.Clear(9);
+  TheScreen().DrawSprites(screen);
+  for (int y : {0, 239}) {
+    EXPECT_EQ(screen.row(y)[0], 255u);
+    EXPECT_EQ(screen.row(y)[19], 255u);
+    EXPECT_EQ(screen.row(y)[20], 65280u);  // column 0 of the panel
+    EXPECT_EQ(screen.row(y)[21], 9u);      // colour 0 is transparent
+    EXPECT_EQ(screen.row(y)[320], 9u);     // the view ends after 320 columns
+  }
+  TheScreen().sprites.Clear();
+}
+
+TEST_F(DrawingNatives, BadPanelSizesAndForgedHandlesAreRunTimeErrors) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"extends Object; p = new Panel(0, 10);", "パネルを作れません"},
+      {"extends Object; p = new Panel(-5, 10);", "パネルを作れません"},
+      {"extends Object; p = new Panel(100000, 100000);", "パネルを作れません"},
+      {"extends Object; p = new Panel(16384, 16384);", "パネルを作れません"},
+      {"extends Panel; _n_drawSprite(TObject(12345), 1, 1, 0);", "TPanel:無効なハンドルです"},
+      {"extends Panel; _n_free(TObject(12345));", "TPanel:無効なハンドルです"},
+      {"extends Panel; _n_getPixel(42, 0, 0);", "TPanel:無効なハンドルです"},
+      {"extends Object; p = new Panel(4, 4); p.free(); p.fillRect(0, 0, 2, 2, 255);", "TPanel:無効なハンドルです"},
+      {"extends Panel; h = _n_init(4, 4); _n_free(h); _n_draw(h, 0, 0, 4, 4, 0, 0, 4, 4, 0, 255);",
+       "TPanel:無効なハンドルです"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.script), kEvaluateRuntimeError) << c.script;
+    ASSERT_EQ(messages_.size(), 1u) << c.script;
+    EXPECT_NE(messages_[0].find(c.message), std::string::npos) << messages_[0];
+  }
+  EXPECT_TRUE(TheScreen().sprites.empty());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(HostKind::kCount)> kTypeNames = {
     "(free)", "TRTTI", "TFunction", "TfString", "TCellList", "THashTable",
-    "TProcess", "TFileStream", "TSGML", "TBRegExp", "TResource", "TObject",
+    "TProcess", "TFileStream", "TSGML", "TBRegExp", "TResource", "TObject", "TPanel",
 };
 
 }  // namespace

@@ -30,6 +30,7 @@ enum class HostKind : std::uint8_t {
   kRegExp,
   kResource,    // TResource: what BuiltInResource wrappers hold
   kOther,
+  kPanel,      // an off-screen picture of the kernel class Panel
   kCount,
 };
 
