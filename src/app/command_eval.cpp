@@ -246,7 +246,7 @@ int RunEval(const std::vector<std::string>& args) {
     if (status == 0 && o->prompt) {
       RunEvalPrompt();
     } else if (status == 0) {
-      status = Evaluate(text, true);
+      status = Evaluate(text, true, o->text ? "-e" : *o->file == "-" ? "<stdin>" : Utf8ToCp932(*o->file));
       if (limits.stopped && !PendingInterruptSignal()) {
         Complain("zarvo eval: stopped after %lld instructions (--max-instructions)",
                  static_cast<long long>(o->max_instructions));

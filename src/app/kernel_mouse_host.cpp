@@ -1,6 +1,7 @@
 #include "app/kernel_mouse_host.h"
 
 #include "platform/clock.h"
+#include "platform/messages.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
 #include "runtime/evaluate.h"
@@ -43,7 +44,19 @@ void KernelMouseHost::Evaluate(const std::string& statement) { zarvo::Evaluate(s
 
 void KernelMouseHost::SetGlobalInt(std::string_view name, std::int32_t value) { zarvo::SetGlobalInt(name, value); }
 
-void KernelMouseHost::RunBatch() { loop_.RunBatch(); }
+void KernelMouseHost::RunBatch() {
+  // A batch has no frame loop around it to catch what escapes it: that is
+  // an error outside the loop, shown without the loop's prefix, and a
+  // canvas that cannot be drawn on stops drawing until the next paint.
+  try {
+    loop_.RunBatch();
+  } catch (const EInvalidOperation& error) {
+    screen_.DisableDrawing();
+    WriteLog(error.what());
+  } catch (const std::exception& error) {
+    ShowMessage(error.what());
+  }
+}
 void KernelMouseHost::RunPass() { loop_.Pass(); }
 std::uint32_t KernelMouseHost::TickMs() { return clock_.TickMs(); }
 

@@ -10,6 +10,7 @@
 namespace zarvo {
 class Clock;
 class FrameLoop;
+class FrameLoopHost;
 }  // namespace zarvo
 
 namespace zarvo::app {
@@ -22,8 +23,8 @@ class KernelMouseHost final : public MouseHost {
   // under a point, in list order, each once.
   using HitTest = std::function<std::vector<std::uint32_t>(int x, int y)>;
 
-  KernelMouseHost(FrameLoop& loop, Clock& clock, HitTest hit_test)
-      : loop_(loop), clock_(clock), hit_test_(std::move(hit_test)) {}
+  KernelMouseHost(FrameLoop& loop, FrameLoopHost& screen, Clock& clock, HitTest hit_test)
+      : loop_(loop), screen_(screen), clock_(clock), hit_test_(std::move(hit_test)) {}
 
   int CollectHits(int x, int y) override;
   bool SelectionGlobalExists() override;
@@ -38,6 +39,7 @@ class KernelMouseHost final : public MouseHost {
 
  private:
   FrameLoop& loop_;
+  FrameLoopHost& screen_;
   Clock& clock_;
   HitTest hit_test_;
   std::vector<std::uint32_t> hits_;

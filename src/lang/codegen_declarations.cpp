@@ -88,6 +88,7 @@ int G_Extends::Compile(TContext& context) {
 int G_FuncDecl::Compile(TContext& context) {
   TRTTI& cls = *context.cls;
   const std::string name = TextAt(*this, 1);
+  MarkPlace(context, TokenAt(*this, 1));
   if (context.pass == 1) {
     TFunction* fn = NewFunction(KindOfDeclaration(TextAt(*this, 0)), &cls, Names().NameId(name));
     context.function = static_cast<TNormalFunction*>(fn);

@@ -168,6 +168,7 @@ int G_ArgList::Compile(TContext& context) {
 // Resolves a.b.c at the root; emits nothing.
 int G_ResourceVal::Compile(TContext& context) {
   std::string text = TextAt(*this, 0);
+  MarkPlace(context, TokenAt(*this, 0));
   const TResList& more = ListAt(*this, 1);
   for (std::size_t i = 0; i < more.Count(); ++i) text += TextAt(more, i);
   context.resource = context.resourceRoot ? context.resourceRoot->Lookup(text) : nullptr;
@@ -177,6 +178,7 @@ int G_ResourceVal::Compile(TContext& context) {
 
 int G_Const::Compile(TContext& context) {
   const TLexElem& token = TokenAt(*this, 0);
+  MarkPlace(context, token);
   std::string text = token.Text();
   if (text == "null") {
     context.W().WritePush(Value::Null(), "");

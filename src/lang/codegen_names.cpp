@@ -71,7 +71,12 @@ ChainState NameElement(TContext& context, ChainState state, const std::string& n
     case ChainState::kStart:
       return StartName(context, name);
     case ChainState::kValue:
-      if (name != "this") context.W().WriteDMemberValPtr(name);
+      if (name != "this") {
+        // A member looked up by name fails at run time when the value is
+        // no object or has no such member: the error names this place.
+        context.W().WritePoint(context.classPath, context.placeOffset);
+        context.W().WriteDMemberValPtr(name);
+      }
       return ChainState::kValue;
     case ChainState::kResource: {
       TResource* child = context.resource->FindChild(name);
@@ -89,10 +94,13 @@ ChainState NameElement(TContext& context, ChainState state, const std::string& n
 }
 
 // Receiver (when it is not on the stack yet), arguments, source point.
+// The point names the call's own name, so a run-time error in the call
+// is shown there and a stack line names the call it came through.
 std::int32_t CallPrologue(TContext& context, bool push_this, TResList& args) {
+  const std::int32_t at = context.placeOffset >= 0 ? context.placeOffset : context.sourceOffset;
   if (push_this) context.W().WritePushThis();
   std::int32_t argc = args.Compile(context);
-  context.W().WritePoint(context.classPath, context.sourceOffset);
+  context.W().WritePoint(context.classPath, at);
   return argc;
 }
 
@@ -181,6 +189,7 @@ int G_LVal::Compile(TContext& context) {
 
 int G_LValE::Compile(TContext& context) {
   const std::string name = TextAt(*this, 0);
+  MarkPlace(context, TokenAt(*this, 0));
   const ChainState state = context.chainState;
   const TResList& call = ListAt(*this, 1);
   if (call.Count() > 0) {

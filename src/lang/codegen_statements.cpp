@@ -34,14 +34,20 @@ void CompileEach(const TResList& statements, TContext& context) {
   for (std::size_t i = 0; i < statements.Count(); ++i) CompileAt(statements, i, context);
 }
 
+// Records a source point at the start of a statement: a run-time error in
+// it that no finer point covers is shown there.
+void PointAt(TContext& context, const TLexElem* first) {
+  if (first) context.W().WritePoint(context.classPath, static_cast<std::int32_t>(first->start - context.source));
+}
+
 }  // namespace
 
-// Each statement notes where its ";" is: run-time errors and compile errors
-// point there.
+// Each statement notes where its ";" is (compile errors report that
+// offset) and where it starts (run-time errors point there).
 int G_ExprS::Compile(TContext& context) {
   context.addressMode = false;
   context.sourceOffset = static_cast<std::int32_t>(TokenAt(*this, 1).start - context.source);
-  context.W().WritePoint(context.classPath, context.sourceOffset);
+  PointAt(context, FirstToken(*this));
   CompileAt(*this, 0, context);
   context.W().WritePop();
   return 0;
@@ -53,6 +59,7 @@ int G_Block::Compile(TContext& context) {
 }
 
 int G_Return::Compile(TContext& context) {
+  PointAt(context, &TokenAt(*this, 0));
   if (HasItems(*this, 1)) {
     CompileAt(ListAt(*this, 1), 0, context);
   } else {
@@ -74,6 +81,7 @@ int G_Break::Compile(TContext& context) {
 // The jump over the else part is there even without one.
 int G_If::Compile(TContext& context) {
   TProgWriter& w = context.W();
+  PointAt(context, &TokenAt(*this, 0));
   CompileAt(*this, 2, context);
   std::int32_t j1 = w.GetPos();
   w.WriteJumpZero(0);
@@ -94,11 +102,13 @@ void CompileLoop(const TResList& node, TContext& context, std::size_t condition,
   TProgWriter& w = context.W();
   LoopBreaks breaks(context);
   std::int32_t top = w.GetPos();
+  PointAt(context, &TokenAt(node, 0));
   CompileAt(node, condition, context);
   std::int32_t exit_jump = w.GetPos();
   w.WriteJumpZero(0);
   CompileAt(node, body, context);
   if (step) {
+    PointAt(context, &TokenAt(node, 0));
     step->Compile(context);
     w.WritePop();
   }
@@ -126,6 +136,7 @@ int G_For::Compile(TContext& context) {
 int G_Forin::Compile(TContext& context) {
   TProgWriter& w = context.W();
   LoopBreaks breaks(context);
+  PointAt(context, &TokenAt(*this, 0));
   {
     AddressMode pointer(context, true);  // the loop variable's slot
     CompileAt(*this, 2, context);

@@ -18,18 +18,20 @@ namespace {
 TCompileReporter default_reporter;
 TCompileReporter* current_reporter = &default_reporter;
 
-void Report(bool report, std::string_view message, const TRTTI& cls, std::int32_t offset) {
-  if (report) CompileReporter().ReportError(message, cls.SourcePath(), offset, true);
+void Report(bool report, std::string_view message, const TRTTI& cls, std::int32_t offset, std::int32_t place) {
+  if (report) CompileReporter().ReportError(message, cls.SourcePath(), offset, true, SourcePlace(cls, place));
 }
 
 }  // namespace
 
 void TCompileReporter::Progress(std::string_view cp932_text) { WriteLog(cp932_text); }
 
-void TCompileReporter::ReportError(std::string_view message, std::string_view source_path, std::int32_t offset,
-                                   bool show) {
-  WriteLog(std::string(source_path) + ":" + std::to_string(offset) + ": " + std::string(message));
-  if (show) ShowMessage(message);
+void TCompileReporter::ReportError(std::string_view message, std::string_view, std::int32_t, bool show,
+                                   std::string_view place) {
+  std::string text(message);
+  if (!place.empty()) text += "\n  at " + std::string(place);
+  WriteLog(text);
+  if (show) ShowMessage(text);
 }
 
 TCompileReporter& CompileReporter() { return *current_reporter; }
@@ -43,6 +45,7 @@ TCompileReporter* SetCompileReporter(TCompileReporter* reporter) {
 bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
   // The tokens point into the text, which must end at its first NUL.
   const std::string text(source.substr(0, source.find('\0')));
+  cls.sourceText = text;
   TYup& yup = LanguageEngine();
   std::unique_ptr<TLexList> tokens;
   std::unique_ptr<TResList> tree;
@@ -55,7 +58,8 @@ bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
   if (!tree) {
     cls.compileFailed = true;
     Report(report, Utf8ToCp932("文法エラー:") + cls.SourcePath(), cls,
-           static_cast<std::int32_t>(tokens->ErrorOffset()));
+           static_cast<std::int32_t>(tokens->ErrorOffset()),
+           static_cast<std::int32_t>(tokens->FurthestOffset(text.size())));
     return true;
   }
 
@@ -72,7 +76,8 @@ bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
     tree->Compile(context);
   } catch (const std::exception& e) {
     cls.compileFailed = true;
-    Report(report, e.what(), cls, context.sourceOffset);
+    Report(report, e.what(), cls, context.sourceOffset,
+           context.placeOffset >= 0 ? context.placeOffset : context.sourceOffset);
     return true;
   }
   return false;

@@ -14,12 +14,13 @@ class TCompileReporter {
   // A status text such as "Compiling " + path; keeps the interface alive.
   // By default it goes to the system log.
   virtual void Progress(std::string_view cp932_text);
-  // A failed compilation: the message, the class's source path and the
-  // byte offset in the source where it was noticed.  With `show` set the
-  // message is shown in a message box.  By default the place and the
-  // message also go to the system log as "path:offset: message".
+  // A failed compilation: the message, the class's source path, the byte
+  // offset in the source where it was noticed, and the place a person
+  // looks at ("FILE:LINE:COL" of the token that could not be taken).  By
+  // default the message box (with `show`) and the system log both get the
+  // message with "  at PLACE" on a line of its own.
   virtual void ReportError(std::string_view cp932_message, std::string_view source_path, std::int32_t offset,
-                           bool show);
+                           bool show, std::string_view place);
 };
 
 // The process-wide reporter; installing null restores the default.

@@ -38,6 +38,9 @@ class TContext {
   std::string resourceName;             // its text, for messages
   const char* source = nullptr;         // the class source text
   std::int32_t sourceOffset = 0;        // ";" of the latest expression statement
+  // Start of the name or number being compiled: where a compile error
+  // points the user (-1 before the first).
+  std::int32_t placeOffset = -1;
   std::vector<std::int32_t>* breakList = nullptr;  // breaks of the innermost loop
 
   TProgWriter& W() { return *writer; }

@@ -41,6 +41,17 @@ class TLexList {
   // when it matched none: the place a syntax error is reported at.
   const char* last_matched_start = nullptr;
 
+  // How far the parser's cursor ever got: the first token no rule could
+  // take, which is where a person looks for a syntax error.
+  std::int32_t furthest = 0;
+
+  // The offset of that token; the end of the text when every token was
+  // taken and the text ended too soon.
+  std::ptrdiff_t FurthestOffset(std::size_t text_length) const {
+    auto at = static_cast<std::size_t>(furthest);
+    return at < items_.size() ? items_[at].start - source_ : static_cast<std::ptrdiff_t>(text_length);
+  }
+
   // The syntax-error offset: last-matched start minus the start of the
   // source, or 0 when the parser matched no token at all.
   std::ptrdiff_t ErrorOffset() const {

@@ -95,6 +95,7 @@ class Parser {
     tokens_.last_matched_start = token.start;
     matched_ = true;
     ++tokens_.cursor;
+    tokens_.furthest = std::max(tokens_.furthest, tokens_.cursor);
     out = TResultItem{&token, nullptr};
     return true;
   }
@@ -230,6 +231,7 @@ std::unique_ptr<TResList> ParseTokens(const TGramRule& root, TLexList& tokens) {
 
 std::unique_ptr<TResList> ParseTokens(const TGramRule& root, TLexList& tokens, ParseMode mode) {
   tokens.cursor = 0;
+  tokens.furthest = 0;
   if (root.children.empty()) return nullptr;
   const TGramRule& start = *root.children[0];
   std::size_t rule_count = root.children.size();

@@ -34,3 +34,24 @@ inline int CompileAt(const TResList& list, std::size_t i, TContext& context) {
 inline bool HasItems(const TResList& list, std::size_t i) { return ListAt(list, i).Count() > 0; }
 
 }  // namespace zarvo
+
+namespace zarvo {
+
+// The first token of a node's text, or null when it holds none.
+inline const TLexElem* FirstToken(const TResList& list) {
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    if (const TLexElem* token = list.Token(i)) return token;
+    if (const TResList* nested = list.List(i)) {
+      if (const TLexElem* token = FirstToken(*nested)) return token;
+    }
+  }
+  return nullptr;
+}
+
+// Remembers where the token starts, so a compile error raised while it is
+// compiled names its line and column.
+inline void MarkPlace(TContext& context, const TLexElem& token) {
+  if (context.source != nullptr) context.placeOffset = static_cast<std::int32_t>(token.start - context.source);
+}
+
+}  // namespace zarvo

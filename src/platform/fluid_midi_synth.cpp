@@ -1,5 +1,6 @@
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace {
 // FluidSynth's default gain (0.2) leaves a General MIDI song at a few steps
 // of an 8-bit sample; this brings a full arrangement near the chip's music.
 constexpr double kGain = 1.0;
+// Samples made at a time between looks at the file's end (1.5 ms).
+constexpr std::int32_t kSlice = 64;
 
 class FluidMidiSynth final : public MidiSynth {
  public:
@@ -27,10 +30,9 @@ class FluidMidiSynth final : public MidiSynth {
     Stop();
     failure_ = CheckMidiFile(bytes);
     if (!failure_.empty() || !Ready()) return false;
-    player_ = new_fluid_player(synth_);
-    if (player_ == nullptr || fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK ||
-        fluid_player_set_loop(player_, repeat ? -1 : 1) != FLUID_OK || fluid_player_play(player_) != FLUID_OK) {
-      DropPlayer();
+    file_.assign(bytes);
+    repeat_ = repeat;
+    if (!StartPlayer()) {
       failure_ = "FluidSynth could not start the MIDI file";
       return false;
     }
@@ -46,23 +48,39 @@ class FluidMidiSynth final : public MidiSynth {
     }
   }
 
-  bool Playing() const override { return player_ != nullptr && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING; }
+  bool Playing() const override {
+    return player_ != nullptr && (repeat_ || fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING);
+  }
 
   void AddTo(std::int32_t* mix, std::int32_t count) override {
     if (player_ == nullptr || count <= 0) return;
-    // A file that has ended still sounds until its last notes die away.
-    if (!Playing() && fluid_synth_get_active_voice_count(synth_) == 0) {
-      DropPlayer();
-      return;
-    }
     const auto n = static_cast<std::size_t>(count);
     if (left_.size() < n) {
       left_.resize(n);
       right_.resize(n);
     }
-    fluid_synth_write_float(synth_, count, left_.data(), 0, 1, right_.data(), 0, 1);
-    for (std::size_t i = 0; i < n; ++i) {
-      mix[i] += static_cast<std::int32_t>(std::lround((left_[i] + right_[i]) * 96.0f));
+    // The file starts again (when it repeats) at most once a refill: a file
+    // that takes no time would otherwise start over for ever.  Made in short
+    // slices, so a repeat follows the end within a slice.
+    bool restarted = false;
+    for (std::int32_t at = 0; at < count; at += kSlice) {
+      if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+        if (repeat_ && !restarted) {
+          DropPlayer();
+          restarted = true;
+          if (!StartPlayer()) break;
+        } else if (!repeat_ && fluid_synth_get_active_voice_count(synth_) == 0) {
+          // Ended, and its last notes have died away.
+          DropPlayer();
+          break;
+        }
+      }
+      const std::int32_t slice = std::min(kSlice, count - at);
+      fluid_synth_write_float(synth_, slice, left_.data() + at, 0, 1, right_.data() + at, 0, 1);
+      for (std::int32_t i = at; i < at + slice; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        mix[i] += static_cast<std::int32_t>(std::lround((left_[k] + right_[k]) * 96.0f));
+      }
     }
   }
 
@@ -105,6 +123,17 @@ class FluidMidiSynth final : public MidiSynth {
     return false;
   }
 
+  // A player for the file, started; false when FluidSynth refused it.
+  bool StartPlayer() {
+    player_ = new_fluid_player(synth_);
+    if (player_ == nullptr || fluid_player_add_mem(player_, file_.data(), file_.size()) != FLUID_OK ||
+        fluid_player_play(player_) != FLUID_OK) {
+      DropPlayer();
+      return false;
+    }
+    return true;
+  }
+
   void DropPlayer() {
     if (player_ == nullptr) return;
     fluid_player_stop(player_);
@@ -119,6 +148,8 @@ class FluidMidiSynth final : public MidiSynth {
   bool tried_ = false;
   std::string failed_because_;
   std::string failure_;
+  std::string file_;     // the file playing, for its repeats
+  bool repeat_ = false;
   std::vector<float> left_, right_;
 };
 

@@ -47,7 +47,10 @@ MessageHandler SetLogHandler(MessageHandler handler) {
 }
 
 MessageCapture::MessageCapture()
-    : old_message_(SetMessageHandler([this](std::string_view t) { messages.emplace_back(t); })),
+    : old_message_(SetMessageHandler([this](std::string_view t) {
+        messages.emplace_back(t.substr(0, t.find("\n  at ")));
+        shown.emplace_back(t);
+      })),
       old_log_(SetLogHandler([this](std::string_view t) { log.emplace_back(t); })) {}
 
 MessageCapture::~MessageCapture() {

@@ -38,7 +38,11 @@ class MessageCapture {
   MessageCapture(const MessageCapture&) = delete;
   MessageCapture& operator=(const MessageCapture&) = delete;
 
+  // Each message box's message; the lines below it that say where it
+  // happened ("  at FILE:LINE:COL ...") are left off here and kept whole
+  // in `shown`.
   std::vector<std::string> messages;
+  std::vector<std::string> shown;
   std::vector<std::string> log;
 
  private:

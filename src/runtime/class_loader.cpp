@@ -13,6 +13,7 @@
 namespace zarvo {
 
 bool LoadClass(TRTTI& cls, std::string_view source, bool report) {
+  cls.sourceText.assign(source.substr(0, source.find('\0')));
   const bool cached = !cls.SourcePath().empty();
   if (cached) {
     CompileReporter().Progress("Compiling " + RelativePath(cls.SourcePath(), BaseDirectory()));
@@ -30,7 +31,7 @@ void InstallClassLoader() {
       source = ReadWholeFile(cls.SourcePath());
     } catch (const std::exception& e) {
       cls.compileFailed = true;
-      CompileReporter().ReportError(e.what(), cls.SourcePath(), 0, true);
+      CompileReporter().ReportError(e.what(), cls.SourcePath(), 0, true, SourcePlace(cls, -1));
       return;
     }
     LoadClass(cls, source, true);

@@ -66,10 +66,11 @@ EvaluationLimits& EvaluationLimit() {
   return limits;
 }
 
-int Evaluate(std::string_view text, bool show_errors) {
+int Evaluate(std::string_view text, bool show_errors, std::string_view source_label) {
   EvaluationLimit().stopped = false;
   TimeSection all(kSectionEvaluate);
   auto cls = std::make_unique<TRTTI>("eval");
+  cls->sourceLabel = source_label;
   {
     TimeSection compiling(kSectionEvaluateCompile);
     CompileClass(*cls, text, show_errors);

@@ -34,8 +34,9 @@ EvaluationLimits& EvaluationLimit();
 // reported (shown when `show_errors`), a run-time error is shown by the
 // process; neither leaves this function.  A run stopped by the
 // EvaluationLimit answers kEvaluateRuntimeError and sets its `stopped`.  An evaluation never counts as
-// preemption of the process that asked for it.
-int Evaluate(std::string_view text, bool show_errors);
+// preemption of the process that asked for it.  Messages name the text's
+// places by `source_label` (a file name, say), else by "eval".
+int Evaluate(std::string_view text, bool show_errors, std::string_view source_label = {});
 
 // Runs many snippets in one compilation and isolates the ones that fail:
 // after a failure each snippet from the failing region on is evaluated on

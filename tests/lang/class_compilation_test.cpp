@@ -151,15 +151,16 @@ TEST_F(ClassCompilation, LexingAndParsingAreTimedAsOneSection) {
   EXPECT_EQ(sections.calls, (std::vector<std::string>{"begin 10", "end 10", "begin 10", "end 10"}));
 }
 
-// The message box shows the message alone; the log says where.
-TEST(CompileReporterByDefault, ShowsTheMessageAndLogsItsPlace) {
+// The message box and the log get the message with its place on a line of
+// its own.
+TEST(CompileReporterByDefault, ShowsAndLogsTheMessageWithItsPlace) {
   MessageCapture capture;
   TCompileReporter reporter;
-  reporter.ReportError("A:bad", "C:\\game\\A.zarvo", 12, true);
-  reporter.ReportError("A:quiet", "", 0, false);
+  reporter.ReportError("A:bad", "C:\\game\\A.zarvo", 12, true, "C:/game/A.zarvo:2:5");
+  reporter.ReportError("A:quiet", "", 0, false, "");
   reporter.Progress("Compiling A.zarvo");
-  EXPECT_EQ(capture.messages, std::vector<std::string>{"A:bad"});
-  EXPECT_EQ(capture.log, (std::vector<std::string>{"C:\\game\\A.zarvo:12: A:bad", ":0: A:quiet", "Compiling A.zarvo"}));
+  EXPECT_EQ(capture.shown, std::vector<std::string>{"A:bad\n  at C:/game/A.zarvo:2:5"});
+  EXPECT_EQ(capture.log, (std::vector<std::string>{"A:bad\n  at C:/game/A.zarvo:2:5", "A:quiet", "Compiling A.zarvo"}));
 }
 
 }  // namespace

@@ -110,15 +110,17 @@ TEST_F(CodeGeneration, SourcesCompileToTheseListings) {
   }
 }
 
-// Calls carry the offset of the latest expression statement, which for a
-// call in a condition is the statement before it.
-TEST_F(CodeGeneration, SourcePointsNameTheClassAndTheLatestStatement) {
-  TRTTI* cls = Define("usr.Points", "function f() { } x = 1;\r\nif (f()) y;");
+// Statements carry the offset of their first token, calls and members
+// looked up by name the offset of their name: a run-time error points at
+// its own statement, also in a condition.
+TEST_F(CodeGeneration, SourcePointsNameTheClassAndTheirOwnPlace) {
+  TRTTI* cls = Define("usr.Points", "function f() { } x = 1;\r\nif (f()) y.z;");
   std::vector<std::string> points;
   for (const TCInfoElem& e : cls->code->info) {
     if (e.kind == Op_Point) points.push_back(e.text);
   }
-  EXPECT_EQ(points, (std::vector<std::string>{"usr.Points,22", "usr.Points,22", "usr.Points,35"}));
+  EXPECT_EQ(points, (std::vector<std::string>{"usr.Points,17", "usr.Points,25", "usr.Points,29", "usr.Points,34",
+                                              "usr.Points,36"}));
 }
 
 TEST(StringLiterals, EscapesAndShiftJisTrailBytes) {

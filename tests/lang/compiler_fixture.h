@@ -46,7 +46,9 @@ class CompilerTest : public ResourceTest, public TCompileReporter {
   }
 
   void Progress(std::string_view text) override { progress.emplace_back(text); }
-  void ReportError(std::string_view message, std::string_view path, std::int32_t offset, bool show) override {
+  void ReportError(std::string_view message, std::string_view path, std::int32_t offset, bool show,
+                   std::string_view place) override {
+    places.emplace_back(place);
     EXPECT_TRUE(show);
     reports.push_back({std::string(message), std::string(path), offset});
   }
@@ -103,6 +105,7 @@ class CompilerTest : public ResourceTest, public TCompileReporter {
 
   std::vector<std::string> progress;
   std::vector<Reported> reports;
+  std::vector<std::string> places;  // "FILE:LINE:COL" of each report
 
  private:
   TCompileReporter* previous_reporter_ = nullptr;

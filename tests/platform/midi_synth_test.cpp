@@ -101,6 +101,15 @@ TEST_F(FluidMidi, PlaysATuneThatEndsOrRepeats) {
   EXPECT_EQ(Peak(Render(*midi, 0.1)), 0) << "stopped at once";
 }
 
+// A file whose events all fall at time 0 ends as soon as it starts; told to
+// repeat, it must not start over and over within one refill.
+TEST_F(FluidMidi, AFileThatTakesNoTimeRepeatsWithoutHanging) {
+  auto midi = OpenFluidMidiSynth(kGeneralMidiSoundfont);
+  ASSERT_TRUE(midi->Play(MidiTune({}), true));
+  EXPECT_EQ(Peak(Render(*midi, 1.0)), 0);
+  EXPECT_TRUE(midi->Playing());
+}
+
 TEST_F(FluidMidi, TheSameSamplesEveryRunHoweverTheyAreAskedFor) {
   auto a = OpenFluidMidiSynth(kGeneralMidiSoundfont);
   auto b = OpenFluidMidiSynth(kGeneralMidiSoundfont);

@@ -120,5 +120,55 @@ TEST_F(EvaluateTest, BatchThatSucceedsRunsOnce) {
   EXPECT_EQ(ToInt(*GlobalValueCell("$_exec_checkPoint")), 1);
 }
 
+// Where a compile error points: the token the parser could not take, the
+// name that failed, the end of a text that ended too soon.
+TEST_F(EvaluateTest, CompileErrorsNameTheirFileLineAndColumn) {
+  MessageCapture capture;
+  struct Case {
+    std::string source;
+    std::string place;
+  };
+  const Case cases[] = {
+      {"extends Object;\nprint(\"two\")\nprint(3);\n", "t.zarvo:3:1"},
+      {"extends Object;\r\nx = 1 +;", "t.zarvo:2:8"},
+      {"extends Object;\n  y = nosuch(1);", "t.zarvo:2:7"},
+      {"extends Object;\nx = \"\x93\xfa\x96\x7b\"; foo();", "t.zarvo:2:11"},
+      {"extends Object;\nprint(1", "t.zarvo:2:8"},
+      {"extends Nothing;", "t.zarvo:1:9"},
+  };
+  for (const Case& c : cases) {
+    places.clear();
+    EXPECT_EQ(Evaluate(c.source, true, "t.zarvo"), kEvaluateCompileFailed) << c.source;
+    EXPECT_EQ(places, std::vector<std::string>{c.place}) << c.source;
+  }
+}
+
+// A run-time error names the place of each script frame, innermost first,
+// with its method; a recursion's repeated line is shown once.
+TEST_F(EvaluateTest, RuntimeErrorsNameEveryFrameOfTheStack) {
+  struct Case {
+    std::string source;
+    std::string trace;
+  };
+  const Case cases[] = {
+      {"extends Object; x = null; x.foo();", "\n  at t.zarvo:1:29 (eval)"},
+      {"extends Object;\nfunction f(a) {\n  return a.bar();\n}\nprint(0);\nf(1);",
+       "\n  at t.zarvo:3:12 (eval.f)\n  at t.zarvo:6:1 (eval)"},
+      {"extends Object;\nfunction f(a) {\n  while (a.z) { }\n}\nf(1);",
+       "\n  at t.zarvo:3:12 (eval.f)\n  at t.zarvo:5:1 (eval)"},
+      {"extends Object;\nx = 1;\ny = x.q;", "\n  at t.zarvo:3:7 (eval)"},
+      {"extends Object;\nfunction down(n) { return down(n + 1); }\ndown(0);",
+       "\n  at t.zarvo:2:27 (eval.down)\n  ... the line above 19 more times\n  at t.zarvo:3:1 (eval)"},
+  };
+  for (const Case& c : cases) {
+    MessageCapture capture;
+    EXPECT_EQ(Evaluate(c.source, true, "t.zarvo"), kEvaluateRuntimeError) << c.source;
+    ASSERT_EQ(capture.shown.size(), 1u) << c.source;
+    const std::string& m = capture.shown[0];
+    EXPECT_EQ(m.substr(std::min(m.find('\n'), m.size())), c.trace) << c.source;
+    EXPECT_NE(std::find(capture.log.begin(), capture.log.end(), m), capture.log.end()) << "the log gets it too";
+  }
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -81,7 +81,7 @@ TEST_F(RuntimeErrors, StopTheProcessWithTheirMessage) {
     EXPECT_EQ(p->errorState, 2) << c.what;
     EXPECT_TRUE(p->released && p->halted) << c.what;
     EXPECT_EQ(capture.messages, std::vector<std::string>{c.cp932 ? c.message : Utf8ToCp932(c.message)}) << c.what;
-    EXPECT_TRUE(capture.log.empty()) << c.what << ": " << (capture.log.empty() ? "" : Cp932ToUtf8(capture.log[0]));
+    EXPECT_EQ(capture.log, capture.shown) << c.what << ": the log gets what the message box shows";
     p->Run(0);  // a killed process stays dead
     p.reset();
     SetNull(&self);

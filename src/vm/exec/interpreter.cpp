@@ -309,12 +309,6 @@ void TProcess::Run(std::int32_t budget) {
   st.current = previous;
 }
 
-void TProcess::ReportError(const std::string& cp932_message) {
-  ShowMessage(cp932_message);
-  errorState = 2;
-  Kill();
-}
-
 // Executes instructions until the slice's budget is used up or the process
 // halts or yields.  Dispatch jumps through a table generated from the opcode
 // table, so every opcode has exactly one handler.

@@ -44,6 +44,7 @@ std::unique_ptr<TProcess> TProcess::Create(ObjectInstance* obj, std::string_view
   if (!code) return std::unique_ptr<TProcess>(new TProcess());  // nothing to run: no frame
 
   std::unique_ptr<TProcess> p(new TProcess());
+  p->class_ = cls;
   SetObject(p->last_, obj);
   p->sp = p->last_;
   p->PushFrame(normal, code, 0, nullptr);

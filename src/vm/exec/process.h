@@ -61,6 +61,17 @@ class TProcess {
   std::int32_t IpOffset() const;
   const TCompiledInfo* RunningCode() const { return code_; }
 
+  // The script frames from the innermost out, as a run-time error names
+  // them: the class whose code the frame runs, its method (null for
+  // top-level statements) and the source offset of the statement or call
+  // it stands at (-1 when the code records none).
+  struct TraceEntry {
+    const TRTTI* cls;
+    const TFunction* function;
+    std::int32_t offset;
+  };
+  std::vector<TraceEntry> Trace() const;
+
   // Inside Run (possibly under a nested run of another process).
   bool Running() const { return running_; }
 
@@ -143,6 +154,7 @@ class TProcess {
   std::int32_t depth_ = 0;    // frames in use; frames_[depth_ - 1] is current
   bool running_ = false;      // inside Run
   Self self_;  // of the current frame
+  TRTTI* class_ = nullptr;  // of the object the process was made for
   // Stands in for arguments that were not passed; an assignment to one
   // lands here and is dropped at the next use.
   std::uint32_t scratch_ = 0;

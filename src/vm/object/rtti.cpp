@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "bytecode/source_position.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
@@ -137,6 +138,33 @@ void TRTTI::Reset() {
   for (TFunction* fn : dropped) DropFunction(fn);
   FreePool();
   code.reset();
+}
+
+namespace {
+
+// A source path as the host writes it, still in CP932: the separators turn
+// into "/", the second bytes of double-byte characters stay as they are.
+std::string HostStylePath(std::string_view system_path) {
+  std::string path(system_path);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto b = static_cast<unsigned char>(path[i]);
+    if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+      ++i;
+    } else if (b == '\\') {
+      path[i] = '/';
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string SourcePlace(const TRTTI& cls, std::int32_t offset) {
+  std::string file = !cls.sourceLabel.empty() ? cls.sourceLabel
+                     : !cls.SourcePath().empty() ? HostStylePath(cls.SourcePath())
+                                                 : cls.ClassName();
+  if (offset < 0) return file;
+  return PlaceText(file, cls.sourceText, static_cast<std::size_t>(offset));
 }
 
 std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint) { return cls->memberNames.Find(id, hint); }

@@ -52,6 +52,11 @@ class TRTTI : public TResource {
   bool compiled = false;
   bool compileFailed = false;
   bool aliased = false;
+  // The source as the compiler read it (CP932): where the line and column
+  // of an error in this class are counted.  A class without a source file
+  // (an evaluation) names its text by `sourceLabel` instead.
+  std::string sourceText;
+  std::string sourceLabel;
 
   // Resource behaviour.  Scripts that name the class read SelfValue.
   Value* ValuePtr() override { return SelfValue(); }
@@ -79,6 +84,11 @@ class TRTTI : public TResource {
 // The class record a handle names; raises a run-time error for a handle
 // that is not a live class record.
 inline TRTTI* ClassOf(const ObjectInstance* obj) { return VmHandles().Get<TRTTI>(obj->cls); }
+
+// "FILE:LINE:COL" of a byte offset in the class's source, how messages
+// name a place; "FILE" alone for a negative offset.  FILE is the source's
+// host path, or the label of a class without a source file.
+std::string SourcePlace(const TRTTI& cls, std::int32_t offset);
 
 // Compiles a class from its source (the compiler installs it).  It leaves
 // `compiled` or `compileFailed` set.
