@@ -94,6 +94,12 @@ TEST_F(ClassCompilation, ATemporaryClassHasNoProgressAndNoCache) {
   EXPECT_TRUE(ErrorOfTemporary("x = ;").substr(0, 11) == Utf8ToCp932("文法エラー:"));
 }
 
+struct RecordedSections : TimeSections {
+  std::vector<std::string> calls;
+  void Begin(std::int32_t n) override { calls.push_back("begin " + std::to_string(n)); }
+  void End(std::int32_t n) override { calls.push_back("end " + std::to_string(n)); }
+};
+
 TEST_F(ClassCompilation, ACompiledClassIsServedFromItsCacheUntilItsSourceChanges) {
   const std::string source = "function f() { return 1; } x = 2;";
   TRTTI* cls = Define("usr.Cached", source);
@@ -101,21 +107,55 @@ TEST_F(ClassCompilation, ACompiledClassIsServedFromItsCacheUntilItsSourceChanges
   ASSERT_TRUE(FileExists(CachePath(*cls)));
   const auto listing = Listing(cls->code);
 
-  // The next run: the record is reset and compiled again.  A source that
-  // does not even parse shows that it was not compiled.
+  // The next run: the record is reset and served from the cache, without
+  // parsing (the analyser's section 10 times lexing and parsing).
+  RecordedSections sections;
+  TimeSections* previous = SetTimeSections(&sections);
   cls->Reset();
-  EXPECT_FALSE(LoadClass(*cls, "not a class source", true));
+  EXPECT_FALSE(LoadClass(*cls, source, true));
+  SetTimeSections(previous);
+  EXPECT_TRUE(sections.calls.empty());
   EXPECT_TRUE(cls->compiled);
   EXPECT_EQ(Listing(cls->code), listing);
-  EXPECT_EQ(MethodListing(cls, "f").front(), "00000000:Push 1");
   EXPECT_TRUE(reports.empty());
 
-  // A source changed since then is compiled.
+  // The source rewritten within the same second, with the same size and
+  // the same modification time: compiled again, never served stale.
   std::filesystem::path host = std::filesystem::path(host_dir) / "Cached.zarvo";
-  std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) + std::chrono::seconds(5));
+  const auto stamp = std::filesystem::last_write_time(host);
+  const std::string changed = "function f() { return 7; } y = 2;";
+  WriteFile("Cached.zarvo", changed);
+  std::filesystem::last_write_time(host, stamp);
   cls->Reset();
-  EXPECT_TRUE(LoadClass(*cls, "not a class source", true));
-  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_FALSE(LoadClass(*cls, changed, true));
+  EXPECT_EQ(MethodListing(cls, "f").front(), "00000000:Push 7");
+  EXPECT_EQ(Members(cls), std::vector<std::string>{"y"});
+}
+
+// Two sources whose names keep the same letters ("a/bX" and "ab/X") each
+// get a cache file of their own and run their own code.
+TEST_F(ClassCompilation, SourcesWhoseReadableCacheNamesCollideKeepTheirOwnCode) {
+  std::filesystem::create_directories(std::filesystem::path(host_dir) / "a");
+  std::filesystem::create_directories(std::filesystem::path(host_dir) / "ab");
+  TRTTI* classes[2];
+  const char* sources[2][2] = {{"a\\bX.zarvo", "one = 1;"}, {"ab\\X.zarvo", "two = 2;"}};
+  for (int i = 0; i < 2; ++i) {
+    WriteFile(std::string(sources[i][0]).replace(std::string(sources[i][0]).find('\\'), 1, "/"), sources[i][1]);
+    TSGML element;
+    element.SetTagName("class");
+    element.SetAttr("name", i == 0 ? "bX" : "X");
+    element.SetAttr("src", sources[i][0]);
+    std::unique_ptr<TResource> made = BuildResource(element);
+    classes[i] = dynamic_cast<TRTTI*>(made.get());
+    root->Lookup("usr")->AddChild(std::move(made));
+    EXPECT_FALSE(LoadClass(*classes[i], sources[i][1], true));
+  }
+  EXPECT_NE(CachePath(*classes[0]), CachePath(*classes[1]));
+  for (int i = 0; i < 2; ++i) {
+    classes[i]->Reset();
+    EXPECT_FALSE(LoadClass(*classes[i], sources[i][1], true));
+    EXPECT_EQ(Members(classes[i]), std::vector<std::string>{i == 0 ? "one" : "two"});
+  }
 }
 
 TEST_F(ClassCompilation, ADamagedCacheIsLoggedAndTheClassCompiledFromSource) {
@@ -135,12 +175,6 @@ TEST_F(ClassCompilation, ADamagedCacheIsLoggedAndTheClassCompiledFromSource) {
     EXPECT_NE(ReadWholeFile(cache), bytes.substr(0, cut) + std::string(7, '\xff'));
   }
 }
-
-struct RecordedSections : TimeSections {
-  std::vector<std::string> calls;
-  void Begin(std::int32_t n) override { calls.push_back("begin " + std::to_string(n)); }
-  void End(std::int32_t n) override { calls.push_back("end " + std::to_string(n)); }
-};
 
 TEST_F(ClassCompilation, LexingAndParsingAreTimedAsOneSection) {
   RecordedSections sections;

@@ -165,7 +165,7 @@ TEST_F(CompileAndRun, ClassesLoadedFromTheCacheRunTheSame) {
   Outcome first = RunOn(cls, "main");
   EXPECT_EQ(first.errorState, 0) << (first.messages.empty() ? "" : Cp932ToUtf8(first.messages[0]));
   cls->Reset();
-  EXPECT_FALSE(LoadClass(*cls, "", true));  // nothing to compile: served from the cache
+  EXPECT_FALSE(LoadClass(*cls, source, true));  // the same source: served from the cache
   ASSERT_TRUE(cls->compiled);
   Outcome o = RunOn(cls, "main");
   EXPECT_EQ(o.errorState, 0);

@@ -136,6 +136,7 @@ TEST_F(ClassCacheTest, FormatNumbersAndSourceAge) {
     std::string b = bytes;
     Patch(b, 0, c.format);
     if (!c.same_age) Patch(b, 4, age + 1);
+    SealCacheFile(b);
     ball->Reset();
     EXPECT_EQ(LoadCompiled(*ball, b), c.loads) << c.format;
   }
@@ -151,6 +152,7 @@ TEST_F(ClassCacheTest, SuperclassMustExistAndBeCompiled) {
   ball->Reset();
   std::string renamed = bytes;
   renamed.replace(renamed.find("classes.Base"), 12, "classes.Gone");
+  SealCacheFile(renamed);
   try {
     LoadCompiled(*ball, renamed);
     FAIL() << "loaded without its superclass";
@@ -162,6 +164,7 @@ TEST_F(ClassCacheTest, SuperclassMustExistAndBeCompiled) {
 TEST_F(ClassCacheTest, UnknownMethodKindIsADamagedFile) {
   std::string bytes = Saved();
   bytes.replace(bytes.find("TConstructor"), 12, "TConstrictor");
+  SealCacheFile(bytes);
   ball->Reset();
   try {
     LoadCompiled(*ball, bytes);
@@ -171,12 +174,18 @@ TEST_F(ClassCacheTest, UnknownMethodKindIsADamagedFile) {
   }
 }
 
-// Every truncation and every single damaged byte is refused or loads a
-// valid class; none may crash or allocate by a corrupt count (the
+// Every truncation and every single damaged byte is refused by the
+// checksum; the same damage behind a checksum that holds is refused or loads
+// a valid class; none may crash or allocate by a corrupt count (the
 // sanitizer build watches).
 TEST_F(ClassCacheTest, DamagedFilesAreRefusedNeverTrusted) {
   std::string bytes = Saved();
-  auto attempt = [&](const std::string& data) {
+  auto attempt = [&](std::string data) {
+    ball->Reset();
+    if (data != bytes) {
+      EXPECT_ANY_THROW(LoadCompiled(*ball, data));
+    }
+    SealCacheFile(data);
     ball->Reset();
     try {
       LoadCompiled(*ball, data);
@@ -207,7 +216,9 @@ TEST_F(ClassCacheTest, TheCacheFileLiesInTempAndADamagedOneIsLogged) {
     for (char c : ball->SourcePath()) {
       if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') kept += c;
     }
-    return kept;
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "_%016llx", static_cast<unsigned long long>(CacheHash(ball->SourcePath())));
+    return kept + hash;
   }());
   std::string compiled = Describe(*ball);
   SaveCompiledFile(*ball);
@@ -223,6 +234,24 @@ TEST_F(ClassCacheTest, TheCacheFileLiesInTempAndADamagedOneIsLogged) {
   EXPECT_EQ(capture.log, std::vector<std::string>{"not a valid Class File"});
   EXPECT_TRUE(ball->methods.empty());
   EXPECT_EQ(ball->memberNames.Count(), 0);
+}
+
+// The trailer ties a file to one source: another path or another text of
+// the source makes it stale, however alike the rest is.
+TEST_F(ClassCacheTest, AFileServesOnlyTheSourcePathAndTextItWasMadeFrom) {
+  ball->sourceText = "x = 1;";
+  const std::string bytes = Saved();
+  ball->Reset();
+  ASSERT_TRUE(LoadCompiled(*ball, bytes));
+
+  ball->Reset();
+  ball->sourceText = "x = 2;";  // same size, written within the same second
+  EXPECT_FALSE(LoadCompiled(*ball, bytes));
+
+  ball->Reset();
+  ball->sourceText = "x = 1;";
+  ball->SetSourcePath(ball->SourcePath() + "x");
+  EXPECT_FALSE(LoadCompiled(*ball, bytes));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vm/code/class_cache.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "vm/code/relink.h"
@@ -34,12 +35,75 @@ std::int32_t SourceAge(const TRTTI& cls) {
 
 }  // namespace
 
+std::uint64_t CacheHash(std::string_view bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+namespace {
+
+constexpr std::size_t kHashBytes = 8;
+
+void AppendHash(std::string& bytes, std::uint64_t h) {
+  for (std::size_t i = 0; i < kHashBytes; ++i) bytes += static_cast<char>(h >> (8 * i));
+}
+
+std::uint64_t HashAt(std::string_view bytes, std::size_t at) {
+  std::uint64_t h = 0;
+  for (std::size_t i = 0; i < kHashBytes; ++i) h |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+  return h;
+}
+
+// What the trailer of a cache file says.
+struct Trailer {
+  std::string_view body;  // the class's content before it
+  std::string sourcePath;
+  std::uint64_t sourceHash = 0;
+};
+
+// The trailer is read from the end: the checksum, the source's hash, the
+// path's length word (its bytes and the NUL) and the path with its NUL.
+Trailer ReadTrailer(const TRTTI& cls, std::string_view data) {
+  if (data.size() < 2 * kHashBytes + 4) Broken(cls);
+  const std::size_t sum_at = data.size() - kHashBytes;
+  if (HashAt(data, sum_at) != CacheHash(data.substr(0, sum_at))) Broken(cls);
+  Trailer t;
+  t.sourceHash = HashAt(data, sum_at - kHashBytes);
+  const std::size_t length_at = sum_at - kHashBytes - 4;
+  std::uint32_t length = 0;
+  for (std::size_t i = 0; i < 4; ++i) length |= std::uint32_t{static_cast<unsigned char>(data[length_at + i])} << (8 * i);
+  if (length == 0 || length > length_at) Broken(cls);
+  std::string_view path = data.substr(length_at - length, length);
+  if (path.back() != '\0') Broken(cls);
+  t.sourcePath.assign(path.substr(0, path.size() - 1));
+  t.body = data.substr(0, length_at - length);
+  return t;
+}
+
+bool cache_write_failure_logged = false;
+
+}  // namespace
+
 std::string CachePath(const TRTTI& cls) {
   std::string file = "class";
   for (char c : cls.SourcePath()) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') file += c;
   }
-  return SystemPathFromHost(CacheFolder(HostPath(SystemDirectory()))) + "\\" + file;
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "_%016llx", static_cast<unsigned long long>(CacheHash(cls.SourcePath())));
+  const std::string folder = CacheFolder(HostPath(SystemDirectory()));
+  if (folder.empty()) return "";
+  return SystemPathFromHost(folder) + "\\" + file + hash;
+}
+
+void SealCacheFile(std::string& bytes) {
+  if (bytes.size() < kHashBytes) return;
+  bytes.resize(bytes.size() - kHashBytes);
+  AppendHash(bytes, CacheHash(bytes));
 }
 
 void SaveCompiled(const TRTTI& cls, ByteWriter& out) {
@@ -62,20 +126,45 @@ void SaveCompiled(const TRTTI& cls, ByteWriter& out) {
   out.WriteInt32(static_cast<std::int32_t>(own.size()));
   for (const TFunction* fn : own) fn->Save(out);
   SaveCompiledInfo(CodeOrHalt(cls.code), out);
+  // The trailer: which source this is, and the checksum of it all.
+  const std::string& path = cls.SourcePath();
+  out.WriteBytes(path.data(), path.size());
+  out.WriteBytes("", 1);
+  out.WriteInt32(static_cast<std::int32_t>(path.size() + 1));
+  std::string hash;
+  AppendHash(hash, CacheHash(cls.sourceText));
+  out.WriteBytes(hash.data(), hash.size());
+  hash.clear();
+  AppendHash(hash, CacheHash(out.bytes()));
+  out.WriteBytes(hash.data(), hash.size());
 }
 
 void SaveCompiledFile(const TRTTI& cls) {
   ByteWriter out;
   SaveCompiled(cls, out);
+  std::string problem;
   try {
-    WriteWholeFile(CachePath(cls), out.bytes());
+    const std::string path = CachePath(cls);
+    if (path.empty()) {
+      problem = "no folder for the class cache could be made";
+    } else {
+      WriteWholeFile(path, out.bytes());
+    }
   } catch (const EFileError& e) {
-    WriteLog(e.what());
+    problem = e.what();
+  }
+  if (!problem.empty() && !cache_write_failure_logged) {
+    cache_write_failure_logged = true;
+    WriteLog("Class cache not written (" + problem + "): classes are compiled in memory on every run");
   }
 }
 
 bool LoadCompiled(TRTTI& cls, std::string_view data) {
-  ByteReader in(data);
+  // The trailer first: a damaged file is refused before anything is read
+  // from it, and another source's (or an older text's) file is stale.
+  const Trailer trailer = ReadTrailer(cls, data);
+  if (trailer.sourcePath != cls.SourcePath() || trailer.sourceHash != CacheHash(cls.sourceText)) return false;
+  ByteReader in(trailer.body);
   std::int32_t format = in.ReadInt32();
   if (format < kOldestClassFileFormat || format > kNewestClassFileFormat) return false;
   if (in.ReadInt32() != SourceAge(cls)) return false;
@@ -117,6 +206,7 @@ bool LoadCompiled(TRTTI& cls, std::string_view data) {
   }
 
   cls.code = LoadCompiledInfo(in);
+  if (!in.at_end()) Broken(cls);
 
   TreeLinkResolver resolver;
   for (TFunction* fn : cls.methods) {
@@ -131,7 +221,7 @@ bool LoadCompiled(TRTTI& cls, std::string_view data) {
 
 bool LoadCompiledFile(TRTTI& cls) {
   std::string path = CachePath(cls);
-  if (!FileExists(path)) return false;
+  if (path.empty() || !FileExists(path)) return false;
   try {
     if (LoadCompiled(cls, ReadWholeFile(path))) return true;
   } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,19 +14,38 @@ class ByteWriter;
 // next run can skip compiling an unchanged source.
 
 // Where the cache file of a class lies: "class" + its source path with
-// every character other than A-Z, a-z, 0-9 and "_" removed, in the Temp
-// folder (created when missing).
+// every character other than A-Z, a-z, 0-9 and "_" removed, "_" and a hash
+// of the whole source path (so two sources whose readable names collide
+// never share a file), in the Temp folder (created when missing).  Empty
+// when no cache folder can be made.
 std::string CachePath(const TRTTI& cls);
 
-// The cache file's content for a compiled class.
+// 64-bit FNV-1a: the hash of a source path, of a source's bytes, and of a
+// cache file's content.
+std::uint64_t CacheHash(std::string_view bytes);
+
+// The cache file of a class is the class's content (below) followed by a
+// trailer that ties it to its source: the full source path (a text), the
+// hash of the source text the class was compiled from, and last the hash of
+// everything before it.  A file is only used when the checksum holds and
+// the path and the source's hash are the class's own, so a changed, moved
+// or foreign source never runs stale code.
+// Recomputes the checksum of a file's content (for tools and tests that
+// change a file on purpose).
+void SealCacheFile(std::string& bytes);
+
+// The cache file's content for a compiled class, with its trailer (the
+// source is the class's `sourceText`).
 void SaveCompiled(const TRTTI& cls, ByteWriter& out);
-// Writes the cache file of a freshly compiled class; a failure to write
-// only costs the next run a compilation.
+// Writes the cache file of a freshly compiled class (through a temporary
+// file renamed into place).  A failure to write only costs the next run a
+// compilation: the class runs from memory, and the log says so once.
 void SaveCompiledFile(const TRTTI& cls);
 
 // Fills a reset class from cache file content.  False when the file is
-// stale (another format number, another source age) or the superclass is
-// not compiled; raises an error when the content is damaged.  A cache file
+// stale (another format number, another source age, another source path or
+// source text) or the superclass is not compiled; raises an error when the
+// content is damaged (also a checksum that does not hold).  A cache file
 // is untrusted input: every count and length is checked against the data,
 // every code block is validated, before anything is built from it.
 bool LoadCompiled(TRTTI& cls, std::string_view data);
