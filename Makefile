@@ -1,5 +1,5 @@
 # Two entry points for a fresh Debian 12 machine:
-#   make play   build the player (only) and run it on the bundled example
+#   make play   build the player (only) and play the default game (system/Usr)
 #   make test   build and run every test, normally and under ASan + UBSan
 BUILD      ?= build
 ASAN_BUILD ?= build-asan

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
 #include "platform/game_window.h"
 #include "platform/png_codec.h"
 #include "platform/time_sections.h"
@@ -31,25 +32,21 @@ std::int32_t GlobalInt(std::string_view name) {
 
 }  // namespace
 
-KernelFrameHost::KernelFrameHost(GameWindow& window, bool changes_only)
-    : window_(window), changes_only_(changes_only), surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {
+KernelFrameHost::KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only)
+    : window_(window),
+      clock_(clock),
+      changes_only_(changes_only),
+      surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {
   // Text is measured on the surface the sprites are drawn on.
   TheScreen().surface = &surface_;
 }
 
 KernelFrameHost::~KernelFrameHost() {
-  StopRootProcess();
   TheScreen().sprites.Clear();
   if (TheScreen().surface == &surface_) TheScreen().surface = nullptr;
 }
 
 void KernelFrameHost::ClearSprites() { TheScreen().sprites.Clear(); }
-
-void KernelFrameHost::StartRootProcess(TRTTI& cls) {
-  root_ = TProcess::Create(NewInstance(&cls), "");
-}
-
-void KernelFrameHost::StopRootProcess() { root_.reset(); }
 
 void KernelFrameHost::ClientResized() {
   const int w = window_.ClientWidth(), h = window_.ClientHeight();
@@ -64,14 +61,17 @@ std::string KernelFrameHost::ScreenPng() const {
                    std::min(window_.ClientHeight(), surface_.height()), surface_.pitch());
 }
 
-bool KernelFrameHost::HasRootProcess() const { return root_ && !root_->halted && root_->frame; }
+bool KernelFrameHost::HasRootProcess() const {
+  TProcess* root = Root();
+  return root && !root->halted && root->frame;
+}
 
 void KernelFrameHost::SetDoDraw(int value) {
   SetGlobalInt("$_doDraw", value);
 }
 
 void KernelFrameHost::RunRootProcess() {
-  if (HasRootProcess()) root_->Run(kStandardBudget);
+  if (HasRootProcess()) Root()->Run(kStandardBudget);
 }
 
 bool KernelFrameHost::Preempted() const { return Interpreter().preempted; }
@@ -132,6 +132,28 @@ FrameLoopCounters KernelFrameHost::Counters() const {
   c.processes = static_cast<std::uint32_t>(zarvo::Counters().processStacks);
   c.list_elements = static_cast<std::uint32_t>(zarvo::Counters().arrayCells);
   return c;
+}
+
+void KernelFrameHost::ServePendingPage() {
+  if (manager_) manager_->ServePendingPage();
+}
+
+std::uint32_t KernelFrameHost::TickMs() { return clock_.TickMs(); }
+
+void KernelFrameHost::ProjectOpened() {
+  std::string caption = "Zarvo System";
+  if (manager_) {
+    const std::string title = manager_->GetParam("title");
+    const std::string version = manager_->GetParam("version");
+    if (!title.empty()) caption = version.empty() ? title : title + " " + version;
+  }
+  window_.SetCaption(caption);
+}
+
+void KernelFrameHost::CloseWindow() {
+  WindowEvent close;
+  close.kind = WindowEvent::Kind::kClose;
+  window_.PostEvent(close);
 }
 
 }  // namespace zarvo::app

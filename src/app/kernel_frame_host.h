@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "kernel/project_manager.h"
 #include "screen/busy_indicator.h"
 #include "screen/frame_loop.h"
 #include "screen/surface.h"
 
 namespace zarvo {
+class Clock;
 class GameWindow;
 class TProcess;
 class TQuorvex;
@@ -18,10 +20,11 @@ class TRTTI;
 
 namespace zarvo::app {
 
-// The frame loop's host in the player: the root process of the booted
-// kernel's page, the globals the loop writes, and the screen (the
-// off-screen surface presented through the game window).
-class KernelFrameHost final : public FrameLoopHost {
+// The frame loop's host in the player: the root process of the project
+// manager's page, the globals the loop writes, and the screen (the
+// off-screen surface presented through the game window).  It is also what
+// the project manager asks of the player.
+class KernelFrameHost final : public FrameLoopHost, public TGameHost {
  public:
   // How much the off-screen surface grows past a window that outgrew it,
   // so dragging a border does not reallocate it on every step.
@@ -30,14 +33,12 @@ class KernelFrameHost final : public FrameLoopHost {
   // `changes_only`: a picture equal to the one presented last is not
   // presented again (for a real window, where presenting costs; a headless
   // one drops pictures anyway, so comparing would be the only cost).
-  KernelFrameHost(GameWindow& window, bool changes_only);
+  KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only);
   ~KernelFrameHost() override;
 
-  // Starts the root process on a new instance of the class: its top-level
-  // statements run, one slice per frame.
-  void StartRootProcess(TRTTI& cls);
-  // Ends the root process (before the kernel goes).
-  void StopRootProcess();
+  // The manager whose root process the frames run and whose pending page
+  // is served after each pass; none: nothing runs.
+  void SetProjectManager(TPrjManager* manager) { manager_ = manager; }
 
   // The window's client size changed: the surface grows to hold it, never shrinks.
   void ClientResized();
@@ -71,17 +72,28 @@ class KernelFrameHost final : public FrameLoopHost {
   // The busy lamp (a page loading, an error message waiting): shown at
   // once when forced, blinking on each later call until the next picture.
   void ShowBusy(bool force);
+  // A page starts loading.
+  void ShowBusy() override { ShowBusy(true); }
   bool ApplicationActive() const override;
-  void ServePendingPage() override {}
+  void ServePendingPage() override;
   FrameLoopCounters Counters() const override;
+
+  std::uint32_t TickMs() override;
+  void RefreshScreen() override { ForcePresent(); }
+  // The caption: the project's title and version, else "Zarvo System".
+  void ProjectOpened() override;
+  void CloseWindow() override;
 
  private:
   bool SameAsPresented(int width, int height) const;
 
+  TProcess* Root() const { return manager_ ? manager_->RootProcess() : nullptr; }
+
   GameWindow& window_;
+  Clock& clock_;
   bool changes_only_;
   Surface surface_;
-  std::unique_ptr<TProcess> root_;
+  TPrjManager* manager_ = nullptr;
   // The picture handed to the window last (its client rectangle, rows
   // packed), so an unchanged screen is not presented again: a game that
   // stands still costs the host's compositor nothing.  Empty: present.

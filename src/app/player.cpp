@@ -9,11 +9,11 @@
 
 #include "app/kernel_frame_host.h"
 #include "app/kernel_mouse_host.h"
-#include "app/page_loader.h"
 #include "app/sound_card.h"
 #include "app/source_file.h"
 #include "kernel/input_natives.h"
 #include "kernel/kernel_boot.h"
+#include "kernel/project_manager.h"
 #include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
 #include "platform/clock.h"
@@ -87,6 +87,8 @@ Player::~Player() {
   mouse_.reset();
   mouse_host_.reset();
   loop_.reset();
+  SetProjectManagerOfScripts(nullptr);
+  manager_.reset();
   host_.reset();
   SetScriptWindow(nullptr);
   SetScriptInput(nullptr);
@@ -142,9 +144,12 @@ bool Player::StartUp() {
     Complain("zarvo: %s is no system folder: Kernel/resource.zarvores is missing", system_host.c_str());
     return false;
   }
-  const std::string target = options_.target.empty() ? (fs::path(system_host) / "Usr").string() : options_.target;
-  std::optional<std::string> page = FindPageFile(target);
-  if (!page) return false;
+  // A typing error in the target is reported before a window opens.
+  if (!options_.target.empty() && !fs::exists(options_.target)) {
+    Complain("zarvo: %s: no such project folder, page file or command (try 'zarvo --help')",
+             options_.target.c_str());
+    return false;
+  }
 
   WindowOptions window_options;
   window_options.cp932_caption = kDefaultCaption;
@@ -209,20 +214,14 @@ bool Player::StartUp() {
   RunStatement("$_emChar=1; $_editMode=$_emChar;");
   SetScriptWindow(window_.get());
   SetScriptInput(devices_.get());
-  host_ = std::make_unique<KernelFrameHost>(*window_, !options_.headless);
+  host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless);
   host_->SetSequencer(sequencer_.get());
-  host_->ShowBusy(true);
-  TRTTI* main_class = nullptr;
-  try {
-    main_class = LoadPage(*page);
-  } catch (const std::exception& e) {
-    Complain("zarvo: %s: %s", page->c_str(), Cp932ToUtf8(e.what()).c_str());
-    return false;
-  }
-  if (main_class) host_->StartRootProcess(*main_class);
+  manager_ = std::make_unique<TPrjManager>(flags_, *host_);
+  host_->SetProjectManager(manager_.get());
+  SetProjectManagerOfScripts(manager_.get());
+  if (!StartPage()) return false;
   flags_.booting = false;
   flags_.booted = true;
-  flags_.no_page_running = false;
 
   window_->Show();
   start_ms_ = clock_->NowMs();
@@ -230,6 +229,27 @@ bool Player::StartUp() {
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
   mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *host_, *clock_, [](int x, int y) { return TheScreen().OwnersAt(x, y); });
   mouse_ = std::make_unique<MouseHandler>(*mouse_host_, flags_);
+  return true;
+}
+
+bool Player::StartPage() {
+  std::string page;
+  if (options_.target.empty()) {
+    page = manager_->StartPageOfSystem();
+  } else if (fs::is_directory(options_.target)) {
+    std::optional<std::string> found = manager_->StartPageOfFolder(SystemPathOf(options_.target));
+    if (!found) {
+      Complain("zarvo: %s: the folder has no page (*.cmml) to play", options_.target.c_str());
+      return false;
+    }
+    page = *found;
+  } else {
+    page = SystemPathOf(options_.target);
+  }
+  if (!manager_->RunPage(page)) {
+    Complain("zarvo: %s: the page did not start", Cp932ToUtf8(HostPath(page)).c_str());
+    return false;
+  }
   return true;
 }
 

@@ -22,6 +22,7 @@ class InputState;
 class MidiSynth;
 class ScriptedInputState;
 class TKernel;
+class TPrjManager;
 class TQuorvex;
 class TSndManager;
 class TTimeAnalyzer;
@@ -52,6 +53,9 @@ class Player {
 
  private:
   bool StartUp();
+  // Opens the project and runs the page the command line (or the system's
+  // Usr project) starts with; false when nothing runs (said on stderr).
+  bool StartPage();
   // The sound card (or the headless one), the sequencer with the system
   // folder's tone file, the MIDI synthesizer and the game's sound manager.
   void StartSound(const std::string& system_dir);
@@ -94,6 +98,7 @@ class Player {
   std::unique_ptr<FontService> fonts_;
   std::unique_ptr<TKernel> kernel_;
   std::unique_ptr<KernelFrameHost> host_;
+  std::unique_ptr<TPrjManager> manager_;
   std::unique_ptr<FrameLoop> loop_;
   std::unique_ptr<KernelMouseHost> mouse_host_;
   std::unique_ptr<MouseHandler> mouse_;

@@ -4,6 +4,8 @@
 #include <exception>
 #include <vector>
 
+#include "kernel/custom_resource.h"
+#include "kernel/generator.h"
 #include "kernel/native_binding_table.h"
 #include "kernel/pattern_resources.h"
 #include "platform/host_files.h"
@@ -65,6 +67,12 @@ void DestroyUnreferenced(TResource& root) {
 
 }  // namespace
 
+void ReleaseAllValues(TResource& root) {
+  if (TResource* globals = root.Lookup("usrglobal")) globals->ReleaseValues();
+  DestroyUnreferenced(root);
+  root.ReleaseValues();
+}
+
 TKernel::TKernel(std::string_view system_directory) {
   try {
     Load(system_directory);
@@ -87,6 +95,8 @@ void TKernel::Load(std::string_view system_directory) {
 
   WriteLog("Loading Kernel Resources..");
   RegisterMachineResources();
+  RegisterGenerators();
+  RegisterCustomResources();
   RegisterPatternResources();
   InstallClassLoader();
   InstallEvaluator();  // global variables' initial values are statements
@@ -140,6 +150,9 @@ void TKernel::BindNatives() {
                            Utf8ToCp932("がありません"));
         }
       }
+      // A class that did not compile has been reported already; it
+      // declares nothing to bind.
+      if (!cls->compiled) break;
       BindNative(cls, name, routine->entry);
     }
     if (row.classPath == "classes.lang.Array" && Core().array) {
@@ -152,11 +165,7 @@ void TKernel::BindNatives() {
 TKernel::~TKernel() { Shutdown(); }
 
 void TKernel::Shutdown() {
-  if (root_) {
-    if (TResource* globals = root_->Lookup("usrglobal")) globals->ReleaseValues();
-    DestroyUnreferenced(*root_);
-    root_->ReleaseValues();
-  }
+  if (root_) ReleaseAllValues(*root_);
   SetRootResource(nullptr);
   root_.reset();
   ResetMachine();

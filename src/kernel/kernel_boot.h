@@ -18,6 +18,12 @@ class EBootError : public std::runtime_error {
 // The kernel document's path, relative to the system directory.
 inline constexpr std::string_view kKernelResourcePath = "kernel\\resource.zarvores";
 
+// Lets go of every script value the tree holds and destroys every object,
+// in an order that never releases an object twice: the globals first, then
+// what nothing refers to any more, then the rest.  Before classes leave the
+// tree (the kernel's end, a project closing).
+void ReleaseAllValues(TResource& root);
+
 // The booted kernel: the resource tree read from the system directory's
 // kernel document, its classes compiled (or loaded from their cache) and
 // their natives bound, the machine's core-class references set.  There is

@@ -3,6 +3,9 @@
 #include <array>
 #include <vector>
 
+#include "kernel/custom_resource.h"
+#include "kernel/generator.h"
+#include "kernel/project_manager.h"
 #include "kernel/input_natives.h"
 #include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
@@ -112,7 +115,8 @@ std::span<const NativeBinding> AvailableNatives() {
     }
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
-    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), PanelNatives(), SoundNatives()}) {
+    for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), PanelNatives(), SoundNatives(),
+                       GeneratorNatives(), CustomResourceNatives(), ProjectNatives()}) {
       v.insert(v.end(), table.begin(), table.end());
     }
     return v;

@@ -51,6 +51,10 @@ std::uint32_t TResource::NativeHandle() {
   return side ? side->NativeHandle() : 0;
 }
 
+void TResource::SetScriptObject(const Value& object) {
+  if (TResourceScriptSide* side = ScriptSide()) side->AdoptScriptObject(object);
+}
+
 Value* TResource::ScriptObject() {
   TResourceScriptSide* side = ScriptSide();
   return side ? side->ScriptObject() : nullptr;

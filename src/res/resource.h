@@ -51,6 +51,8 @@ class TResourceScriptSide {
   virtual ~TResourceScriptSide() = default;
   virtual std::uint32_t NativeHandle() = 0;
   virtual Value* ScriptObject() = 0;
+  // Makes `object` the script object (a custom resource's own object).
+  virtual void AdoptScriptObject(const Value& object) = 0;
   virtual void ReleaseValues() = 0;
   virtual void Mark(TValueMarker& marker) = 0;
 };
@@ -91,6 +93,9 @@ class TResource {
   // use by evaluating "$_2=new BuiltInResource($_1);"; null when no machine
   // runs scripts.
   Value* ScriptObject();
+  // Makes `object` the script object instead (a custom resource's object);
+  // nothing when no machine runs scripts.
+  void SetScriptObject(const Value& object);
   // The resource at a dotted path from here ("" is this one).  From the root,
   // a bare name also finds a class by its short name, and a "$" name is a
   // global variable in usrglobal, created on first lookup.

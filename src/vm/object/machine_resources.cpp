@@ -60,7 +60,19 @@ class MachineScriptSide : public TResourceScriptSide {
     return &object_;
   }
 
+  void AdoptScriptObject(const Value& object) override { Assign(&object_, &object); }
+
   void ReleaseValues() override {
+    if (object_.tag == Tag::kObject) {
+      // Letting go of a whole tree destroys each class's instances in turn:
+      // an object destroyed already (a custom resource's, whose class came
+      // first) has no reference left to give back.
+      const ObjectInstance* held = InstanceAt(object_.payload);
+      if (!held || held->refCount == -1) {
+        object_ = Value::Null();
+        return;
+      }
+    }
     if (object_.tag == Tag::kObject || object_.tag == Tag::kNative) SetNull(&object_);
   }
 

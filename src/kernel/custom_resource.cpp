@@ -1,0 +1,175 @@
+#include "kernel/custom_resource.h"
+
+#include <memory>
+
+#include "platform/messages.h"
+#include "res/init_context.h"
+#include "res/path_text.h"
+#include "res/resource_factory.h"
+#include "res/resource_globals.h"
+#include "res/resource_naming.h"
+#include "res/sgml.h"
+#include "vm/object/instance_pool.h"
+#include "vm/object/name_table.h"
+#include "vm/object/rtti.h"
+#include "vm/object/string_object.h"
+
+namespace zarvo {
+namespace {
+
+Value* MemberNamed(ObjectInstance* obj, std::int32_t name_id) {
+  TRTTI* cls = ClassOf(obj);
+  std::int32_t hint = -1;
+  const std::int32_t slot = FindMember(cls, name_id, hint);
+  return slot >= 0 ? &obj->member(slot) : nullptr;
+}
+
+std::unique_ptr<TResource> BuildCustomResource(const TSGML& element, TResource& cls_resource) {
+  auto resource = std::make_unique<TCustomResource>(element.GetTagName());
+  auto* cls = dynamic_cast<TRTTI*>(&cls_resource);
+  if (!cls || !cls->compiled) return resource;
+  ObjectInstance* obj = NewInstance(cls);
+  Value object;
+  SetObject(&object, obj);
+  resource->SetScriptObject(object);
+  if (Value* generator = MemberNamed(obj, NameTable::kGenerator)) SetNative(generator, resource->NativeHandle());
+  for (int i = 0; i < element.SubItemCount(); ++i) {
+    const TSGML& item = element.SubItem(i);
+    if (item.GetTagName() != "resinst" || item.GetAttr("type") != "string") continue;
+    if (Value* field = MemberNamed(obj, Names().NameId(item.GetAttr("name")))) {
+      SetObject(field, MakeString(item.GetAttr("value")));
+    }
+  }
+  SetNull(&object);
+  return resource;
+}
+
+}  // namespace
+
+void TCustomResource::Initialize(TInitContext& context) {
+  Value* object = ScriptObject();
+  Value* argument = GlobalValueCell("$_tmp_val1");
+  if (!object || object->tag != Tag::kObject || !argument) {
+    // Nothing to ask: a class that was not compiled made no object.
+    ++context.ready;
+    return;
+  }
+  Assign(argument, object);
+  RunStatement("$_tmp_val2=$_tmp_val1.onInit();");
+  SetInt(argument, 0);
+  const Value* answer = GlobalValueCell("$_tmp_val2");
+  switch (answer ? ToInt(*answer) : 0) {
+    case 0:
+    case 1: ++context.pending; break;
+    case 2: ++context.ready; break;
+    case 3: ++context.failed; break;
+    default: break;
+  }
+}
+
+void TCustomResource::WriteTo(std::vector<std::string>& lines, const std::string& indent) {
+  Value* object = ScriptObject();
+  ObjectInstance* obj = object && object->tag == Tag::kObject ? AsObject(*object) : nullptr;
+  TSGML element;
+  element.SetTagName(obj ? ClassOf(obj)->ClassName() : tag_);
+  element.SetAttr("name", SgmlEscape(Name()));
+  element.SetAttr("src", SgmlEscape(RelativePath(SourcePath(), BaseDirectory())));
+  if (obj) {
+    TRTTI* cls = ClassOf(obj);
+    for (std::int32_t k = 0; k < cls->memberNames.Count(); ++k) {
+      const std::string* text = obj->member(k).tag == Tag::kObject ? StringTextOf(AsObject(obj->member(k))) : nullptr;
+      if (!text) continue;
+      auto item = std::make_unique<TSGML>();
+      item->SetTagName("resinst");
+      item->SetAttr("type", "string");
+      item->SetAttr("name", cls->memberNames.NameAt(k));
+      item->SetAttr("value", SgmlEscape(*text));
+      element.AddSubItem(std::move(item));
+    }
+  }
+  lines.push_back(element.ToSgmlText(""));
+  (void)indent;  // written without an indent, as it always was
+}
+
+void RegisterCustomResources() { SetCustomResourceBuilder(BuildCustomResource); }
+
+namespace {
+
+const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
+
+// The resource of the receiver's _generator, or null.
+TResource* ResourceOfReceiver(Value* result) {
+  ObjectInstance* self = result->tag == Tag::kObject ? AsObject(*result) : nullptr;
+  Value* generator = self ? MemberNamed(self, NameTable::kGenerator) : nullptr;
+  return generator ? AsNative<TResource>(*generator) : nullptr;
+}
+
+void ReturnText(Value* result, TResource* resource, const std::string& text) {
+  if (!resource) {
+    SetInt(result, 0);
+    return;
+  }
+  SetObject(result, MakeString(text));
+}
+
+void GetName(Value* result, std::int32_t, std::int32_t) {
+  TResource* r = ResourceOfReceiver(result);
+  ReturnText(result, r, r ? r->Name() : "");
+}
+
+void GetUrl(Value* result, std::int32_t, std::int32_t) {
+  TResource* r = ResourceOfReceiver(result);
+  ReturnText(result, r, r ? r->SourcePath() : "");
+}
+
+void GetFullPath(Value* result, std::int32_t, std::int32_t) {
+  TResource* r = ResourceOfReceiver(result);
+  ReturnText(result, r, r ? DottedPathOf(*r) : "");
+}
+
+// _n_initResource(path): 1 when the resource initialised (or does not
+// exist), 0 when that failed.
+void InitResource(Value* result, std::int32_t argc, std::int32_t) {
+  if (argc < 1) return;
+  TResource* root = RootResource();
+  TResource* resource = root ? root->Lookup(ToText(Arg(result, 1))) : nullptr;
+  int ok = 1;
+  if (resource) {
+    try {
+      resource->InitializeAll();
+    } catch (const std::exception& e) {
+      WriteLog(e.what());
+      ok = 0;
+    }
+  }
+  SetInt(result, ok);
+}
+
+// _n_getResource(path): the resource's script object, or 0.
+void GetResource(Value* result, std::int32_t argc, std::int32_t) {
+  if (argc < 1) return;
+  TResource* root = RootResource();
+  TResource* resource = root ? root->Lookup(ToText(Arg(result, 1))) : nullptr;
+  Value* object = resource ? resource->ScriptObject() : nullptr;
+  if (object) {
+    Assign(result, object);
+  } else {
+    SetInt(result, 0);
+  }
+}
+
+constexpr std::string_view kCustomResource = "classes.customres.CustomResource";
+
+constexpr NativeBinding kNatives[] = {
+    {"classes.lang.Object", "_n_initResource", InitResource},
+    {"classes.lang.Object", "_n_getResource", GetResource},
+    {kCustomResource, "_n_getName", GetName},
+    {kCustomResource, "_n_getURL", GetUrl},
+    {kCustomResource, "_n_getFullPath", GetFullPath},
+};
+
+}  // namespace
+
+std::span<const NativeBinding> CustomResourceNatives() { return kNatives; }
+
+}  // namespace zarvo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "vm/natives/native_binding.h"
+
+namespace zarvo {
+
+// A resource whose tag names a class of classes.customres (the project's
+// "page" entries, a game's own kinds): it owns one object of that class,
+// made without a constructor when the file is read, given its string fields
+// from the file's "resinst" entries, and asked "onInit" until it is ready.
+class TCustomResource : public TResource {
+ public:
+  explicit TCustomResource(std::string tag) : tag_(std::move(tag)) {}
+
+  // The tag the resource was read with ("page").
+  const std::string& Tag() const { return tag_; }
+
+  // Runs the object's onInit: 0 or 1 is pending, 2 ready, 3 failed.
+  void Initialize(TInitContext& context) override;
+  // One element named after the object's class, with "name", "src" and a
+  // "resinst" entry per string field.
+  void WriteTo(std::vector<std::string>& lines, const std::string& indent) override;
+  std::string KindName() const override { return tag_; }
+
+ private:
+  std::string tag_;
+};
+
+// Makes the factory build a custom resource for every tag that names a
+// class of classes.customres.
+void RegisterCustomResources();
+
+// Natives of classes.customres.CustomResource and Object's
+// _n_initResource and _n_getResource.
+std::span<const NativeBinding> CustomResourceNatives();
+
+}  // namespace zarvo
