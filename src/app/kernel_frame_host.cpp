@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/sound_natives.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
 #include "platform/png_codec.h"
@@ -155,5 +156,7 @@ void KernelFrameHost::CloseWindow() {
   close.kind = WindowEvent::Kind::kClose;
   window_.PostEvent(close);
 }
+
+void KernelFrameHost::StopSound() { StopScriptMusic(); }
 
 }  // namespace zarvo::app

@@ -80,6 +80,8 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
 
   std::uint32_t TickMs() override;
   void RefreshScreen() override { ForcePresent(); }
+  // The game stops: its music with it.
+  void StopSound() override;
   // The caption: the project's title and version, else "Zarvo System".
   void ProjectOpened() override;
   void CloseWindow() override;

@@ -91,13 +91,12 @@ class TTxtSprite final : public TfSprite {
   std::string text;   // CP932
 };
 
-// A one-pixel line from (x, y) to (x2, y2).
-class TLineSprite final : public TfSprite {
+// A shape of one colour spanned by two corners, (x, y) and (x2, y2).
+class TCornersSprite : public TfSprite {
  public:
-  TLineSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t x2, std::int32_t y2,
-              std::uint32_t colour)
+  TCornersSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t x2,
+                 std::int32_t y2, std::uint32_t colour)
       : TfSprite(owner, x, y, z), x2(x2), y2(y2), colour(colour) {}
-  void Draw(Surface& surface, const SpriteContext& context) const override;
   Rect GetBounds(const SpriteContext&) const override { return Rect{x, y, x2, y2}.Normalised(); }
 
   std::int32_t x2;
@@ -105,19 +104,19 @@ class TLineSprite final : public TfSprite {
   std::uint32_t colour;
 };
 
+// A one-pixel line from (x, y) to (x2, y2).
+class TLineSprite final : public TCornersSprite {
+ public:
+  using TCornersSprite::TCornersSprite;
+  void Draw(Surface& surface, const SpriteContext& context) const override;
+};
+
 // A filled rectangle with corners (x, y) and (x2, y2), right and bottom
 // edges exclusive.
-class TRectSprite final : public TfSprite {
+class TRectSprite final : public TCornersSprite {
  public:
-  TRectSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t x2, std::int32_t y2,
-              std::uint32_t colour)
-      : TfSprite(owner, x, y, z), x2(x2), y2(y2), colour(colour) {}
+  using TCornersSprite::TCornersSprite;
   void Draw(Surface& surface, const SpriteContext& context) const override;
-  Rect GetBounds(const SpriteContext&) const override { return Rect{x, y, x2, y2}.Normalised(); }
-
-  std::int32_t x2;
-  std::int32_t y2;
-  std::uint32_t colour;
 };
 
 // A view of a map (a panel's surface) with its top-left at (x, y), wrapping
