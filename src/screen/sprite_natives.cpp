@@ -37,8 +37,6 @@ bool Recording(std::int32_t argc, std::int32_t minimum) {
 
 void Record(std::unique_ptr<TfSprite> sprite) { TheScreen().sprites.Add(std::move(sprite)); }
 
-void Nothing(Value*, std::int32_t, std::int32_t) {}
-
 // native_set(ignored, x, y, pattern, flip, z): a pattern, mirrored when flip is 1.
 void Set(Value* result, std::int32_t argc, std::int32_t) {
   if (!Recording(argc, 4)) return;
@@ -109,21 +107,21 @@ void PatternSide(Value* result, std::int32_t argc, std::int32_t) {
 constexpr std::string_view kSprite = "classes.scr.Sprite";
 
 constexpr NativeBinding kNatives[] = {
-    {kSprite, "native_init", Nothing},
+    {kSprite, "native_init", NativeDoesNothing},
     {kSprite, "native_set", Set},
     {kSprite, "native_setText", SetText},
     {kSprite, "_n_setFont", SetFont},
     {kSprite, "native_textExtent", TextExtent},
     {kSprite, "native_drawLine", RecordShape<TLineSprite>},
     {kSprite, "native_fillRect", RecordShape<TRectSprite>},
-    {kSprite, "native_free", Nothing},
+    {kSprite, "native_free", NativeDoesNothing},
     {kSprite, "native_getPWidth", PatternSide<false>},
     {kSprite, "native_getPHeight", PatternSide<true>},
     // The map surface these two draw on is never made in this system.
-    {kSprite, "_n_drawChip", Nothing},
-    {kSprite, "_n_drawMapSprite", Nothing},
+    {kSprite, "_n_drawChip", NativeDoesNothing},
+    {kSprite, "_n_drawMapSprite", NativeDoesNothing},
     {kSprite, "_n_drawDxSprite", DrawDxSprite},
-    {"classes.lang.Object", "pset", Nothing},
+    {"classes.lang.Object", "pset", NativeDoesNothing},
 };
 
 }  // namespace

@@ -17,6 +17,11 @@ struct NativeBinding {
   NativeEntry entry;
 };
 
+// For natives a script may call that have nothing to do here (their work
+// belonged to a host facility this player does not have, or needs no host
+// object): the result stays null.
+inline void NativeDoesNothing(Value*, std::int32_t, std::int32_t) {}
+
 // Argument i (from 1) of a native call lies i cells below the result cell.
 inline Value* NativeArgument(Value* result, std::int32_t i) { return result - i; }
 

@@ -145,8 +145,6 @@ void RefCount(Value* result, std::int32_t argc, std::int32_t) {
   SetInt(result, handed_out && obj->refCount > 0 ? obj->refCount : 0);
 }
 
-void Nothing(Value*, std::int32_t, std::int32_t) {}
-
 constexpr std::string_view kObject = "classes.lang.Object";
 
 constexpr NativeBinding kNatives[] = {
@@ -164,9 +162,9 @@ constexpr NativeBinding kNatives[] = {
     {kObject, "_n_refcount", RefCount},
     {kObject, "breakExec", BreakExec},
     {kObject, "currentFunc", CurrentFunc},
-    {kObject, "setMapPat", Nothing},
-    {kObject, "_inspect", Nothing},
-    {kObject, "_dynamicInspect", Nothing},
+    {kObject, "setMapPat", NativeDoesNothing},
+    {kObject, "_inspect", NativeDoesNothing},
+    {kObject, "_dynamicInspect", NativeDoesNothing},
 };
 
 }  // namespace
