@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "compiler_fixture.h"
@@ -174,6 +175,41 @@ TEST_F(ClassCompilation, ADamagedCacheIsLoggedAndTheClassCompiledFromSource) {
     // ... and the fresh compilation replaced the damaged file.
     EXPECT_NE(ReadWholeFile(cache), bytes.substr(0, cut) + std::string(7, '\xff'));
   }
+}
+
+// A cache file that another build of the compiler wrote may hold code this
+// build would not write for the same source (the case seen: a class whose
+// constructor the other build did not know).  It is compiled again, never
+// run; the same file stamped with this build's identity shows that the
+// identity alone decides.
+TEST_F(ClassCompilation, ACacheFileAnotherBuildOfTheCompilerWroteIsCompiledAgain) {
+  const std::string source = "constructor Target() { made = 1; }";
+  TRTTI* cls = Define("usr.Target", source);
+  // What the other build wrote: other code, under this source's path and hash.
+  cls->Reset();
+  cls->sourceText = "other = 1;";
+  ASSERT_FALSE(CompileClass(*cls, "other = 1;", true));
+  SaveCompiledFile(*cls);
+  const std::string cache = CachePath(*cls);
+  const std::string foreign = ReadWholeFile(cache);
+  auto stamped = [&](std::uint64_t compiler) {
+    std::string bytes = foreign;
+    const std::uint64_t words[2] = {CacheHash(source), compiler};
+    std::memcpy(&bytes[bytes.size() - 24], words, sizeof words);
+    SealCacheFile(bytes);
+    return bytes;
+  };
+  struct Case {
+    std::uint64_t compiler;
+    bool hasConstructor;
+  } cases[] = {{CompilerIdentityHash() ^ 1, true}, {CompilerIdentityHash(), false}};
+  for (const Case& c : cases) {
+    WriteWholeFile(cache, stamped(c.compiler));
+    cls->Reset();
+    EXPECT_FALSE(LoadClass(*cls, source, true));
+    EXPECT_EQ(GetConstructor(cls) != nullptr, c.hasConstructor) << c.compiler;
+  }
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(ClassCompilation, LexingAndParsingAreTimedAsOneSection) {
