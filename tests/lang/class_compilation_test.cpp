@@ -5,7 +5,11 @@
 
 #include "compiler_fixture.h"
 #include "platform/host_files.h"
+#include "platform/messages.h"
 #include "platform/time_sections.h"
+#include "res/param.h"
+#include "res/resource_list.h"
+#include "runtime/source_text.h"
 #include "vm/code/class_cache.h"
 #include "vm/object/name_table.h"
 
@@ -210,6 +214,48 @@ TEST_F(ClassCompilation, ACacheFileAnotherBuildOfTheCompilerWroteIsCompiledAgain
     EXPECT_EQ(GetConstructor(cls) != nullptr, c.hasConstructor) << c.compiler;
   }
   EXPECT_TRUE(reports.empty());
+}
+
+// The project's own sources are read as UTF-8 when its parameter
+// "sourceEncoding" or the command line says so (the command line wins); the
+// kernel's never are.  A CP932 reading of UTF-8 is what logs the warning.
+TEST_F(ClassCompilation, TheProjectsSourceEncodingReadsItsOwnSourcesNeverTheKernels) {
+  auto project = std::make_unique<TResourceList>();
+  project->SetName("project");
+  auto params = std::make_unique<TResourceList>();
+  params->SetName("params");
+  auto param = std::make_unique<TfParam>();
+  param->SetName("sourceEncoding");
+  TfParam* encoding = param.get();
+  params->AddChild(std::move(param));
+  project->AddChild(std::move(params));
+  root->AddChild(std::move(project));
+
+  const std::optional<SourceEncoding> none, cp932 = SourceEncoding::kCp932, utf8 = SourceEncoding::kUtf8;
+  struct Case {
+    const char* param;
+    std::optional<SourceEncoding> option;
+    const char* place;
+    bool readAsUtf8;
+  } cases[] = {
+      {"", none, "usr", false},          {"utf-8", none, "usr", true},          {"UTF8", none, "usr", true},
+      {"cp932", none, "usr", false},     {"bogus", none, "usr", false},         {"utf-8", cp932, "usr", false},
+      {"", utf8, "usr", true},           {"cp932", utf8, "usr", true},          {"utf-8", none, "classes.lang", false},
+      {"utf-8", utf8, "classes.lang", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    encoding->SetValue(c.param);
+    SourceEncodingOption() = c.option;
+    TRTTI* cls = Declare(std::string(c.place) + ".Enc" + std::to_string(n++), "s = \"\xE6\x97\xA5\";");
+    MessageCapture capture;
+    root->InitializeAll();
+    EXPECT_TRUE(cls->compiled);
+    bool warned = false;
+    for (const std::string& line : capture.log) warned = warned || line.find("looks like UTF-8") != std::string::npos;
+    EXPECT_EQ(!warned, c.readAsUtf8) << c.param << " " << c.place << " " << n;
+  }
+  SourceEncodingOption().reset();
 }
 
 TEST_F(ClassCompilation, LexingAndParsingAreTimedAsOneSection) {
