@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lang/compile_context.h"
+#include "lang/lex_warnings.h"
 #include "res/resource_naming.h"
 #include "lang/yup.h"
 #include "platform/messages.h"
@@ -26,6 +27,8 @@ void Report(bool report, std::string_view message, const TRTTI& cls, std::int32_
 
 void TCompileReporter::Progress(std::string_view cp932_text) { WriteLog(cp932_text); }
 
+void TCompileReporter::Warning(std::string_view cp932_line) { WriteLog(cp932_line); }
+
 void TCompileReporter::ReportError(std::string_view message, std::string_view, std::int32_t, bool show,
                                    std::string_view place) {
   std::string text(message);
@@ -44,7 +47,8 @@ TCompileReporter* SetCompileReporter(TCompileReporter* reporter) {
 
 bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
   // The tokens point into the text, which must end at its first NUL.
-  const std::string text(source.substr(0, source.find('\0')));
+  const std::size_t nul = source.find('\0');
+  const std::string text(source.substr(0, nul));
   cls.sourceText = text;
   TYup& yup = LanguageEngine();
   std::unique_ptr<TLexList> tokens;
@@ -52,6 +56,11 @@ bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
   {
     TimeSection timing(kSectionParse);
     tokens = yup.Tokenize(text);
+    if (report) {
+      for (const LexWarning& w : FindLexWarnings(*tokens, nul, source.size())) {
+        CompileReporter().Warning(SourcePlace(cls, static_cast<std::int32_t>(w.offset)) + ": warning: " + w.text);
+      }
+    }
     tokens->RemoveRule(yup.FindLexRule("COMM"));
     tree = yup.Parse(*tokens);
   }
