@@ -28,6 +28,7 @@
 #include "runtime/evaluate.h"
 #include "screen/run_flags.h"
 #include "support/temp_folder.h"
+#include "kernel/project_fixture.h"
 #include "vm/object/value.h"
 
 namespace zarvo {
@@ -35,72 +36,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietHost : public TGameHost {
- public:
-  std::uint32_t TickMs() override { return 0; }
-};
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteHost(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// The kernel gets two custom resource classes: Note (a string field, ready
-// at once) and Stuck (whose onInit answers nothing).
-class CustomResources : public ::testing::Test {
+// The kernel gets custom resource classes of the test's own: Note (a
+// string field, ready at once), Stuck (whose onInit answers nothing) and
+// Ranking (made by its constructor when its entry names its page).
+class CustomResources : public ProjectFixture {
  protected:
   static void SetUpTestSuite() {
-    system_ = new TempFolder("zarvo-custom-system");
-    const fs::path kernel = system_->path() / "Kernel";
-    fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", kernel, fs::copy_options::recursive);
-    std::string doc = ReadHost(kernel / "resource.zarvores");
+    ProjectFixture::SetUpTestSuite();
+    const fs::path kernel = KernelFolder();
+    std::string doc = ReadHostFile(kernel / "resource.zarvores");
     const std::string anchor = "   <class name=\"Page\"";
     doc.insert(doc.find(anchor), "   <class name=\"Note\" src=\"Kernel\\customres\\Note.zarvo\"/>\n"
                                  "   <class name=\"Stuck\" src=\"Kernel\\customres\\Stuck.zarvo\"/>\n"
                                  "   <class name=\"Ranking\" src=\"Kernel\\customres\\Ranking.zarvo\"/>\n");
-    WriteHost(kernel / "resource.zarvores", doc);
-    WriteHost(kernel / "customres" / "Note.zarvo",
-              "extends classes.customres.CustomResource;\n"
-              "function onInit() { $_noted = text + \" \" + getName(); return 2; }\n");
-    WriteHost(kernel / "customres" / "Stuck.zarvo",
-              "extends classes.customres.CustomResource;\nfunction onInit() { }\n");
-    WriteHost(kernel / "customres" / "Ranking.zarvo",
-              "extends classes.customres.CustomResource;\n"
-              "constructor Ranking(resource, element) { _generator = resource; $_made = element.getAttr(\"browserURL\"); }\n"
-              "function onInit() { $_ranked = getName() + \" \" + title; return 2; }\n");
+    WriteHostFile(kernel / "resource.zarvores", doc);
+    WriteHostFile(kernel / "customres" / "Note.zarvo",
+                  "extends classes.customres.CustomResource;\n"
+                  "function onInit() { $_noted = text + \" \" + getName(); return 2; }\n");
+    WriteHostFile(kernel / "customres" / "Stuck.zarvo",
+                  "extends classes.customres.CustomResource;\nfunction onInit() { }\n");
+    WriteHostFile(kernel / "customres" / "Ranking.zarvo",
+                  "extends classes.customres.CustomResource;\n"
+                  "constructor Ranking(resource, element) { _generator = resource; $_made = element.getAttr(\"browserURL\"); }\n"
+                  "function onInit() { $_ranked = getName() + \" \" + title; return 2; }\n");
   }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-  }
-  void SetUp() override {
-    kernel_ = std::make_unique<TKernel>(SystemPathFromHost(system_->path().string()));
-    manager_ = std::make_unique<TPrjManager>(flags_, host_);
-  }
-  void TearDown() override {
-    manager_.reset();
-    kernel_.reset();
-  }
-
-  std::string Path(const std::string& rel) { return SystemPathFromHost((project_.path() / rel).string()); }
-  static std::string Global(std::string_view name) {
-    const Value* cell = GlobalValueCell(name);
-    return cell ? ToText(*cell) : "<none>";
-  }
-
-  static TempFolder* system_;
-  TempFolder project_{"zarvo-custom"};
-  RunFlags flags_;
-  QuietHost host_;
-  std::unique_ptr<TKernel> kernel_;
-  std::unique_ptr<TPrjManager> manager_;
 };
-TempFolder* CustomResources::system_ = nullptr;
 
 // An element whose tag names a class of classes.customres gets an object of
 // it (no constructor), its string fields from "resinst", its onInit, and
@@ -133,7 +93,7 @@ TEST_F(CustomResources, AnObjectIsMadeInitialisedAndSavedFromItsStringFields) {
 // classes.customres.page (in any letter case): without it the factory
 // refuses the tag and the project lists no page.
 TEST_F(CustomResources, APageEntryNeedsThePageClass) {
-  WriteHost(project_.path() / "one.cmml", "<resourcelist name=\"usr\"></resourcelist>");
+  Write("one.cmml", "<resourcelist name=\"usr\"></resourcelist>");
   TResource* page_class = RootResource()->Lookup("classes.customres.Page");
   ASSERT_NE(page_class, nullptr);
   page_class->SetName("Leaf");
@@ -154,10 +114,10 @@ TEST_F(CustomResources, APageEntryNeedsThePageClass) {
 // generator; a generator that goes clears the object's _generator; a
 // missing class is said, by the generator's name and the class's.
 TEST_F(CustomResources, GeneratorsMakeTheirObjectsAndSayWhatIsMissing) {
-  WriteHost(project_.path() / "Pair.zarvo",
+  Write("Pair.zarvo",
             "extends Char;\nconstructor Pair(first, second) { super(); $_first = first; $_second = second; }\n"
             "function onGenerate() { $_made = label; }\n");
-  WriteHost(project_.path() / "page.cmml",
+  Write("page.cmml",
             "<resourcelist name=\"usr\">\n <resourcelist name=\"classes\">\n"
             "  <class name=\"Pair\" src=\"Pair.zarvo\"/>\n </resourcelist>\n <resourcelist name=\"gen\">\n"
             "  <generator className=\"Pair\" name=\"$pair\" const_first=\"7\" inst_label=\"%22p%22\" inst_nofield=\"1\"/>\n"
@@ -181,7 +141,7 @@ TEST_F(CustomResources, GeneratorsMakeTheirObjectsAndSayWhatIsMissing) {
   EXPECT_EQ(Evaluate("extends Object; $_has = $pair._generator != null;", true), kEvaluateDone);
   EXPECT_EQ(Global("$_has"), "0");
 
-  WriteHost(project_.path() / "ghost.cmml",
+  Write("ghost.cmml",
             "<resourcelist name=\"usr\">\n <resourcelist name=\"gen\">\n"
             "  <generator className=\"Ghost\" name=\"$ghost\"/>\n </resourcelist>\n</resourcelist>\n");
   ASSERT_TRUE(manager_->LoadPage(Path("ghost.cmml")));
@@ -246,7 +206,7 @@ TEST_F(CustomResources, ARankingEntryWithItsPageIsMadeByItsConstructor) {
 // not exist gives 0.  _n_initResource answers 1 for such a path too, and 0
 // when initialising raised.
 TEST_F(CustomResources, ScriptsSeeAnyResourceThroughBuiltInResource) {
-  WriteHost(project_.path() / "page.cmml",
+  Write("page.cmml",
             "<resourcelist name=\"usr\">\n <resourcelist name=\"gen\">\n"
             "  <generator className=\"Char\" name=\"$a\"/>\n  <generator className=\"Char\" name=\"$b\"/>\n"
             " </resourcelist>\n <resourcelist name=\"stuck\">\n  <Stuck name=\"s\"/>\n </resourcelist>\n"
@@ -267,9 +227,9 @@ TEST_F(CustomResources, ScriptsSeeAnyResourceThroughBuiltInResource) {
 // nothing.  The numbers are the ones the original formula gives, and
 // computing them leaves the scripts' random numbers alone.
 TEST_F(CustomResources, AnIdSumsEachFileOnceAndLeavesTheScriptsRandomNumbers) {
-  WriteHost(project_.path() / "one.txt", "zarvo");
-  WriteHost(project_.path() / "two.txt", "A");
-  const std::string folder = SystemPathFromHost(project_.path().string());
+  Write("one.txt", "zarvo");
+  Write("two.txt", "A");
+  const std::string folder = SystemPathFromHost(dir().string());
   std::unique_ptr<TResource> tree = ResourceFromText(
       "<resourcelist name=\"x\"><param name=\"a\" src=\"" + folder + "\\one.txt\"/><param name=\"b\" src=\"" +
       folder + "\\ONE.TXT\"/><param name=\"c\" src=\"" + folder + "\\gone.txt\"/><param name=\"d\" src=\"" +
@@ -289,7 +249,7 @@ TEST_F(CustomResources, AnIdSumsEachFileOnceAndLeavesTheScriptsRandomNumbers) {
   tree.reset();
   manager_.reset();
   kernel_.reset();
-  kernel_ = std::make_unique<TKernel>(SystemPathFromHost(system_->path().string()));
+  kernel_ = std::make_unique<TKernel>(SystemFolder());
   ASSERT_EQ(Evaluate("extends Object; rnd(1000000); $_after = rnd(1000000);", true), kEvaluateDone);
   EXPECT_EQ(Global("$_after"), after);
   EXPECT_NE(kernel_->KernelId(), 0u);

@@ -21,58 +21,18 @@
 #include "res/resource_list.h"
 #include "screen/run_flags.h"
 #include "support/temp_folder.h"
+#include "kernel/project_fixture.h"
 
 namespace zarvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FakeHost : public TGameHost {
- public:
-  std::uint32_t TickMs() override { return tick += 1000; }
-  void CloseWindow() override { ++closes; }
-  std::uint32_t tick = 0;
-  int closes = 0;
-};
-
 constexpr const char* kEmptyPage =
     "<resourcelist name=\"usr\">\r\n <resourcelist name=\"classes\">\r\n </resourcelist>\r\n</resourcelist>\r\n";
 
-// One kernel for the suite (booted from a copy of the system folder, so
-// its class cache is the suite's own); each test has its own project folder.
-class ProjectManager : public ::testing::Test {
+class ProjectManager : public ProjectFixture {
  protected:
-  static void SetUpTestSuite() {
-    system_ = new TempFolder("zarvo-prj-system");
-    fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", system_->path() / "Kernel",
-             fs::copy_options::recursive);
-  }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-  }
-  void SetUp() override {
-    kernel_ = std::make_unique<TKernel>(SystemPathFromHost(system_->path().string()));
-    manager_ = std::make_unique<TPrjManager>(flags_, host_);
-    SetProjectManagerOfScripts(manager_.get());
-  }
-  void TearDown() override {
-    SetProjectManagerOfScripts(nullptr);
-    manager_.reset();
-    kernel_.reset();
-  }
-
-  void Write(const std::string& rel, const std::string& text) {
-    fs::create_directories((dir() / rel).parent_path());
-    std::ofstream(dir() / rel, std::ios::binary) << text;
-  }
-  std::string Read(const std::string& rel) {
-    std::ifstream in(dir() / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string Path(const std::string& rel) { return SystemPathFromHost((dir() / rel).string()); }
-  const fs::path& dir() const { return project_.path(); }
-
   // name -> file name of each page entry, in order.
   std::vector<std::string> Pages() {
     std::vector<std::string> pages;
@@ -84,15 +44,7 @@ class ProjectManager : public ::testing::Test {
     }
     return pages;
   }
-
-  static TempFolder* system_;
-  TempFolder project_{"zarvo-prj"};
-  RunFlags flags_;
-  FakeHost host_;
-  std::unique_ptr<TKernel> kernel_;
-  std::unique_ptr<TPrjManager> manager_;
 };
-TempFolder* ProjectManager::system_ = nullptr;
 
 // Two files whose names differ in letter case only give one page name: the
 // second is numbered, and that numbered name is the one the page is known
