@@ -17,6 +17,7 @@
 #include "platform/game_window.h"
 #include "platform/host_files.h"
 #include "screen/frame_loop.h"
+#include "screen/screen_state.h"
 
 namespace {
 
@@ -64,7 +65,10 @@ struct Player {
   explicit Player(zarvo::GameWindow& window)
       : host(window, clock, false), manager(flags, host), loop(host, flags, clock) {
     host.SetProjectManager(&manager);
+    // The sprite natives record only in the drawing frame these flags say.
+    zarvo::TheScreen().flags = &flags;
   }
+  ~Player() { zarvo::TheScreen().flags = nullptr; }
   // One frame due, one pass run.
   void Frame() {
     clock.AdvanceFrame();
@@ -94,6 +98,9 @@ void BM_CharFrame(benchmark::State& state) {
   if (state.range(1) == 0) player.host.DisableDrawing();
   for (int i = 0; i < 3; ++i) player.Frame();  // the movers are made and have started
   for (auto _ : state) player.Frame();
+  // What one frame did: the objects' processes, the sprites they recorded.
+  state.counters["processes"] = player.host.Counters().processes;
+  state.counters["sprites"] = static_cast<double>(zarvo::TheScreen().sprites.size());
   state.counters["preempted"] = player.loop.PreemptedLabel() == "Preempted";
 }
 BENCHMARK(BM_CharFrame)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
