@@ -102,11 +102,12 @@ void AtomicFileWriter::WriteAll(const void* data, std::size_t n, std::int64_t at
   }
 }
 
-void AtomicFileWriter::Commit() {
+void AtomicFileWriter::Commit(Durability durability) {
   if (fd_ < 0) throw EFileError(FileErrorText(path_, EBADF));
+  const bool durable = durability == Durability::kDurable;
   // Flushed before the rename: otherwise a power cut could leave the new
   // name pointing at blocks that never reached the disk.
-  if (::fsync(fd_) != 0) {
+  if (durable && ::fsync(fd_) != 0) {
     const int err = errno;
     Discard();
     throw EFileError(FileErrorText(path_, err));
@@ -123,13 +124,14 @@ void AtomicFileWriter::Commit() {
     ::unlink(temp_path_.c_str());
     throw EFileError(FileErrorText(path_, err));
   }
-  SyncFolder(HostFolderOf(host_path_));
+  if (durable) SyncFolder(HostFolderOf(host_path_));
 }
 
-void ReplaceFileAtomically(std::string_view system_path, std::string_view bytes) {
+void ReplaceFileAtomically(std::string_view system_path, std::string_view bytes,
+                           AtomicFileWriter::Durability durability) {
   AtomicFileWriter writer(system_path);
   writer.Write(bytes.data(), bytes.size());
-  writer.Commit();
+  writer.Commit(durability);
 }
 
 void RemoveStaleReplacements(std::string_view system_path) {

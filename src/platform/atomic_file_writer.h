@@ -35,8 +35,12 @@ class AtomicFileWriter {
   // whose sizes are known only at the end.  Throws EFileError.
   void WriteAt(std::size_t offset, const void* data, std::size_t n);
   // Makes the new version the file.  Throws EFileError; the old file then
-  // stays as it was.
-  void Commit();
+  // stays as it was.  kDurable waits until the disk holds the new version
+  // before and after the rename, so it survives a power cut; kReadersOnly
+  // still never shows a reader a half-written file, but skips that wait:
+  // for files the player can make again and checks when it reads them.
+  enum class Durability { kDurable, kReadersOnly };
+  void Commit(Durability durability = Durability::kDurable);
   bool committed() const { return fd_ < 0; }
 
  private:
@@ -51,7 +55,8 @@ class AtomicFileWriter {
 };
 
 // Writes the whole file through an AtomicFileWriter.
-void ReplaceFileAtomically(std::string_view system_path, std::string_view bytes);
+void ReplaceFileAtomically(std::string_view system_path, std::string_view bytes,
+                           AtomicFileWriter::Durability durability = AtomicFileWriter::Durability::kDurable);
 
 // Deletes the temporary files that writers of this file left when their
 // process died before Commit; those of living writers stay.

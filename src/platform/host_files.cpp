@@ -146,6 +146,10 @@ std::string ReadWholeFile(std::string_view system_path) {
 // through (a hostile folder could point one anywhere, or hang the player).
 void WriteWholeFile(std::string_view system_path, std::string_view bytes) { ReplaceFileAtomically(system_path, bytes); }
 
+void WriteRegenerableFile(std::string_view system_path, std::string_view bytes) {
+  ReplaceFileAtomically(system_path, bytes, AtomicFileWriter::Durability::kReadersOnly);
+}
+
 std::optional<int64_t> FileModificationTime(std::string_view system_path) {
   struct stat st;
   if (::stat(HostPath(system_path).c_str(), &st) != 0) return std::nullopt;

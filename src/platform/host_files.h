@@ -43,6 +43,12 @@ bool DirectoryExists(std::string_view system_path);
 std::string ReadWholeFile(std::string_view system_path);
 // Creates or replaces the file.  Throws EFileError.
 void WriteWholeFile(std::string_view system_path, std::string_view bytes);
+// The same for a file the player can make again and checks when it reads
+// it (a class cache file): readers never see it half written, but it is not
+// waited for onto the disk, which would cost every cold start a disk flush
+// per class.  After a power cut it may be lost or torn; its check then
+// refuses it and it is made again.
+void WriteRegenerableFile(std::string_view system_path, std::string_view bytes);
 
 // Last modification time in seconds since 1970, or nothing when the file is
 // missing.

@@ -155,7 +155,7 @@ void SaveCompiledFile(const TRTTI& cls) {
     if (path.empty()) {
       problem = "no folder for the class cache could be made";
     } else {
-      WriteWholeFile(path, out.bytes());
+      WriteRegenerableFile(path, out.bytes());
     }
   } catch (const EFileError& e) {
     problem = e.what();
