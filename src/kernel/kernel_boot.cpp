@@ -27,7 +27,7 @@
 #include "vm/object/machine_resources.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
-#include "vm/exec/machine_reset.h"
+#include "vm/machine.h"
 
 namespace zarvo {
 namespace {
@@ -168,7 +168,7 @@ void TKernel::Shutdown() {
   if (root_) ReleaseAllValues(*root_);
   SetRootResource(nullptr);
   root_.reset();
-  ResetMachine();
+  TheMachine().Reset();
   TheScreen().patterns.Clear();
   TheScreen().kernel_patterns = 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/text_encoding.h"
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
+#include "vm/machine.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
@@ -84,8 +85,6 @@ Trailer ReadTrailer(const TRTTI& cls, std::string_view data) {
   return t;
 }
 
-bool cache_write_failure_logged = false;
-
 }  // namespace
 
 std::string CachePath(const TRTTI& cls) {
@@ -153,8 +152,8 @@ void SaveCompiledFile(const TRTTI& cls) {
   } catch (const EFileError& e) {
     problem = e.what();
   }
-  if (!problem.empty() && !cache_write_failure_logged) {
-    cache_write_failure_logged = true;
+  if (!problem.empty() && !TheMachine().cacheWriteFailureLogged) {
+    TheMachine().cacheWriteFailureLogged = true;
     WriteLog("Class cache not written (" + problem + "): classes are compiled in memory on every run");
   }
 }

@@ -4,6 +4,7 @@
 
 #include "res/resource.h"
 #include "vm/exec/interpreter_state.h"
+#include "vm/machine.h"
 #include "vm/object/name_table.h"
 #include "vm/exec/process.h"
 #include "vm/object/rtti.h"
@@ -11,12 +12,6 @@
 
 namespace zarvo {
 namespace {
-
-// The hint cell of the dynamic lookup of gc_mark.
-std::int32_t& GcMarkHint() {
-  static std::int32_t hint = -1;
-  return hint;
-}
 
 class CollectorMarker final : public TValueMarker {
  public:
@@ -57,7 +52,7 @@ bool VisitInstance(ObjectInstance* obj) {
     return false;
   }
   obj->mark = 1;
-  if (FindMethodDynamic(ClassOf(obj), NameTable::kGcMark, GcMarkHint())) {
+  if (FindMethodDynamic(ClassOf(obj), NameTable::kGcMark, TheMachine().gcMarkHint)) {
     // A debugger stepping through the game must not see its step budget
     // spent by the collector.
     InterpreterState& st = Interpreter();
@@ -115,11 +110,6 @@ void CheckAndCollect(TResource* root, TProcess* root_process) {
     Collect(root, root_process);
   }
   Collect(root, root_process);
-}
-
-GcObjectList& GcObjects() {
-  static GcObjectList list;
-  return list;
 }
 
 void ReportCountMismatch(const ObjectInstance* obj) {

@@ -12,11 +12,6 @@
 
 namespace zarvo {
 
-InterpreterState& Interpreter() {
-  static InterpreterState state;
-  return state;
-}
-
 TProcess::TProcess() : arena_(VmArena()) {
   Arena& arena = arena_;
   stack_ = arena.Allocate(kStackBytes);

@@ -150,9 +150,4 @@ std::string TBRegExp::Get(std::int32_t i) const {
   throw EBRegExpError("index out of range");
 }
 
-TBRegExp& VmRegExp() {
-  static TBRegExp instance;
-  return instance;
-}
-
 }  // namespace zarvo

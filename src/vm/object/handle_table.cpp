@@ -88,12 +88,4 @@ void HandleTable::Reset() {
   live_ = 0;
 }
 
-HandleTable& MakeVmHandles() {
-  // Host objects the table owns may give arena blocks back when they are
-  // deleted at exit, so the arena must be made first and destroyed last.
-  VmArena();
-  static HandleTable table;
-  return table;
-}
-
 }  // namespace zarvo

@@ -6,6 +6,7 @@
 
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
+#include "vm/machine.h"
 #include "vm/object/arena.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
@@ -16,10 +17,7 @@
 namespace zarvo {
 namespace {
 
-DestructorRunner& Runner() {
-  static DestructorRunner runner = [](ObjectInstance* obj, TFunction*) { RunShortProcess(obj, "destructor"); };
-  return runner;
-}
+DestructorRunner& Runner() { return TheMachine().destructorRunner; }
 
 std::int32_t MemberCount(const TRTTI* cls) { return (cls->instanceSize - 12) / 8; }
 

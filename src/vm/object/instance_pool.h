@@ -68,10 +68,8 @@ void NoteFreeBlock(TRTTI* cls, const ObjectInstance* obj);
 // values); the blocks stay in the pool.
 void DestroyInstances(TRTTI* cls);
 
-// Runs a destructor method on an instance.  By default a short process runs
-// it (RunShortProcess); tests put their own in.  Without one, destruction
-// only releases the members.
-using DestructorRunner = std::function<void(ObjectInstance* obj, TFunction* destructor)>;
+// Installs the runner of destructor methods (DestructorRunner,
+// vm/machine.h).
 DestructorRunner SetDestructorRunner(DestructorRunner runner);  // returns the previous one
 
 // Instances handed out and not yet destroyed, over all classes.

@@ -11,6 +11,7 @@
 #include "res/resource_factory.h"
 #include "res/resource_globals.h"
 #include "res/sgml.h"
+#include "vm/machine.h"
 #include "vm/object/arena.h"
 #include "vm/exec/collector.h"
 #include "vm/object/name_table.h"
@@ -20,27 +21,16 @@ namespace zarvo {
 
 namespace {
 
-ClassCompiler& Compiler() {
-  static ClassCompiler compiler;
-  return compiler;
-}
-
-std::vector<std::unique_ptr<TRTTI>>& KeptClasses() {
-  static std::vector<std::unique_ptr<TRTTI>> kept;
-  return kept;
-}
+ClassCompiler& Compiler() { return TheMachine().classCompiler; }
 
 }  // namespace
 
 ClassCompiler SetClassCompiler(ClassCompiler compiler) { return std::exchange(Compiler(), std::move(compiler)); }
 
-void KeepUntilReset(std::unique_ptr<TRTTI> cls) { KeptClasses().push_back(std::move(cls)); }
-void ReleaseKeptClasses() { KeptClasses().clear(); }
+void KeepUntilReset(std::unique_ptr<TRTTI> cls) { TheMachine().keptClasses.push_back(std::move(cls)); }
+void ReleaseKeptClasses() { TheMachine().keptClasses.clear(); }
 
-bool& CollectorCheckMode() {
-  static bool on = false;
-  return on;
-}
+bool& CollectorCheckMode() { return TheMachine().collectorCheckMode; }
 
 TRTTI::TRTTI(std::string name) {
   SetName(std::move(name));

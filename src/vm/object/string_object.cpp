@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/text_encoding.h"
+#include "vm/machine.h"
 #include "vm/object/core_classes.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
@@ -11,22 +12,14 @@
 namespace zarvo {
 namespace {
 
-// Remembered slot of "_body" in String instances.
-std::int32_t body_hint = -1;
-
 // The slot of "_body" in instances of the String class, or -1 when the
 // class has no such member inside its instances.
 std::int32_t BodySlot(const TRTTI* cls) {
-  std::int32_t slot = FindMember(cls, NameTable::kBody, body_hint);
+  std::int32_t slot = FindMember(cls, NameTable::kBody, TheMachine().stringBodyHint);
   return cls->instanceSize < 0 || slot < (cls->instanceSize - 12) / 8 ? slot : -1;
 }
 
 }  // namespace
-
-CoreClasses& Core() {
-  static CoreClasses classes;
-  return classes;
-}
 
 ObjectInstance* MakeString(std::string_view text) {
   // length() and every index a script sees are 32-bit: a longer text would
