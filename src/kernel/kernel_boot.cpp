@@ -9,6 +9,7 @@
 #include "kernel/native_binding_table.h"
 #include "kernel/pattern_resources.h"
 #include "platform/host_files.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
@@ -106,7 +107,7 @@ void TKernel::Load(std::string_view system_directory) {
   } catch (const std::exception& e) {
     throw EBootError(e.what());
   }
-  if (!root_) throw EBootError(path + Utf8ToCp932("はリソースの文書ではありません"));
+  if (!root_) throw EBootError(MessageText(Msg::kNotAResourceDocument, {path}));
   SetRootResource(root_.get());
 
   Core().string = ClassAt(*root_, "classes.lang.String");
@@ -146,8 +147,7 @@ void TKernel::BindNatives() {
         // Natives bound to nothing would leave scripts calling a class that
         // is not there; better to say so now.
         if (!cls) {
-          throw EBootError(Utf8ToCp932("カーネルにクラス") + std::string(row.classPath) +
-                           Utf8ToCp932("がありません"));
+          throw EBootError(MessageText(Msg::kKernelLacksClass, {row.classPath}));
         }
       }
       // A class that did not compile has been reported already; it

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lang/compile_context.h"
+#include "platform/message_catalogue.h"
 #include "res/resource_naming.h"
 #include "lang/yup.h"
 #include "platform/messages.h"
@@ -57,7 +58,7 @@ bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
   }
   if (!tree) {
     cls.compileFailed = true;
-    Report(report, Utf8ToCp932("文法エラー:") + cls.SourcePath(), cls,
+    Report(report, MessageText(Msg::kSyntaxError, {cls.SourcePath()}), cls,
            static_cast<std::int32_t>(tokens->ErrorOffset()),
            static_cast<std::int32_t>(tokens->FurthestOffset(text.size())));
     return true;

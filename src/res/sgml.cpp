@@ -1,5 +1,6 @@
 #include "res/sgml.h"
 
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "platform/cp932_text.h"
@@ -64,7 +65,7 @@ class TSGMLReader {
 
   std::unique_ptr<TSGML> ReadElement(int depth) {
     size_t open, close;
-    if (!FindTag(open, close)) throw EResError("Tag Error");
+    if (!FindTag(open, close)) throw EResError(MessageText(Msg::kTagError));
     std::string_view tag = text_.substr(open, close - open + 1);
     pos_ = close + 1;
 
@@ -76,7 +77,7 @@ class TSGMLReader {
 
     bool self_closing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
     if (self_closing || IsBodilessTag(element->tag_name_)) return element;
-    if (depth >= TSGML::kMaxDepth) throw EResError(Utf8ToCp932("タグの入れ子が深すぎます"));
+    if (depth >= TSGML::kMaxDepth) throw EResError(MessageText(Msg::kNestedTooDeeply));
 
     for (;;) {
       if (ended_) return element;

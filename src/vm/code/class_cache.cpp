@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/message_catalogue.h"
 #include "vm/code/relink.h"
 #include "bytecode/compiled_info_file.h"
 #include "res/resource_naming.h"
@@ -31,7 +32,7 @@ std::int32_t SourceAge(const TRTTI& cls) {
 }
 
 [[noreturn]] void Broken(const TRTTI& cls) {
-  throw ERuntimeError(Utf8ToCp932("クラスファイル") + cls.Name() + Utf8ToCp932("は壊れています。"));
+  throw ERuntimeError(MessageText(Msg::kClassFileDamaged, {cls.Name()}));
 }
 
 }  // namespace
@@ -173,7 +174,7 @@ bool LoadCompiled(TRTTI& cls, std::string_view data) {
     TResource* root = RootResource();
     TResource* found = root ? root->Lookup(super_name) : nullptr;
     auto* super = dynamic_cast<TRTTI*>(found);
-    if (!super) throw ERuntimeError(Utf8ToCp932("親クラス") + super_name + Utf8ToCp932("はありません。"));
+    if (!super) throw ERuntimeError(MessageText(Msg::kNoSuperclass, {super_name}));
     if (!super->compiled) return false;
     cls.superClass = super;
     InheritMethods(&cls);

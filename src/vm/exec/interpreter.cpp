@@ -29,6 +29,7 @@
 
 #include "bytecode/compiled_info.h"
 #include "bytecode/opcode.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "vm/object/arena.h"
@@ -47,25 +48,20 @@ namespace zarvo {
 namespace {
 
 // Run-time error messages.
-[[noreturn]] void Fail(std::string_view utf8_before, const std::string& cp932_middle = {},
-                       std::string_view utf8_after = {}) {
-  throw ERuntimeError(Utf8ToCp932(utf8_before) + cp932_middle + Utf8ToCp932(utf8_after));
+[[noreturn]] void Fail(Msg message, std::initializer_list<std::string_view> parts = {}) {
+  throw ERuntimeError(MessageText(message, parts));
 }
-[[noreturn]] void FailAfterValue(const Value& v, std::string_view utf8_after) {
-  throw ERuntimeError(ToText(v) + Utf8ToCp932(utf8_after));
-}
+[[noreturn]] void FailAfterValue(const Value& v, Msg message) { Fail(message, {ToText(v)}); }
 const std::string& NameText(std::int32_t id) { return Names().NameOf(id); }
 
 [[noreturn]] void NotAnObjectForMember(const Value& v, std::int32_t name_id) {
-  throw ERuntimeError(ToText(v) + Utf8ToCp932("はオブジェクトではないため、メンバ変数") + NameText(name_id) +
-                      Utf8ToCp932("を参照できません"));
+  Fail(Msg::kNotAnObjectForMember, {ToText(v), NameText(name_id)});
 }
 [[noreturn]] void NotAnObjectForCall(const Value& v, std::int32_t name_id) {
-  throw ERuntimeError(ToText(v) + Utf8ToCp932("はオブジェクトではないため、メソッド") + NameText(name_id) +
-                      Utf8ToCp932("を呼び出せません"));
+  Fail(Msg::kNotAnObjectForCall, {ToText(v), NameText(name_id)});
 }
 [[noreturn]] void WrongFunction(const TFunction* fn) {
-  throw ERuntimeError(std::string(HostTypeName(HostKind::kFunction)) + Utf8ToCp932(":無効なハンドルです") +
+  throw ERuntimeError(MessageText(Msg::kInvalidHandle, {HostTypeName(HostKind::kFunction)}) +
                       (fn ? "(" + fn->GetName() + ")" : std::string()));
 }
 
@@ -77,7 +73,7 @@ Value* MemberCell(ObjectInstance* obj, std::int32_t k) {
   const TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
   if (!cls) cls = ClassOf(obj);  // raises the error of a dead class handle
   const std::int32_t count = cls->instanceSize > 0 ? (cls->instanceSize - 12) / 8 : 0;
-  if (k < 0 || k >= count) Fail("メンバ変数の番号", std::to_string(k), "は範囲外です");
+  if (k < 0 || k >= count) Fail(Msg::kMemberNumberOutOfRange, {std::to_string(k)});
   return &obj->member(k);
 }
 
@@ -117,9 +113,9 @@ bool IntComparison(std::int32_t opcode, std::int32_t difference) {
 }
 constexpr bool IsComparison(std::int32_t opcode) { return opcode >= Op_GT && opcode <= Op_NEQ; }
 
-[[noreturn]] void StackOverflow() { Fail("スタックがあふれました"); }
+[[noreturn]] void StackOverflow() { Fail(Msg::kStackOverflow); }
 // Only a damaged block can ask for cells its frame never pushed.
-[[noreturn]] void StackUnderflow() { Fail("スタックに値がありません"); }
+[[noreturn]] void StackUnderflow() { Fail(Msg::kStackUnderflow); }
 
 TNormalFunction* AsNormal(TFunction* fn) {
   return IsNormalFunction(fn) ? static_cast<TNormalFunction*>(fn) : nullptr;
@@ -135,7 +131,7 @@ TNormalFunction* AsNormal(TFunction* fn) {
 
 [[gnu::always_inline]] inline Value* TProcess::Local(std::int32_t k) const {
   Value* cell = limit_ - k;
-  if (cell < base_ || cell > limit_) Fail("ローカル変数の番号", std::to_string(k), "は範囲外です");
+  if (cell < base_ || cell > limit_) Fail(Msg::kLocalNumberOutOfRange, {std::to_string(k)});
   return cell;
 }
 
@@ -147,7 +143,7 @@ TNormalFunction* AsNormal(TFunction* fn) {
 [[gnu::always_inline]] inline Value* TProcess::Slot(const Value& ref, bool reading) const {
   Value* cell = ref.tag == Tag::kSlotRef && arena_.Holds(ref.payload, sizeof(Value)) ? arena_.At<Value>(ref.payload)
                                                                                       : nullptr;
-  if (!cell) FailAfterValue(ref, reading ? "は変数ではないため、値を参照できません" : "は変数ではないため、代入できません");
+  if (!cell) FailAfterValue(ref, reading ? Msg::kNotAVariableToRead : Msg::kNotAVariableToAssign);
   return cell;
 }
 
@@ -215,8 +211,8 @@ void TProcess::CacheSelf() {
 
 void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver) {
   TNormalFunction* normal = AsNormal(fn);
-  if (!normal) Fail("Native関数", fn->GetName(), "は呼び出せません");
-  if (!normal->code) Fail("メソッド", fn->GetName(), "のコードがありません");
+  if (!normal) Fail(Msg::kNativeNotCallable, {fn->GetName()});
+  if (!normal->code) Fail(Msg::kMethodHasNoCode, {fn->GetName()});
   PushFrame(normal, normal->code.get(), argc, return_ip, receiver);
 }
 
@@ -359,7 +355,7 @@ void TProcess::Slice() {
     --left;                                                                          \
     const std::int32_t op_ = OPERAND(0);                                             \
     if (static_cast<std::uint32_t>(op_) >= static_cast<std::uint32_t>(kOpcodeCount)) \
-      Fail("異常な命令が入っています:", std::to_string(op_));                       \
+      Fail(Msg::kBadInstruction, {std::to_string(op_)});                       \
     goto* kHandlers[op_];                                                            \
   } while (0)
 
@@ -451,7 +447,7 @@ op_SMemberValPtr: {
   NEED(1);
   const Value v = *s;
   ObjectInstance* obj = ObjectOf(v);
-  if (!obj) FailAfterValue(v, "はオブジェクトではないため、メンバ変数を参照できません");
+  if (!obj) FailAfterValue(v, Msg::kNotAnObjectForSomeMember);
   *s = Value::SlotRef(arena.OffsetOf(MemberCell(obj, OPERAND(4))));
   Drop(v);
   ip += 8;
@@ -467,7 +463,7 @@ op_DMemberValPtr_Deref: {
   std::int32_t hint = OPERAND(8);
   const std::int32_t k = FindMember(ClassOf(obj), id, hint);
   TCompiledInfo::WriteWord(ip + 8, hint);
-  if (k < 0) Fail("変数", NameText(id), "は定義されていません");
+  if (k < 0) Fail(Msg::kUndefinedVariable, {NameText(id)});
   Value* member = MemberCell(obj, k);
   if (OPERAND(0) == Op_DMemberValPtr) {
     *s = Value::SlotRef(arena.OffsetOf(member));
@@ -537,7 +533,7 @@ op_PushThis_SMemberValPtr_Deref: {
     member = &self_.obj->member(k);
   } else {
     ObjectInstance* obj = ObjectOf(*thisSlot);
-    if (!obj) FailAfterValue(*thisSlot, "はオブジェクトではないため、メンバ変数を参照できません");
+    if (!obj) FailAfterValue(*thisSlot, Msg::kNotAnObjectForSomeMember);
     member = MemberCell(obj, k);
   }
   if (OPERAND(0) == Op_PushThis_SMemberValPtr) {
@@ -588,7 +584,7 @@ op_DCall: {
   std::int32_t hint = OPERAND(12);
   TFunction* fn = FindMethodDynamic(cls, id, hint);
   TCompiledInfo::WriteWord(ip + 12, hint);
-  if (!fn) Fail("メソッド", NameText(id), "は定義されていません");
+  if (!fn) Fail(Msg::kMethodNotDefined, {NameText(id)});
   const Self receiver = Self::Of(obj, s[argc].payload, cls);
   OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
   NEXT();
@@ -598,9 +594,9 @@ op_SCall: {
   NEED(argc + 1);
   TRTTI* cls = nullptr;
   ObjectInstance* obj = InstanceOf(s[argc], &cls);
-  if (!obj) FailAfterValue(s[argc], "はオブジェクトではないため、メソッドを呼び出せません");
+  if (!obj) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
   TFunction* fn = MethodAt(cls, index);
-  if (!fn) Fail("メソッドの番号", std::to_string(index), "は範囲外です");
+  if (!fn) Fail(Msg::kMethodNumberOutOfRange, {std::to_string(index)});
   const Self receiver = Self::Of(obj, s[argc].payload, cls);
   OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
   NEXT();
@@ -621,7 +617,7 @@ op_Constructor: {
   const std::int32_t argc = OPERAND(4);
   TRTTI* cls = VmHandles().Get<TRTTI>(static_cast<Handle>(OPERAND(8)));
   TFunction* ctor = GetConstructor(cls);
-  if (!ctor) Fail("クラス", cls->ClassName(), "にはコンストラクタがありません");
+  if (!ctor) Fail(Msg::kNoConstructor, {cls->ClassName()});
   NEED(argc + 1);
   const std::int32_t g = Interpreter().stepBudget;
   ObjectInstance* obj = NewInstance(cls);
@@ -777,7 +773,7 @@ op_InitForIn: {
   const Value a = *s;
   ObjectInstance* obj = ObjectOf(a);
   const TRTTI* array = Core().array;
-  if (!obj || !array || !IsSubclassOf(ClassOf(obj), array)) Fail("inの後ろの値が配列でありません");
+  if (!obj || !array || !IsSubclassOf(ClassOf(obj), array)) Fail(Msg::kInNeedsArray);
   const Value body = *MemberCell(obj, Core().arrayBodyIndex);
   Value* list = PUSH();
   *list = Value::Null();

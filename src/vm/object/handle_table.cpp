@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "vm/object/arena.h"
 #include "vm/object/runtime_error.h"
@@ -39,7 +40,7 @@ Handle HandleTable::AddEntry(HostKind kind, void* object, Deleter deleter) {
   } else {
     if (entries_.size() > kIndexMask) {
       if (deleter) deleter(object);
-      throw ERuntimeError(Utf8ToCp932("ハンドルが不足しました"));
+      throw ERuntimeError(MessageText(Msg::kOutOfHandles));
     }
     index = static_cast<std::uint32_t>(entries_.size());
     entries_.emplace_back();
@@ -66,7 +67,7 @@ void HandleTable::Remove(Handle h) {
 void* HandleTable::Get(Handle h, HostKind kind) const {
   void* object = Find(h, kind);
   if (!object) {
-    throw ERuntimeError(std::string(HostTypeName(kind)) + Utf8ToCp932(":無効なハンドルです"));
+    throw ERuntimeError(MessageText(Msg::kInvalidHandle, {HostTypeName(kind)}));
   }
   return object;
 }

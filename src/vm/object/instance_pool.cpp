@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "vm/machine.h"
@@ -85,8 +86,7 @@ void NoteFreeBlock(TRTTI* cls, const ObjectInstance* obj) {
 
 ObjectInstance* NewInstance(TRTTI* cls) {
   if (!cls->compiled) {
-    throw ERuntimeError(Utf8ToCp932("クラス") + cls->IdentityText() +
-                        Utf8ToCp932("はコンパイルが完了していないため、インスタンスを生成できません"));
+    throw ERuntimeError(MessageText(Msg::kClassNotCompiled, {cls->IdentityText()}));
   }
   Arena& arena = VmArena();
   if (cls->instanceSize < 0) {

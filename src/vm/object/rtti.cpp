@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "bytecode/source_position.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
@@ -260,8 +261,7 @@ void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry) {
       return;
     }
   }
-  ShowMessage(Utf8ToCp932("クラス") + cls->ClassName() + Utf8ToCp932("のnative関数") + std::string(text) +
-              Utf8ToCp932("は未定義です"));
+  ShowMessage(MessageText(Msg::kUndeclaredNative, {cls->ClassName(), text}));
 }
 
 }  // namespace zarvo

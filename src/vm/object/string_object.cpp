@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "vm/machine.h"
 #include "vm/object/core_classes.h"
@@ -24,11 +25,11 @@ std::int32_t BodySlot(const TRTTI* cls) {
 ObjectInstance* MakeString(std::string_view text) {
   // length() and every index a script sees are 32-bit: a longer text would
   // report a negative length.
-  if (text.size() > kMaxStringBytes) throw ERuntimeError(Utf8ToCp932("文字列が長すぎます(1GiBまで)"));
+  if (text.size() > kMaxStringBytes) throw ERuntimeError(MessageText(Msg::kStringTooLong));
   TRTTI* cls = Core().string;
-  if (!cls) throw ERuntimeError(Utf8ToCp932("クラスStringがありません"));
+  if (!cls) throw ERuntimeError(MessageText(Msg::kNoStringClass));
   std::int32_t slot = BodySlot(cls);
-  if (slot < 0) throw ERuntimeError(Utf8ToCp932("クラスStringにメンバ_bodyがありません"));
+  if (slot < 0) throw ERuntimeError(MessageText(Msg::kNoStringBody));
   ObjectInstance* obj = NewInstance(cls);
   obj->member(slot) = Value::Native(VmHandles().AddOwned(std::make_unique<TfString>(text)));
   return obj;
