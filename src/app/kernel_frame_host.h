@@ -7,6 +7,7 @@
 
 #include "kernel/project_manager.h"
 #include "screen/busy_indicator.h"
+#include "screen/frame_painter.h"
 #include "screen/frame_loop.h"
 #include "screen/surface.h"
 
@@ -101,6 +102,9 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   // stands still costs the host's compositor nothing.  Empty: present.
   std::vector<std::uint32_t> presented_;
   int presented_width_ = 0, presented_height_ = 0;
+  std::uint64_t presented_stamp_ = 0;  // the surface's stamp when presented
+  // Draws the frames, leaving alone one the surface already shows.
+  FramePainter painter_;
   bool drawing_disabled_ = false;
   TQuorvex* sequencer_ = nullptr;
   BusyIndicator busy_;
