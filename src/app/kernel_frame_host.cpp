@@ -1,7 +1,6 @@
 #include "app/kernel_frame_host.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "kernel/sound_natives.h"
 #include "platform/clock.h"
@@ -98,26 +97,17 @@ void KernelFrameHost::DrawAll() {
   const std::uint32_t colour = static_cast<std::uint32_t>(GlobalInt("$bgcolor")) & 0x00FFFFFFu;
   painter_.Paint(surface_, w, h, colour, TheScreen().sprites, TheScreen().Context());
   TimeSection present(kSectionPresent);
-  if (changes_only_ && SameAsPresented(w, h)) return;
+  // The surface's stamp names its picture: unchanged since it was handed
+  // to the window, it is not handed again.
+  if (changes_only_ && presented_ && surface_.Stamp() == presented_stamp_ && w == presented_width_ &&
+      h == presented_height_) {
+    return;
+  }
   window_.Present(surface_.pixels(), w, h, surface_.pitch());
-  if (!changes_only_) return;
-  presented_.resize(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y) std::copy_n(std::as_const(surface_).row(y), w, presented_.data() + static_cast<std::size_t>(y) * w);
+  presented_ = true;
+  presented_stamp_ = surface_.Stamp();
   presented_width_ = w;
   presented_height_ = h;
-  presented_stamp_ = surface_.Stamp();
-}
-
-bool KernelFrameHost::SameAsPresented(int w, int h) const {
-  if (presented_.empty() || w != presented_width_ || h != presented_height_) return false;
-  // Untouched since it was presented: no need to look at the pixels.
-  if (surface_.Stamp() == presented_stamp_) return true;
-  for (int y = 0; y < h; ++y) {
-    if (!std::equal(surface_.row(y), surface_.row(y) + w, presented_.data() + static_cast<std::size_t>(y) * w)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool KernelFrameHost::ApplicationActive() const { return window_.Active(); }
