@@ -4,6 +4,8 @@
 #include <exception>
 #include <vector>
 
+#include "kernel/application_id.h"
+#include "kernel/cmml_natives.h"
 #include "kernel/custom_resource.h"
 #include "kernel/generator.h"
 #include "kernel/native_binding_table.h"
@@ -129,6 +131,7 @@ void TKernel::Load(std::string_view system_directory) {
     // A kernel image that is no picture: games still run, without it.
     ShowMessage(e.what());
   }
+  kernel_id_ = ResourceFilesId(*root_);
   WriteLog("Ready");
 }
 
@@ -168,6 +171,7 @@ void TKernel::Shutdown() {
   if (root_) ReleaseAllValues(*root_);
   SetRootResource(nullptr);
   root_.reset();
+  ForgetScriptElements();
   ResetMachine();
   TheScreen().patterns.Clear();
   TheScreen().kernel_patterns = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,10 @@ class TKernel {
   TKernel& operator=(const TKernel&) = delete;
 
   TResource& Root() { return *root_; }
+  // The number computed from the bytes of every file the kernel was read
+  // from (its document, class sources and images): a changed kernel has
+  // another.  Computed once, at boot.
+  std::uint32_t KernelId() const { return kernel_id_; }
 
  private:
   void Load(std::string_view system_directory);
@@ -47,6 +52,7 @@ class TKernel {
   void Shutdown();
 
   std::unique_ptr<TResource> root_;
+  std::uint32_t kernel_id_ = 0;
 };
 
 }  // namespace zarvo
