@@ -37,8 +37,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The kernel gets custom resource classes of the test's own: Note (a
-// string field, ready at once), Stuck (whose onInit answers nothing) and
-// Ranking (made by its constructor when its entry names its page).
+// string field, ready at once), Stuck (whose onInit answers nothing), Faulty
+// (whose onInit fails) and Ranking (made by its constructor when its entry
+// names its page).
 class CustomResources : public ProjectFixture {
  protected:
   static void SetUpTestSuite() {
@@ -48,6 +49,7 @@ class CustomResources : public ProjectFixture {
     const std::string anchor = "   <class name=\"Page\"";
     doc.insert(doc.find(anchor), "   <class name=\"Note\" src=\"Kernel\\customres\\Note.zarvo\"/>\n"
                                  "   <class name=\"Stuck\" src=\"Kernel\\customres\\Stuck.zarvo\"/>\n"
+                                 "   <class name=\"Faulty\" src=\"Kernel\\customres\\Faulty.zarvo\"/>\n"
                                  "   <class name=\"Ranking\" src=\"Kernel\\customres\\Ranking.zarvo\"/>\n");
     WriteHostFile(kernel / "resource.zarvores", doc);
     WriteHostFile(kernel / "customres" / "Note.zarvo",
@@ -55,6 +57,8 @@ class CustomResources : public ProjectFixture {
                   "function onInit() { $_noted = text + \" \" + getName(); return 2; }\n");
     WriteHostFile(kernel / "customres" / "Stuck.zarvo",
                   "extends classes.customres.CustomResource;\nfunction onInit() { }\n");
+    WriteHostFile(kernel / "customres" / "Faulty.zarvo",
+                  "extends classes.customres.CustomResource;\nfunction onInit() { return nothing.here(); }\n");
     WriteHostFile(kernel / "customres" / "Ranking.zarvo",
                   "extends classes.customres.CustomResource;\n"
                   "constructor Ranking(resource, element) { _generator = resource; $_made = element.getAttr(\"browserURL\"); }\n"
@@ -64,8 +68,8 @@ class CustomResources : public ProjectFixture {
 
 // An element whose tag names a class of classes.customres gets an object of
 // it (no constructor), its string fields from "resinst", its onInit, and
-// is written back with those fields; a Stuck one that never answers ends
-// in the cycle message.
+// is written back with those fields; one that never answers ends in the
+// cycle message, one whose onInit fails fails.
 TEST_F(CustomResources, AnObjectIsMadeInitialisedAndSavedFromItsStringFields) {
   std::unique_ptr<TResource> note =
       ResourceFromText("<Note name=\"memo\"><resinst type=\"string\" name=\"text\" value=\"say %22hi%22\"/></Note>");
@@ -79,13 +83,21 @@ TEST_F(CustomResources, AnObjectIsMadeInitialisedAndSavedFromItsStringFields) {
   EXPECT_NE(lines[0].find("<resinst type=\"string\" name=\"text\" value=\"say %22hi%22\"/>"), std::string::npos)
       << lines[0];
 
-  std::unique_ptr<TResource> stuck = ResourceFromText("<Stuck name=\"s\"/>");
-  ASSERT_NE(stuck, nullptr);
-  try {
-    stuck->InitializeAll();
-    FAIL() << "initialised";
-  } catch (const EResError& e) {
-    EXPECT_EQ(std::string(e.what()), Utf8ToCp932("循環参照があります"));
+  // One that never answers, and one whose onInit fails while $_tmp_val2
+  // still holds the last resource's "ready".
+  for (const auto& [text, message] : {std::pair{"<Stuck name=\"s\"/>", "循環参照があります"},
+                                      std::pair{"<Faulty name=\"f\"/>", "初期化に失敗しました"}}) {
+    SCOPED_TRACE(text);
+    note->InitializeAll();
+    std::unique_ptr<TResource> resource = ResourceFromText(text);
+    ASSERT_NE(resource, nullptr);
+    MessageCapture capture;
+    try {
+      resource->InitializeAll();
+      FAIL() << "initialised";
+    } catch (const EResError& e) {
+      EXPECT_EQ(std::string(e.what()), Utf8ToCp932(message));
+    }
   }
 }
 
@@ -202,7 +214,8 @@ TEST_F(CustomResources, ARankingEntryWithItsPageIsMadeByItsConstructor) {
 
 // Any resource seen from a script: _n_getResource gives the object that
 // stands for it (a BuiltInResource for a plain list, made once), which
-// names it and lists its children as native references; a path that does
+// names it and lists its children as native references (null for a
+// resource that is no list); a path that does
 // not exist gives 0.  _n_initResource answers 1 for such a path too, and 0
 // when initialising raised.
 TEST_F(CustomResources, ScriptsSeeAnyResourceThroughBuiltInResource) {
@@ -216,10 +229,11 @@ TEST_F(CustomResources, ScriptsSeeAnyResourceThroughBuiltInResource) {
                      "$_r = r.getClassName() + \" \" + r.getName() + \" \" + r.getFullPath() + \" \" + "
                      "r.getSubRes().size() + \" \" + (r == _n_getResource(\"usr.gen\")) + \" \" + "
                      "_n_getResource(\"usr.nothing\") + \" \" + _n_initResource(\"usr.nothing\") + \" \" + "
-                     "_n_initResource(\"usr.stuck\") + \" \" + _n_getResource(\"usr.stuck.s\").getClassName();\n",
+                     "_n_initResource(\"usr.stuck\") + \" \" + _n_getResource(\"usr.stuck.s\").getClassName() + \" \" + "
+                     "_n_getResource(\"usr.gen.$a\").getSubRes();\n",
                      true),
             kEvaluateDone);
-  EXPECT_EQ(Global("$_r"), "BuiltInResource gen usr.gen 2 1 0 1 0 Stuck");
+  EXPECT_EQ(Global("$_r"), "BuiltInResource gen usr.gen 2 1 0 1 0 Stuck null");
 }
 
 // The ids: every distinct file a subtree names is hashed once (paths
