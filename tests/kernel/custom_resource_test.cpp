@@ -29,6 +29,7 @@
 #include "screen/run_flags.h"
 #include "support/temp_folder.h"
 #include "kernel/project_fixture.h"
+#include "vm/object/handle_table.h"
 #include "vm/object/value.h"
 
 namespace zarvo {
@@ -169,6 +170,7 @@ TEST_F(CustomResources, GeneratorsMakeTheirObjectsAndSayWhatIsMissing) {
 TEST_F(CustomResources, CmmlObjectsReadAndChangeTheirElement) {
   std::unique_ptr<TSGML> doc = TSGML::Parse("<list a=\"1\"><item n=\"x\"/><item n=\"y\"/></list>");
   WrapElement(KeepElement(*doc));
+  ASSERT_EQ(Evaluate("extends Object; $_list = $_tmp_cmml;", true), kEvaluateDone);
   ASSERT_EQ(Evaluate("extends Object; e = $_tmp_cmml;\n"
                      "$_r = e.getTagName() + \" \" + e.getAttr(\"a\") + \"[\" + e.getAttr(\"none\") + \"]\";\n"
                      "s = e.getSubItems();\n"
@@ -183,6 +185,12 @@ TEST_F(CustomResources, CmmlObjectsReadAndChangeTheirElement) {
                      true),
             kEvaluateDone);
   EXPECT_EQ(Global("$_r"), "list 1[] 2 y 0 1 entry 5");
+  // Asking again and again for the same elements takes no new handles.
+  ASSERT_EQ(Evaluate("extends Object; $_list.getSubItems();", true), kEvaluateDone);
+  const std::size_t handles = VmHandles().live();
+  ASSERT_EQ(Evaluate("extends Object; i = 0; while (i < 100) { $_list.getSubItems(); i += 1; }", true),
+            kEvaluateDone);
+  EXPECT_EQ(VmHandles().live(), handles);
   // A handle that names no element is refused, not followed.
   MessageCapture capture;
   EXPECT_EQ(Evaluate("extends Object; e = new CMML(TObject(12345)); e.getTagName();", true),
