@@ -274,7 +274,24 @@ TEST_F(CustomResources, AnIdSumsEachFileOnceAndLeavesTheScriptsRandomNumbers) {
   kernel_ = std::make_unique<TKernel>(SystemFolder());
   ASSERT_EQ(Evaluate("extends Object; rnd(1000000); $_after = rnd(1000000);", true), kEvaluateDone);
   EXPECT_EQ(Global("$_after"), after);
-  EXPECT_NE(kernel_->KernelId(), 0u);
+  // The kernel's id covers the files the kernel document made, not the
+  // project and page loaded since.
+  manager_ = std::make_unique<TPrjManager>(flags_, host_);
+  Write("Mine.zarvo", "extends Object;\n");
+  Write("page.cmml", "<resourcelist name=\"usr\"><resourcelist name=\"classes\">"
+                     "<class name=\"Mine\" src=\"Mine.zarvo\"/></resourcelist></resourcelist>");
+  ASSERT_TRUE(manager_->LoadPage(Path("page.cmml")));
+  {
+    MessageCapture kernel_files;
+    const std::uint32_t id = kernel_->KernelId();
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(kernel_->KernelId(), id);
+    ASSERT_FALSE(kernel_files.log.empty());
+    EXPECT_EQ(kernel_files.log.size(), std::count_if(kernel_files.log.begin(), kernel_files.log.end(), [](auto& l) {
+                                         return l.starts_with("hashCode ..");
+                                       }));
+    for (const std::string& line : kernel_files.log) EXPECT_NE(line.find("Kernel"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
