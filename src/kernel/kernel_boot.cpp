@@ -132,7 +132,9 @@ void TKernel::Load(std::string_view system_directory) {
     // A kernel image that is no picture: games still run, without it.
     ShowMessage(e.what());
   }
-  kernel_id_ = ResourceFilesId(*root_);
+  if (auto* list = dynamic_cast<TResourceList*>(root_.get())) {
+    for (int i = 0; i < list->ChildCount(); ++i) kernel_parts_.push_back(list->Child(i)->Name());
+  }
   WriteLog("Ready");
 }
 
@@ -163,6 +165,17 @@ void TKernel::BindNatives() {
       Core().arrayBodyIndex = FindMember(Core().array, Names().NameId("_x"), hint);
     }
   }
+}
+
+std::uint32_t TKernel::KernelId() {
+  if (!kernel_id_) {
+    std::vector<TResource*> parts;
+    for (const std::string& name : kernel_parts_) {
+      if (TResource* part = root_->FindChild(name)) parts.push_back(part);
+    }
+    kernel_id_ = ResourceFilesId(parts);
+  }
+  return *kernel_id_;
 }
 
 TKernel::~TKernel() { Shutdown(); }
