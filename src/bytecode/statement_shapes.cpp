@@ -30,6 +30,7 @@ class Run {
 bool IsOperand(std::int32_t op) { return op == Op_LocalValPtr_Deref || op == Op_ArgValPtr_Deref || op == Op_Push; }
 bool IsSum(std::int32_t op) { return op == Op_Add || op == Op_Sub; }
 bool IsComparison(std::int32_t op) { return op >= Op_GT && op <= Op_NEQ; }
+bool IsArithmetic(std::int32_t op) { return IsSum(op) || op == Op_Mul || op == Op_Mod; }
 
 Shape ShapeAt(const TCompiledInfo& block, std::int32_t pos) {
   const Run op(block, pos);
@@ -43,6 +44,8 @@ Shape ShapeAt(const TCompiledInfo& block, std::int32_t pos) {
     case Op_ArgValPtr_Deref:
       if (IsOperand(op[1]) && IsComparison(op[2]) && op[3] == Op_JumpZero)
         return op[0] == Op_LocalValPtr_Deref ? Shape::kLocalTest : Shape::kArgumentTest;
+      if (op[1] == Op_Push && IsArithmetic(op[2]))
+        return op[0] == Op_LocalValPtr_Deref ? Shape::kLocalValue : Shape::kArgumentValue;
       return Shape::kNone;
     case Op_PushThis_SMemberValPtr:
       if (op[1] == Op_PushThis_SMemberValPtr_Deref &&

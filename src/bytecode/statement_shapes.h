@@ -26,6 +26,8 @@ enum class Shape : std::uint8_t {
   kArgumentTest,  // ArgValPtr_Deref a; operand b; comparison; JumpZero
   kMemberSum,     // PushThis_SMemberValPtr a; PushThis_SMemberValPtr_Deref b;
                   // Push c or PushThis_SMemberValPtr_Deref c; Add or Sub; Subst; Pop
+  kLocalValue,     // LocalValPtr_Deref a; Push c; Add, Sub, Mul or Mod (the value stays)
+  kArgumentValue,  // ArgValPtr_Deref a; Push c; Add, Sub, Mul or Mod (the value stays)
 };
 
 // The shape that starts at each instruction of a block: at[pos / 4] for the

@@ -80,13 +80,13 @@ TEST_F(InstructionBudget, ARunStopsWhereSingleStepsDo) {
        "function run(n, m) {\r\n"
        "  var i, s, f, o;\r\n"
        "  s = 0; f = 0.5; o = this;\r\n"
-       "  for (i = 0; i < n; i++) { s = s + i; s = i - s; f = f + i; s -= 2; o = s + 1; }\r\n"
+       "  for (i = 0; i < n; i++) { s = s + i; s = i - s; f = f + i * 3; s -= 2; o = s + 1; }\r\n"
        "  while (s < n) s = s + 3;\r\n"
        "  if (i < m) s = s - 100;\r\n"
        "  return s + f;\r\n"
        "}\r\n"
        "function main() { return run(7); }\r\n",
-       "28.5"},
+       "70.5"},
       // Members of the receiver (one a float, one an object), tests on
       // arguments (one missing), integer division and remainder.
       {"Members",

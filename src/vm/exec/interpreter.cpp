@@ -423,6 +423,36 @@ void TProcess::Slice() {
     *out = *cell;
     return true;
   };
+  // b + c, b - c, b * c, b % c with b an integer variable and c an integer
+  // constant (LocalValPtr_Deref or ArgValPtr_Deref b, Push c, the
+  // operation: three instructions), its value left on the stack as the
+  // instructions leave it (a sum keeps the left cell, the others are new).
+  // False for anything else, and for a remainder by 0 (an error).
+  const auto value_shape = [&](const Value* b) __attribute__((always_inline)) {
+    if (!b || b->tag != Tag::kInt || left < 2 || s - base_ < 2) return false;
+    const Value c = Value::FromWords(OPERAND(16), OPERAND(20));
+    if (c.tag != Tag::kInt) return false;
+    Value v = *b;
+    switch (OPERAND(24)) {
+      case Op_Add:
+        v.payload += c.payload;
+        break;
+      case Op_Sub:
+        v = Value::Int(static_cast<std::int32_t>(v.payload - c.payload));
+        break;
+      case Op_Mul:
+        v = Value::Int(static_cast<std::int32_t>(v.payload * c.payload));
+        break;
+      default:  // Op_Mod
+        if (c.IntPayload() == 0) return false;
+        v = Value::Int(c.IntPayload() == -1 ? 0 : v.IntPayload() % c.IntPayload());
+        break;
+    }
+    *--s = v;
+    left -= 2;
+    ip += 28;
+    return true;
+  };
   // A local of the current frame that holds no object, so a new value may
   // replace it without letting anything go; null for any other.
   const auto plain_local = [&](std::int32_t k) __attribute__((always_inline)) -> Value* {
@@ -599,7 +629,12 @@ op_LocalValPtr_Deref: {
   // The test of a loop or an if: LocalValPtr_Deref a, b, a comparison,
   // JumpZero.
   Value l, r;
-  if (SHAPE_HERE() == Shape::kLocalTest && left >= 3 && s - base_ >= 2 && local_int(OPERAND(4), &l) &&
+  const Shape shape = SHAPE_HERE();
+  if (shape == Shape::kLocalValue) {
+    const Value* b = top - OPERAND(4);
+    if (value_shape(b >= s && b <= top ? b : nullptr)) NEXT();
+  }
+  if (shape == Shape::kLocalTest && left >= 3 && s - base_ >= 2 && local_int(OPERAND(4), &l) &&
       int_operand(ip + 12, &r)) {
     const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l.payload - r.payload));
     left -= 3;
@@ -612,8 +647,10 @@ op_LocalValPtr_Deref: {
   NEXT();
 }
 op_ArgValPtr_Deref: {
-  // The same test on an argument.
-  if (SHAPE_HERE() == Shape::kArgumentTest && left >= 3 && s - base_ >= 2) {
+  // The same shapes on an argument.
+  const Shape shape = SHAPE_HERE();
+  if (shape == Shape::kArgumentValue && value_shape(Argument(OPERAND(4)))) NEXT();
+  if (shape == Shape::kArgumentTest && left >= 3 && s - base_ >= 2) {
     const Value* a = Argument(OPERAND(4));
     Value r;
     if (a && a->tag == Tag::kInt && int_operand(ip + 12, &r)) {
