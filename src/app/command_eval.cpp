@@ -13,6 +13,7 @@
 #include "app/eval_prompt.h"
 #include "app/source_file.h"
 #include "kernel/kernel_boot.h"
+#include "lang/compile_class.h"
 #include "platform/host_files.h"
 #include "platform/interrupt_signals.h"
 #include "platform/messages.h"
@@ -42,7 +43,7 @@ struct EvalOptions {
   std::size_t memory_limit = Arena::kDefaultLimit;
   std::optional<std::string> file;
   std::optional<std::string> text;
-  SourceEncoding encoding = SourceEncoding::kCp932;
+  std::optional<SourceEncoding> encoding;  // --source-encoding; else the default
 };
 
 constexpr const char* kUsage =
@@ -130,11 +131,8 @@ std::optional<EvalOptions> ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--source-encoding") {
       auto v = value(a.c_str());
       if (!v) return std::nullopt;
-      if (*v == "utf-8" || *v == "UTF-8" || *v == "utf8") {
-        o.encoding = SourceEncoding::kUtf8;
-      } else if (*v == "cp932" || *v == "CP932" || *v == "shift_jis") {
-        o.encoding = SourceEncoding::kCp932;
-      } else {
+      o.encoding = SourceEncodingNamed(*v);
+      if (!o.encoding) {
         Complain("zarvo eval: --source-encoding is cp932 or utf-8, not '%s'", v->c_str());
         return std::nullopt;
       }
@@ -214,6 +212,20 @@ int LoadClasses(const std::string& host_dir) {
   return 0;
 }
 
+// The compiler's warnings reach the person at the terminal: on stderr, and
+// in the log (which --log already puts there).
+class EvalCompileReporter : public TCompileReporter {
+ public:
+  explicit EvalCompileReporter(bool log_on_stderr) : log_on_stderr_(log_on_stderr) {}
+  void Warning(std::string_view cp932_line) override {
+    TCompileReporter::Warning(cp932_line);
+    if (!log_on_stderr_) Complain("%s", Cp932ToUtf8(cp932_line).c_str());
+  }
+
+ private:
+  bool log_on_stderr_;
+};
+
 }  // namespace
 
 // zarvo eval: boots the kernel and evaluates a text as the system's
@@ -230,7 +242,7 @@ int RunEval(const std::vector<std::string>& args) {
   if (o->file) {
     auto bytes = ReadSourceFile(*o->file, "eval");
     if (!bytes) return kNothingDone;
-    DecodedSource source = DecodeSource(*bytes, o->encoding);
+    DecodedSource source = DecodeSource(*bytes, o->encoding.value_or(SourceEncoding::kCp932));
     if (!source.error.empty()) {
       Complain("message: %s\n  at %s:%d:%d", Cp932ToUtf8(source.error).c_str(), o->file->c_str(), source.line,
                source.column);
@@ -261,7 +273,9 @@ int RunEval(const std::vector<std::string>& args) {
   limits.stopRequested = [] { return PendingInterruptSignal() != 0; };
   CatchInterruptSignals();
   VmArena().SetLimit(o->memory_limit);
-  ProjectSourceEncoding() = o->encoding;
+  SourceEncodingOption() = o->encoding;
+  EvalCompileReporter reporter(o->log);
+  TCompileReporter* old_reporter = SetCompileReporter(&reporter);
   try {
     // The script's data files live in the current directory's "files"
     // folder, as a game's live in its page's.
@@ -280,6 +294,7 @@ int RunEval(const std::vector<std::string>& args) {
   } catch (const EBootError& e) {
     Complain("zarvo eval: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
   }
+  SetCompileReporter(old_reporter);
   if (o->log) SetLogHandler(old_log);
   std::fflush(stdout);
   if (int signal = PendingInterruptSignal()) return InterruptExitStatus(signal);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/application_id.h"
 #include "kernel/custom_resource.h"
 #include "kernel/kernel_boot.h"
 #include "kernel/pattern_resources.h"
@@ -20,6 +21,7 @@
 #include "res/resource_list.h"
 #include "res/resource_services.h"
 #include "res/sgml.h"
+#include "runtime/source_text.h"
 #include "screen/run_flags.h"
 #include "vm/exec/collector.h"
 #include "vm/exec/process.h"
@@ -149,6 +151,7 @@ void TPrjManager::CloseProject() {
   }
   RemoveResource("project");
   project_file_.clear();
+  application_id_ = 0;
 }
 
 void TPrjManager::OpenProject(std::string_view path) {
@@ -178,9 +181,17 @@ void TPrjManager::OpenProjectText(const std::string& file, const std::string* te
     project.release();
     AttachResource("project", std::unique_ptr<TResourceList>(list));
   }
+  application_id_ = ResourceFilesId(*FromRoot("project"));
   if (!FromRoot("project.params")) AttachResource("project.params", std::make_unique<TResourceList>());
   if (GetParam("commentID").empty()) SetParam("commentID", std::to_string(host_.TickMs()));
   SetParam("savedVersion", kSavedVersion);
+  // A name the class loader does not know would silently read the sources
+  // as CP932: say so while the maker can still see why.
+  const std::string encoding = GetParam(kSourceEncodingParam);
+  if (!encoding.empty() && !SourceEncodingNamed(encoding)) {
+    ShowMessage(file + ": the project parameter " + std::string(kSourceEncodingParam) + " is cp932 or utf-8, not '" +
+                encoding + "'; the project's sources are read as CP932");
+  }
   host_.ProjectOpened();
 }
 
