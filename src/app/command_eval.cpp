@@ -42,7 +42,7 @@ struct EvalOptions {
   std::size_t memory_limit = Arena::kDefaultLimit;
   std::optional<std::string> file;
   std::optional<std::string> text;
-  SourceEncoding encoding = SourceEncoding::kCp932;
+  std::optional<SourceEncoding> encoding;  // --source-encoding; else the default
 };
 
 constexpr const char* kUsage =
@@ -130,11 +130,8 @@ std::optional<EvalOptions> ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--source-encoding") {
       auto v = value(a.c_str());
       if (!v) return std::nullopt;
-      if (*v == "utf-8" || *v == "UTF-8" || *v == "utf8") {
-        o.encoding = SourceEncoding::kUtf8;
-      } else if (*v == "cp932" || *v == "CP932" || *v == "shift_jis") {
-        o.encoding = SourceEncoding::kCp932;
-      } else {
+      o.encoding = SourceEncodingNamed(*v);
+      if (!o.encoding) {
         Complain("zarvo eval: --source-encoding is cp932 or utf-8, not '%s'", v->c_str());
         return std::nullopt;
       }
@@ -230,7 +227,7 @@ int RunEval(const std::vector<std::string>& args) {
   if (o->file) {
     auto bytes = ReadSourceFile(*o->file, "eval");
     if (!bytes) return kNothingDone;
-    DecodedSource source = DecodeSource(*bytes, o->encoding);
+    DecodedSource source = DecodeSource(*bytes, o->encoding.value_or(SourceEncoding::kCp932));
     if (!source.error.empty()) {
       Complain("message: %s\n  at %s:%d:%d", Cp932ToUtf8(source.error).c_str(), o->file->c_str(), source.line,
                source.column);
@@ -261,7 +258,7 @@ int RunEval(const std::vector<std::string>& args) {
   limits.stopRequested = [] { return PendingInterruptSignal() != 0; };
   CatchInterruptSignals();
   VmArena().SetLimit(o->memory_limit);
-  ProjectSourceEncoding() = o->encoding;
+  SourceEncodingOption() = o->encoding;
   try {
     // The script's data files live in the current directory's "files"
     // folder, as a game's live in its page's.

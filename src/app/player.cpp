@@ -101,6 +101,7 @@ Player::~Player() {
 }
 
 int Player::Run() {
+  SourceEncodingOption() = options_.source_encoding;
   MessageHandler old_log;
   if (options_.log) {
     old_log = SetLogHandler([](std::string_view line) { Complain("%s", Cp932ToUtf8(line).c_str()); });

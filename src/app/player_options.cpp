@@ -41,6 +41,14 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       o.frames = *n;
+    } else if (a == "--source-encoding") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      o.source_encoding = SourceEncodingNamed(*v);
+      if (!o.source_encoding) {
+        Complain("zarvo: --source-encoding is cp932 or utf-8, not '%s'", v->c_str());
+        return std::nullopt;
+      }
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--log") {
@@ -72,6 +80,10 @@ void PrintPlayerOptions() {
       "  --input FILE        scripted input events, one per line (see docs/command-line.md)\n"
       "  --record-audio F.wav  write everything the sound card played to F.wav (8-bit mono\n"
       "                      44100 Hz); headless runs record the same bytes every time\n"
+      "  --source-encoding cp932|utf-8\n"
+      "                      how the project's sources are read, over its sourceEncoding\n"
+      "                      parameter (default cp932; a UTF-8 byte-order mark always\n"
+      "                      means UTF-8; the kernel's sources are always cp932)\n"
       "  --log               write the system log to stderr\n"
       "  --profile           at exit, print the time analyser's table to stderr\n"
       "  --no-splash         skip the start-up window (there is none yet: accepted, no effect)\n");

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/source_text.h"
+
 namespace zarvo::app {
 
 // What `zarvo [OPTIONS] [PROJECT_DIR | PAGE.cmml]` was asked to do.
@@ -18,6 +20,7 @@ struct PlayerOptions {
   bool log = false;
   bool profile = false;
   bool no_splash = false;
+  std::optional<SourceEncoding> source_encoding;  // --source-encoding: wins over the project's parameter
 };
 
 // Parses the player's arguments; prints the problem (one line) and answers

@@ -20,6 +20,7 @@
 #include "res/resource_list.h"
 #include "res/resource_services.h"
 #include "res/sgml.h"
+#include "runtime/source_text.h"
 #include "screen/run_flags.h"
 #include "vm/exec/collector.h"
 #include "vm/exec/process.h"
@@ -181,6 +182,13 @@ void TPrjManager::OpenProjectText(const std::string& file, const std::string* te
   if (!FromRoot("project.params")) AttachResource("project.params", std::make_unique<TResourceList>());
   if (GetParam("commentID").empty()) SetParam("commentID", std::to_string(host_.TickMs()));
   SetParam("savedVersion", kSavedVersion);
+  // A name the class loader does not know would silently read the sources
+  // as CP932: say so while the maker can still see why.
+  const std::string encoding = GetParam(kSourceEncodingParam);
+  if (!encoding.empty() && !SourceEncodingNamed(encoding)) {
+    ShowMessage(file + ": the project parameter " + std::string(kSourceEncodingParam) + " is cp932 or utf-8, not '" +
+                encoding + "'; the project's sources are read as CP932");
+  }
   host_.ProjectOpened();
 }
 

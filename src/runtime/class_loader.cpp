@@ -38,7 +38,8 @@ void InstallClassLoader() {
       return;
     }
     // A project's own sources may be UTF-8 by default; the kernel's never.
-    const bool project = DottedPathOf(cls).rfind("usr.", 0) == 0;
+    const std::string place = DottedPathOf(cls);
+    const bool project = place.rfind("usr.", 0) == 0 || place.rfind("project.", 0) == 0;
     DecodedSource source = DecodeSource(bytes, project ? ProjectSourceEncoding() : SourceEncoding::kCp932);
     if (!source.error.empty()) {
       cls.compileFailed = true;

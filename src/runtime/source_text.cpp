@@ -1,6 +1,9 @@
 #include "runtime/source_text.h"
 
 #include "platform/text_encoding.h"
+#include "res/param.h"
+#include "res/resource_globals.h"
+#include "res/resource_list.h"
 
 namespace zarvo {
 namespace {
@@ -28,9 +31,26 @@ bool IsMultiByteUtf8(std::string_view text) {
 
 }  // namespace
 
-SourceEncoding& ProjectSourceEncoding() {
-  static SourceEncoding encoding = SourceEncoding::kCp932;
-  return encoding;
+std::optional<SourceEncoding> SourceEncodingNamed(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "utf-8" || lower == "utf8") return SourceEncoding::kUtf8;
+  if (lower == "cp932" || lower == "shift_jis" || lower == "sjis") return SourceEncoding::kCp932;
+  return std::nullopt;
+}
+
+std::optional<SourceEncoding>& SourceEncodingOption() {
+  static std::optional<SourceEncoding> option;
+  return option;
+}
+
+SourceEncoding ProjectSourceEncoding() {
+  if (SourceEncodingOption()) return *SourceEncodingOption();
+  TResource* root = RootResource();
+  auto* param = dynamic_cast<TfParam*>(root ? root->Lookup("project.params." + std::string(kSourceEncodingParam))
+                                            : nullptr);
+  // An unknown name is reported when the project opens; it reads as CP932.
+  return param ? SourceEncodingNamed(param->GetValue()).value_or(SourceEncoding::kCp932) : SourceEncoding::kCp932;
 }
 
 DecodedSource DecodeSource(std::string_view bytes, SourceEncoding encoding) {
@@ -63,8 +83,8 @@ DecodedSource DecodeSource(std::string_view bytes, SourceEncoding encoding) {
 
 std::string Utf8SourceWarning(std::string_view file) {
   return std::string(file) +
-         ": the source looks like UTF-8 but is read as CP932; start it with a byte-order mark or "
-         "use --source-encoding utf-8";
+         ": the source looks like UTF-8 but is read as CP932; start it with a byte-order mark, "
+         "set the project parameter sourceEncoding to utf-8, or use --source-encoding utf-8";
 }
 
 }  // namespace zarvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,23 @@ namespace zarvo {
 // a source written in UTF-8 is converted before it.
 enum class SourceEncoding { kCp932, kUtf8 };
 
+// The encoding named by a command-line value or a project parameter:
+// "cp932" (also "shift_jis", "sjis") or "utf-8" (also "utf8"), in any
+// letter case; nothing for another name.
+std::optional<SourceEncoding> SourceEncodingNamed(std::string_view name);
+
+// The project parameter that names the encoding of the project's sources.
+constexpr std::string_view kSourceEncodingParam = "sourceEncoding";
+
+// The command line's choice (--source-encoding), when it made one: it wins
+// over the project's parameter.
+std::optional<SourceEncoding>& SourceEncodingOption();
+
 // The encoding a project's own sources are read in when they do not say
-// (a UTF-8 byte-order mark always says UTF-8).  The kernel's sources are
-// always CP932.  Set from the command line (--source-encoding).
-SourceEncoding& ProjectSourceEncoding();
+// (a UTF-8 byte-order mark always says UTF-8): the command line's choice,
+// else the open project's parameter "sourceEncoding", else CP932.  The
+// kernel's sources are always CP932.
+SourceEncoding ProjectSourceEncoding();
 
 // A source's bytes made ready for the compiler.
 struct DecodedSource {

@@ -153,6 +153,24 @@ TEST_F(ProjectManager, OpeningAProjectChangesItsParametersInMemoryOnly) {
   EXPECT_EQ(Read("other/page.cmml"), kEmptyPage);
 }
 
+// A source encoding the loader does not know is said when the project
+// opens (its sources are then read as CP932); a known one is not.
+TEST_F(ProjectManager, AnUnknownSourceEncodingParameterIsSaid) {
+  for (const char* value : {"utf-8", "latin1"}) {
+    Write("default.zarvoprj", std::string("<resourcelist name=\"project\">\r\n <resourcelist name=\"params\">\r\n") +
+                                  "  <param name=\"sourceEncoding\" value=\"" + value +
+                                  "\"/>\r\n </resourcelist>\r\n</resourcelist>\r\n");
+    MessageCapture capture;
+    manager_->OpenProject(Path("default.zarvoprj"));
+    if (std::string(value) == "utf-8") {
+      EXPECT_TRUE(capture.messages.empty());
+    } else {
+      ASSERT_EQ(capture.messages.size(), 1u);
+      EXPECT_NE(capture.messages[0].find("sourceEncoding is cp932 or utf-8, not 'latin1'"), std::string::npos);
+    }
+  }
+}
+
 // A page that is missing, one that is no page, and one whose class does not
 // compile: each is said, and no game is started.
 TEST_F(ProjectManager, APageThatCannotRunIsReportedAndStartsNothing) {

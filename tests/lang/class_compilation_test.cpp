@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "compiler_fixture.h"
 #include "platform/host_files.h"
+#include "platform/messages.h"
 #include "platform/time_sections.h"
+#include "res/param.h"
+#include "res/resource_list.h"
+#include "runtime/source_text.h"
 #include "vm/code/class_cache.h"
 #include "vm/object/name_table.h"
 
@@ -174,6 +179,83 @@ TEST_F(ClassCompilation, ADamagedCacheIsLoggedAndTheClassCompiledFromSource) {
     // ... and the fresh compilation replaced the damaged file.
     EXPECT_NE(ReadWholeFile(cache), bytes.substr(0, cut) + std::string(7, '\xff'));
   }
+}
+
+// A cache file that another build of the compiler wrote may hold code this
+// build would not write for the same source (the case seen: a class whose
+// constructor the other build did not know).  It is compiled again, never
+// run; the same file stamped with this build's identity shows that the
+// identity alone decides.
+TEST_F(ClassCompilation, ACacheFileAnotherBuildOfTheCompilerWroteIsCompiledAgain) {
+  const std::string source = "constructor Target() { made = 1; }";
+  TRTTI* cls = Define("usr.Target", source);
+  // What the other build wrote: other code, under this source's path and hash.
+  cls->Reset();
+  cls->sourceText = "other = 1;";
+  ASSERT_FALSE(CompileClass(*cls, "other = 1;", true));
+  SaveCompiledFile(*cls);
+  const std::string cache = CachePath(*cls);
+  const std::string foreign = ReadWholeFile(cache);
+  auto stamped = [&](std::uint64_t compiler) {
+    std::string bytes = foreign;
+    const std::uint64_t words[2] = {CacheHash(source), compiler};
+    std::memcpy(&bytes[bytes.size() - 24], words, sizeof words);
+    SealCacheFile(bytes);
+    return bytes;
+  };
+  struct Case {
+    std::uint64_t compiler;
+    bool hasConstructor;
+  } cases[] = {{CompilerIdentityHash() ^ 1, true}, {CompilerIdentityHash(), false}};
+  for (const Case& c : cases) {
+    WriteWholeFile(cache, stamped(c.compiler));
+    cls->Reset();
+    EXPECT_FALSE(LoadClass(*cls, source, true));
+    EXPECT_EQ(GetConstructor(cls) != nullptr, c.hasConstructor) << c.compiler;
+  }
+  EXPECT_TRUE(reports.empty());
+}
+
+// The project's own sources are read as UTF-8 when its parameter
+// "sourceEncoding" or the command line says so (the command line wins); the
+// kernel's never are.  A CP932 reading of UTF-8 is what logs the warning.
+TEST_F(ClassCompilation, TheProjectsSourceEncodingReadsItsOwnSourcesNeverTheKernels) {
+  auto project = std::make_unique<TResourceList>();
+  project->SetName("project");
+  auto params = std::make_unique<TResourceList>();
+  params->SetName("params");
+  auto param = std::make_unique<TfParam>();
+  param->SetName("sourceEncoding");
+  TfParam* encoding = param.get();
+  params->AddChild(std::move(param));
+  project->AddChild(std::move(params));
+  root->AddChild(std::move(project));
+
+  const std::optional<SourceEncoding> none, cp932 = SourceEncoding::kCp932, utf8 = SourceEncoding::kUtf8;
+  struct Case {
+    const char* param;
+    std::optional<SourceEncoding> option;
+    const char* place;
+    bool readAsUtf8;
+  } cases[] = {
+      {"", none, "usr", false},          {"utf-8", none, "usr", true},          {"UTF8", none, "usr", true},
+      {"cp932", none, "usr", false},     {"bogus", none, "usr", false},         {"utf-8", cp932, "usr", false},
+      {"", utf8, "usr", true},           {"cp932", utf8, "usr", true},          {"utf-8", none, "classes.lang", false},
+      {"utf-8", utf8, "classes.lang", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    encoding->SetValue(c.param);
+    SourceEncodingOption() = c.option;
+    TRTTI* cls = Declare(std::string(c.place) + ".Enc" + std::to_string(n++), "s = \"\xE6\x97\xA5\";");
+    MessageCapture capture;
+    root->InitializeAll();
+    EXPECT_TRUE(cls->compiled);
+    bool warned = false;
+    for (const std::string& line : capture.log) warned = warned || line.find("looks like UTF-8") != std::string::npos;
+    EXPECT_EQ(!warned, c.readAsUtf8) << c.param << " " << c.place << " " << n;
+  }
+  SourceEncodingOption().reset();
 }
 
 TEST_F(ClassCompilation, LexingAndParsingAreTimedAsOneSection) {

@@ -1,5 +1,7 @@
 #include "vm/code/class_cache.h"
 
+#include "vm/code/compiler_identity.h"
+
 #include "bytecode/opcode.h"
 #include "lang/prog_writer.h"
 #include "res/resource_fixture.h"
@@ -251,6 +253,17 @@ TEST_F(ClassCacheTest, AFileServesOnlyTheSourcePathAndTextItWasMadeFrom) {
   ball->Reset();
   ball->sourceText = "x = 1;";
   ball->SetSourcePath(ball->SourcePath() + "x");
+  EXPECT_FALSE(LoadCompiled(*ball, bytes));
+}
+
+// The compiler's identity is built in, and a file stamped by another
+// compiler is stale, whatever else it says.
+TEST_F(ClassCacheTest, AFileFromAnotherCompilerIsStale) {
+  EXPECT_FALSE(CompilerIdentity().empty());
+  std::string bytes = Saved();
+  bytes[bytes.size() - 9] ^= 1;  // the identity's last byte, before the checksum
+  SealCacheFile(bytes);
+  ball->Reset();
   EXPECT_FALSE(LoadCompiled(*ball, bytes));
 }
 

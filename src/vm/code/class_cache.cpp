@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "vm/code/compiler_identity.h"
 #include "vm/code/relink.h"
 #include "bytecode/compiled_info_file.h"
 #include "res/resource_naming.h"
@@ -63,17 +64,20 @@ struct Trailer {
   std::string_view body;  // the class's content before it
   std::string sourcePath;
   std::uint64_t sourceHash = 0;
+  std::uint64_t compiler = 0;
 };
 
-// The trailer is read from the end: the checksum, the source's hash, the
-// path's length word (its bytes and the NUL) and the path with its NUL.
+// The trailer is read from the end: the checksum, the compiler's identity,
+// the source's hash, the path's length word (its bytes and the NUL) and the
+// path with its NUL.
 Trailer ReadTrailer(const TRTTI& cls, std::string_view data) {
-  if (data.size() < 2 * kHashBytes + 4) Broken(cls);
+  if (data.size() < 3 * kHashBytes + 4) Broken(cls);
   const std::size_t sum_at = data.size() - kHashBytes;
   if (HashAt(data, sum_at) != CacheHash(data.substr(0, sum_at))) Broken(cls);
   Trailer t;
-  t.sourceHash = HashAt(data, sum_at - kHashBytes);
-  const std::size_t length_at = sum_at - kHashBytes - 4;
+  t.compiler = HashAt(data, sum_at - kHashBytes);
+  t.sourceHash = HashAt(data, sum_at - 2 * kHashBytes);
+  const std::size_t length_at = sum_at - 2 * kHashBytes - 4;
   std::uint32_t length = 0;
   for (std::size_t i = 0; i < 4; ++i) length |= std::uint32_t{static_cast<unsigned char>(data[length_at + i])} << (8 * i);
   if (length == 0 || length > length_at) Broken(cls);
@@ -99,6 +103,8 @@ std::string CachePath(const TRTTI& cls) {
   if (folder.empty()) return "";
   return SystemPathFromHost(folder) + "\\" + file + hash;
 }
+
+std::uint64_t CompilerIdentityHash() { return CacheHash(CompilerIdentity()); }
 
 void SealCacheFile(std::string& bytes) {
   if (bytes.size() < kHashBytes) return;
@@ -133,6 +139,7 @@ void SaveCompiled(const TRTTI& cls, ByteWriter& out) {
   out.WriteInt32(static_cast<std::int32_t>(path.size() + 1));
   std::string hash;
   AppendHash(hash, CacheHash(cls.sourceText));
+  AppendHash(hash, CompilerIdentityHash());
   out.WriteBytes(hash.data(), hash.size());
   hash.clear();
   AppendHash(hash, CacheHash(out.bytes()));
@@ -163,6 +170,7 @@ bool LoadCompiled(TRTTI& cls, std::string_view data) {
   // The trailer first: a damaged file is refused before anything is read
   // from it, and another source's (or an older text's) file is stale.
   const Trailer trailer = ReadTrailer(cls, data);
+  if (trailer.compiler != CompilerIdentityHash()) return false;
   if (trailer.sourcePath != cls.SourcePath() || trailer.sourceHash != CacheHash(cls.sourceText)) return false;
   ByteReader in(trailer.body);
   std::int32_t format = in.ReadInt32();

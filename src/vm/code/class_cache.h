@@ -25,11 +25,15 @@ std::string CachePath(const TRTTI& cls);
 std::uint64_t CacheHash(std::string_view bytes);
 
 // The cache file of a class is the class's content (below) followed by a
-// trailer that ties it to its source: the full source path (a text), the
-// hash of the source text the class was compiled from, and last the hash of
-// everything before it.  A file is only used when the checksum holds and
-// the path and the source's hash are the class's own, so a changed, moved
-// or foreign source never runs stale code.
+// trailer that ties it to its source and to the compiler that made it: the
+// full source path (a text), the hash of the source text the class was
+// compiled from, the hash of the compiler's build identity, and last the
+// hash of everything before it.  A file is only used when the checksum
+// holds and the path, the source's hash and the compiler are this class's
+// and this build's own, so a changed, moved or foreign source, or code
+// another build of the compiler wrote, never runs.
+// The hash of this build's compiler identity, as a trailer holds it.
+std::uint64_t CompilerIdentityHash();
 // Recomputes the checksum of a file's content (for tools and tests that
 // change a file on purpose).
 void SealCacheFile(std::string& bytes);
@@ -43,7 +47,7 @@ void SaveCompiled(const TRTTI& cls, ByteWriter& out);
 void SaveCompiledFile(const TRTTI& cls);
 
 // Fills a reset class from cache file content.  False when the file is
-// stale (another format number, another source age, another source path or
+// stale (another compiler, format number, source age, source path or
 // source text) or the superclass is not compiled; raises an error when the
 // content is damaged (also a checksum that does not hold).  A cache file
 // is untrusted input: every count and length is checked against the data,
