@@ -13,6 +13,7 @@
 #include "app/eval_prompt.h"
 #include "app/source_file.h"
 #include "kernel/kernel_boot.h"
+#include "lang/compile_class.h"
 #include "platform/host_files.h"
 #include "platform/interrupt_signals.h"
 #include "platform/messages.h"
@@ -211,6 +212,20 @@ int LoadClasses(const std::string& host_dir) {
   return 0;
 }
 
+// The compiler's warnings reach the person at the terminal: on stderr, and
+// in the log (which --log already puts there).
+class EvalCompileReporter : public TCompileReporter {
+ public:
+  explicit EvalCompileReporter(bool log_on_stderr) : log_on_stderr_(log_on_stderr) {}
+  void Warning(std::string_view cp932_line) override {
+    TCompileReporter::Warning(cp932_line);
+    if (!log_on_stderr_) Complain("%s", Cp932ToUtf8(cp932_line).c_str());
+  }
+
+ private:
+  bool log_on_stderr_;
+};
+
 }  // namespace
 
 // zarvo eval: boots the kernel and evaluates a text as the system's
@@ -259,6 +274,8 @@ int RunEval(const std::vector<std::string>& args) {
   CatchInterruptSignals();
   VmArena().SetLimit(o->memory_limit);
   SourceEncodingOption() = o->encoding;
+  EvalCompileReporter reporter(o->log);
+  TCompileReporter* old_reporter = SetCompileReporter(&reporter);
   try {
     // The script's data files live in the current directory's "files"
     // folder, as a game's live in its page's.
@@ -277,6 +294,7 @@ int RunEval(const std::vector<std::string>& args) {
   } catch (const EBootError& e) {
     Complain("zarvo eval: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
   }
+  SetCompileReporter(old_reporter);
   if (o->log) SetLogHandler(old_log);
   std::fflush(stdout);
   if (int signal = PendingInterruptSignal()) return InterruptExitStatus(signal);

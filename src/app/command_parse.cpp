@@ -5,6 +5,7 @@
 #include "app/source_file.h"
 #include "lang/syntax_tree_dump.h"
 #include "lang/yup.h"
+#include "platform/large_stack.h"
 #include "platform/text_encoding.h"
 
 namespace zarvo::app {
@@ -17,12 +18,20 @@ int RunParse(const std::vector<std::string>& args) {
   TYup& yup = LanguageEngine();
   auto tokens = yup.Tokenize(*source);
   tokens->RemoveRule(yup.FindLexRule("COMM"));
-  auto tree = yup.Parse(*tokens);
-  if (!tree) {
+  // Parsing, the dump and freeing the tree recurse as deep as the source
+  // nests: on the stack made for that, as the compiler does.
+  bool parsed = false;
+  std::string out;
+  RunOnLargeStack(ParseStackBytes(tokens->Count()), [&] {
+    auto tree = yup.Parse(*tokens);
+    if (!tree) return;
+    parsed = true;
+    out = Cp932ToUtf8(DumpSyntaxTree(*tree));
+  });
+  if (!parsed) {
     Complain("%s: syntax error at offset %td", args[0].c_str(), tokens->ErrorOffset());
     return 1;
   }
-  std::string out = Cp932ToUtf8(DumpSyntaxTree(*tree));
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

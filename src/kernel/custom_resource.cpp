@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "kernel/cmml_natives.h"
 #include "platform/messages.h"
+#include "platform/time_sections.h"
 #include "res/init_context.h"
 #include "res/path_text.h"
 #include "res/resource_factory.h"
@@ -17,22 +19,13 @@
 namespace zarvo {
 namespace {
 
-Value* MemberNamed(ObjectInstance* obj, std::int32_t name_id) {
-  TRTTI* cls = ClassOf(obj);
-  std::int32_t hint = -1;
-  const std::int32_t slot = FindMember(cls, name_id, hint);
-  return slot >= 0 ? &obj->member(slot) : nullptr;
-}
+// The time analyser's sections of a ranking entry: its element wrapped,
+// its object made.
+constexpr std::int32_t kSectionWrapElement = 69;
+constexpr std::int32_t kSectionConstruct = 67;
 
-std::unique_ptr<TResource> BuildCustomResource(const TSGML& element, TResource& cls_resource) {
-  auto resource = std::make_unique<TCustomResource>(element.GetTagName());
-  auto* cls = dynamic_cast<TRTTI*>(&cls_resource);
-  if (!cls || !cls->compiled) return resource;
-  ObjectInstance* obj = NewInstance(cls);
-  Value object;
-  SetObject(&object, obj);
-  resource->SetScriptObject(object);
-  if (Value* generator = MemberNamed(obj, NameTable::kGenerator)) SetNative(generator, resource->NativeHandle());
+// The string fields a file gives the object ("resinst" entries).
+void SetStringFields(ObjectInstance* obj, const TSGML& element) {
   for (int i = 0; i < element.SubItemCount(); ++i) {
     const TSGML& item = element.SubItem(i);
     if (item.GetTagName() != "resinst" || item.GetAttr("type") != "string") continue;
@@ -40,14 +33,69 @@ std::unique_ptr<TResource> BuildCustomResource(const TSGML& element, TResource& 
       SetObject(field, MakeString(item.GetAttr("value")));
     }
   }
+}
+
+// A ranking entry that names its page is made by its class's own
+// constructor, given the resource and the entry's element.
+ObjectInstance* BuildRanking(const TSGML& element, TCustomResource& resource) {
+  {
+    TimeSection wrap(kSectionWrapElement);
+    WrapElement(KeepElement(element));
+  }
+  Value* resource_argument = GlobalValueCell("$_tmp_val2");
+  Value* made = GlobalValueCell("$_tmp_val1");
+  if (!resource_argument || !made) return nullptr;
+  SetNative(resource_argument, resource.NativeHandle());
+  {
+    TimeSection construct(kSectionConstruct);
+    RunStatement("$_tmp_val1=new " + element.GetTagName() + "($_tmp_val2,$_tmp_cmml);");
+  }
+  ObjectInstance* obj = made->tag == Tag::kObject ? AsObject(*made) : nullptr;
+  if (obj) resource.TakeObject(*made);
+  SetInt(made, 0);
+  return obj;
+}
+
+// Any other entry gets an object of its class without a constructor, told
+// its resource through _generator.
+ObjectInstance* BuildPlain(TRTTI& cls, TCustomResource& resource) {
+  ObjectInstance* obj = NewInstance(&cls);
+  Value object;
+  SetObject(&object, obj);
+  resource.TakeObject(object);
   SetNull(&object);
+  if (Value* generator = MemberNamed(obj, NameTable::kGenerator)) SetNative(generator, resource.NativeHandle());
+  return obj;
+}
+
+std::unique_ptr<TResource> BuildCustomResource(const TSGML& element, TResource& cls_resource) {
+  auto resource = std::make_unique<TCustomResource>(element.GetTagName());
+  auto* cls = dynamic_cast<TRTTI*>(&cls_resource);
+  ObjectInstance* obj = nullptr;
+  if (element.GetTagName() == "Ranking" && !element.GetAttr("browserURL").empty()) {
+    obj = BuildRanking(element, *resource);
+  } else if (cls && cls->compiled) {
+    obj = BuildPlain(*cls, *resource);
+  }
+  if (obj) SetStringFields(obj, element);
   return resource;
 }
 
 }  // namespace
 
+Value* MemberNamed(ObjectInstance* obj, std::int32_t name_id) {
+  std::int32_t hint = -1;
+  const std::int32_t slot = FindMember(ClassOf(obj), name_id, hint);
+  return slot >= 0 ? &obj->member(slot) : nullptr;
+}
+
+void TCustomResource::TakeObject(const Value& object) {
+  SetScriptObject(object);
+  has_object_ = object.tag == Tag::kObject;
+}
+
 void TCustomResource::Initialize(TInitContext& context) {
-  Value* object = ScriptObject();
+  Value* object = has_object_ ? ScriptObject() : nullptr;
   Value* argument = GlobalValueCell("$_tmp_val1");
   if (!object || object->tag != Tag::kObject || !argument) {
     // Nothing to ask: a class that was not compiled made no object.
@@ -55,8 +103,14 @@ void TCustomResource::Initialize(TInitContext& context) {
     return;
   }
   Assign(argument, object);
-  RunStatement("$_tmp_val2=$_tmp_val1.onInit();");
+  const int run = RunStatement("$_tmp_val2=$_tmp_val1.onInit();");
   SetInt(argument, 0);
+  if (run != 0) {
+    // An onInit that failed has said so; what $_tmp_val2 still holds is
+    // another resource's answer, not its own.
+    ++context.failed;
+    return;
+  }
   const Value* answer = GlobalValueCell("$_tmp_val2");
   switch (answer ? ToInt(*answer) : 0) {
     case 0:
@@ -68,7 +122,7 @@ void TCustomResource::Initialize(TInitContext& context) {
 }
 
 void TCustomResource::WriteTo(std::vector<std::string>& lines, const std::string& indent) {
-  Value* object = ScriptObject();
+  Value* object = has_object_ ? ScriptObject() : nullptr;
   ObjectInstance* obj = object && object->tag == Tag::kObject ? AsObject(*object) : nullptr;
   TSGML element;
   element.SetTagName(obj ? ClassOf(obj)->ClassName() : tag_);

@@ -19,6 +19,9 @@ class TCustomResource : public TResource {
 
   // The tag the resource was read with ("page").
   const std::string& Tag() const { return tag_; }
+  // Makes `object` the resource's own object (what onInit is asked of and
+  // what is saved).  Without one the resource is ready at once.
+  void TakeObject(const Value& object);
 
   // Runs the object's onInit: 0 or 1 is pending, 2 ready, 3 failed.
   void Initialize(TInitContext& context) override;
@@ -29,7 +32,11 @@ class TCustomResource : public TResource {
 
  private:
   std::string tag_;
+  bool has_object_ = false;
 };
+
+// The member of that name id of the object, or null when its class has none.
+Value* MemberNamed(ObjectInstance* obj, std::int32_t name_id);
 
 // Makes the factory build a custom resource for every tag that names a
 // class of classes.customres.

@@ -62,6 +62,16 @@ ObjectInstance* ObjectOf(const std::string& global_name) {
   return cell && cell->tag == Tag::kObject ? AsObject(*cell) : nullptr;
 }
 
+// What messages about a generator's statements name: the page and the
+// generator ("play.cmml ($ship)").
+std::string StatementsLabel(const std::string& name) {
+  TResource* root = RootResource();
+  TResource* usr = root ? root->FindChild("usr") : nullptr;
+  const std::string page = usr ? usr->SourcePath() : std::string();
+  const std::size_t slash = page.find_last_of('\\');
+  return (slash == std::string::npos ? page : page.substr(slash + 1)) + " (" + name + ")";
+}
+
 }  // namespace
 
 TGenerator::TGenerator(const TSGML& element) : class_name_(element.GetAttr("classname")) {
@@ -126,13 +136,13 @@ void TGenerator::Initialize(TInitContext& context) {
       }
       const std::string text = std::string("extends classes.lang.Object;") + kNewLine + Name() + "=new " +
                                class_name_ + "(" + arguments + ");" + kNewLine;
-      if (Evaluate(text, true) == kEvaluateDone) status_ = kMade;
+      if (Evaluate(text, true, StatementsLabel(Name())) == kEvaluateDone) status_ = kMade;
     }
   } else if (status_ == kMade) {
     if (Value* gen = GlobalValueCell("$_tmp_gen")) SetNative(gen, NativeHandle());
     const std::string text = std::string("extends classes.lang.Object;") + kNewLine + FieldStatements(Name()) +
                              Name() + ".setGenerator($_tmp_gen);" + kNewLine + Name() + ".onGenerate();" + kNewLine;
-    status_ = Evaluate(text, true) == kEvaluateDone ? kReady : kFailed;
+    status_ = Evaluate(text, true, StatementsLabel(Name())) == kEvaluateDone ? kReady : kFailed;
   }
   switch (status_) {
     case kReady: ++context.ready; break;
@@ -175,7 +185,7 @@ void GeneratePageObjects() {
       WriteLog(NotCompiledText(g->ClassName()));
       continue;
     }
-    batch.Add(g->Name() + "=new " + g->ClassName() + "();");
+    batch.Add(g->Name() + "=new " + g->ClassName() + "();", StatementsLabel(g->Name()));
     made.push_back(g);
   }
   for (TGenerator* g : made) {
@@ -183,7 +193,8 @@ void GeneratePageObjects() {
     batch.Add("if (" + name + ") {" + kNewLine + g->FieldStatements(name) + name + ".setGenerator( TObject(" +
               std::to_string(g->NativeHandle()) + "));" + kNewLine + name + ".onGenerate();" + kNewLine +
               "if ($_design_mode==0) appear(" + name + ");" + kNewLine + "else $chars.add(" + name + ");" +
-              kNewLine + "}");
+              kNewLine + "}",
+              StatementsLabel(name));
   }
   batch.Run();
 }

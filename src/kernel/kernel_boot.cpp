@@ -4,6 +4,8 @@
 #include <exception>
 #include <vector>
 
+#include "kernel/application_id.h"
+#include "kernel/cmml_natives.h"
 #include "kernel/custom_resource.h"
 #include "kernel/generator.h"
 #include "kernel/native_binding_table.h"
@@ -156,6 +158,9 @@ void TKernel::Load(std::string_view system_directory) {
     // A kernel image that is no picture: games still run, without it.
     ShowMessage(e.what());
   }
+  if (auto* list = dynamic_cast<TResourceList*>(root_.get())) {
+    for (int i = 0; i < list->ChildCount(); ++i) kernel_parts_.push_back(list->Child(i)->Name());
+  }
   WriteLog("Ready");
 }
 
@@ -189,6 +194,17 @@ void TKernel::BindNatives() {
   }
 }
 
+std::uint32_t TKernel::KernelId() {
+  if (!kernel_id_) {
+    std::vector<TResource*> parts;
+    for (const std::string& name : kernel_parts_) {
+      if (TResource* part = root_->FindChild(name)) parts.push_back(part);
+    }
+    kernel_id_ = ResourceFilesId(parts);
+  }
+  return *kernel_id_;
+}
+
 TKernel::~TKernel() { Shutdown(); }
 
 void TKernel::Shutdown() {
@@ -201,6 +217,7 @@ void TKernel::Shutdown() {
   }
   SetRootResource(nullptr);
   root_.reset();
+  ForgetScriptElements();
   ResetMachine();
   TheScreen().patterns.Clear();
   TheScreen().kernel_patterns = 0;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarvo {
 
@@ -40,6 +43,12 @@ class TKernel {
   TKernel& operator=(const TKernel&) = delete;
 
   TResource& Root() { return *root_; }
+  // The number computed from the bytes of every file the kernel was read
+  // from (its document, class sources and images): a changed kernel has
+  // another.  Computed once, when first asked for (reading every kernel
+  // file would cost each boot, and most runs never ask), over what the
+  // kernel document made, whatever a project added since.
+  std::uint32_t KernelId();
 
  private:
   void Load(std::string_view system_directory);
@@ -47,6 +56,9 @@ class TKernel {
   void Shutdown();
 
   std::unique_ptr<TResource> root_;
+  // The root's entries the kernel document made.
+  std::vector<std::string> kernel_parts_;
+  std::optional<std::uint32_t> kernel_id_;
 };
 
 }  // namespace zarvo

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "kernel/cmml_natives.h"
 #include "kernel/custom_resource.h"
 #include "kernel/generator.h"
 #include "kernel/project_manager.h"
@@ -116,7 +117,7 @@ std::span<const NativeBinding> AvailableNatives() {
     const auto files = FileNatives();
     v.insert(v.end(), files.begin(), files.end());
     for (auto table : {WindowNatives(), InputNatives(), SpriteNatives(), PanelNatives(), SoundNatives(),
-                       GeneratorNatives(), CustomResourceNatives(), ProjectNatives()}) {
+                       GeneratorNatives(), CustomResourceNatives(), CmmlNatives(), ProjectNatives()}) {
       v.insert(v.end(), table.begin(), table.end());
     }
     return v;

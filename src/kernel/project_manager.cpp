@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/application_id.h"
 #include "kernel/custom_resource.h"
 #include "kernel/kernel_boot.h"
 #include "kernel/pattern_resources.h"
@@ -150,6 +151,7 @@ void TPrjManager::CloseProject() {
   }
   RemoveResource("project");
   project_file_.clear();
+  application_id_ = 0;
 }
 
 void TPrjManager::OpenProject(std::string_view path) {
@@ -179,6 +181,7 @@ void TPrjManager::OpenProjectText(const std::string& file, const std::string* te
     project.release();
     AttachResource("project", std::unique_ptr<TResourceList>(list));
   }
+  application_id_ = ResourceFilesId(*FromRoot("project"));
   if (!FromRoot("project.params")) AttachResource("project.params", std::make_unique<TResourceList>());
   if (GetParam("commentID").empty()) SetParam("commentID", std::to_string(host_.TickMs()));
   SetParam("savedVersion", kSavedVersion);

@@ -107,6 +107,10 @@ class TPrjManager {
   const std::string& CurrentPageName() const { return current_page_name_; }
   const std::string& CurrentPagePath() const { return current_page_path_; }
   bool ClassesReady() const { return classes_ready_; }
+  // The number computed from the bytes of the open project's files (the
+  // project file and every file its entries name): two copies of a game
+  // have the same one.  0 without a project.
+  std::uint32_t ApplicationId() const { return application_id_; }
   const std::vector<std::string>& RecentPages() const { return recent_pages_; }
   TCookies& Cookies() { return cookies_; }
   RunFlags& Flags() { return flags_; }
@@ -131,6 +135,7 @@ class TPrjManager {
   bool pending_design_ = false;
   bool project_just_opened_ = false;
   bool classes_ready_ = false;
+  std::uint32_t application_id_ = 0;
   TCookies cookies_;
   std::vector<std::string> recent_pages_;
   std::unique_ptr<TProcess> root_;

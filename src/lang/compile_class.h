@@ -21,6 +21,11 @@ class TCompileReporter {
   // message with "  at PLACE" on a line of its own.
   virtual void ReportError(std::string_view cp932_message, std::string_view source_path, std::int32_t offset,
                            bool show, std::string_view place);
+  // A source that compiles but holds something the lexical rules pass over
+  // (a NUL byte, skipped bytes, an unclosed string or comment, a token cut
+  // at the repetition cap): one line, "PLACE: warning: TEXT".  By default
+  // it goes to the system log.
+  virtual void Warning(std::string_view cp932_line);
 };
 
 // The process-wide reporter; installing null restores the default.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,20 @@ struct TLexElem {
   std::string Text() const { return std::string(start, end); }
 };
 
+// What the tokenizer passed over: the written lexical rules drop these
+// without a word, so they are noted for the compiler to warn of.
+struct LexSkips {
+  struct Bytes {
+    std::size_t first = 0;  // offset of the first one
+    std::size_t count = 0;
+  };
+  // Bytes that started no token, by value; blanks (space, tab, line
+  // breaks) are not noted.
+  std::map<unsigned char, Bytes> bytes;
+  // Starts of tokens where an unbounded repetition stopped at its cap.
+  Bytes capped;
+};
+
 // The tokens of one source text, with the parser's cursor over them.
 class TLexList {
  public:
@@ -34,6 +49,9 @@ class TLexList {
 
   // Removes every token of `rule` (the compiler drops comments this way).
   void RemoveRule(const TLexRule* rule);
+
+  // What the tokenizer skipped.
+  LexSkips skips;
 
   // Index of the next token the parser will match.
   std::int32_t cursor = 0;

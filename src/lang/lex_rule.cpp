@@ -75,7 +75,7 @@ bool UpdateFirst(TLexRule& node) {
   return changed;
 }
 
-const char* Match(const TLexRule& node, const char* p, const char* end, int depth) {
+const char* Match(const TLexRule& node, const char* p, const char* end, int depth, bool* capped) {
   if (depth > kMaxMatchDepth) return nullptr;
   switch (node.kind) {
     case RuleKind::kLiteral: {
@@ -95,17 +95,18 @@ const char* Match(const TLexRule& node, const char* p, const char* end, int dept
     }
     case RuleKind::kAlternatives:
       for (const auto& child : node.children) {
-        if (const char* q = Match(*child->link, p, end, depth + 1)) return q;
+        if (const char* q = Match(*child->link, p, end, depth + 1, capped)) return q;
       }
       return nullptr;
     case RuleKind::kName:  // a reference; named groups were resolved to sequences
-      return Match(*node.link, p, end, depth + 1);
+      return Match(*node.link, p, end, depth + 1, capped);
     case RuleKind::kSequence: {
       std::int32_t count = 0;
+      bool stalled = false;
       while (count < node.max_count) {
         const char* q = p;
         for (const auto& child : node.children) {
-          q = Match(*child->link, q, end, depth + 1);
+          q = Match(*child->link, q, end, depth + 1, capped);
           if (q == nullptr) break;
         }
         if (q == nullptr) break;
@@ -114,10 +115,12 @@ const char* Match(const TLexRule& node, const char* p, const char* end, int dept
           // Matching is a function of the position alone, so every further
           // repetition would match the same nothing: it runs to the maximum.
           count = node.max_count;
+          stalled = true;
           break;
         }
         p = q;
       }
+      if (capped && !stalled && count == kUnbounded && node.max_count == kUnbounded) *capped = true;
       return count >= node.min_count ? p : nullptr;
     }
   }
@@ -134,8 +137,8 @@ std::unique_ptr<TLexRule> BuildLexRules(const DefinitionLine& root) {
   return tree;
 }
 
-const char* MatchLexRule(const TLexRule& rule, const char* p, const char* end) {
-  return Match(rule, p, end, 0);
+const char* MatchLexRule(const TLexRule& rule, const char* p, const char* end, bool* capped) {
+  return Match(rule, p, end, 0, capped);
 }
 
 }  // namespace zarvo

@@ -31,7 +31,9 @@ struct TLexRule {
 std::unique_ptr<TLexRule> BuildLexRules(const DefinitionLine& root);
 
 // Matches `rule` at `p` in [p, end): returns the position after the match,
-// or nullptr when it does not match.  `end` is never read.
-const char* MatchLexRule(const TLexRule& rule, const char* p, const char* end);
+// or nullptr when it does not match.  `end` is never read.  `capped`, when
+// given, is set when an unbounded repetition stopped at its cap of 123456
+// (matched or not, what follows was not read as the writer may have meant).
+const char* MatchLexRule(const TLexRule& rule, const char* p, const char* end, bool* capped = nullptr);
 
 }  // namespace zarvo

@@ -4,6 +4,13 @@
 #include <cstring>
 
 namespace zarvo {
+namespace {
+
+void Note(LexSkips::Bytes& bytes, std::ptrdiff_t offset) {
+  if (bytes.count++ == 0) bytes.first = static_cast<std::size_t>(offset);
+}
+
+}  // namespace
 
 TLexTable::TLexTable(const std::vector<std::string>& definition)
     : root_(BuildLexRules(ReadDefinitionText(definition))) {
@@ -35,17 +42,21 @@ std::unique_ptr<TLexList> TLexTable::Tokenize(std::string_view source) const {
   while (p < end) {
     const TLexRule* kept = nullptr;
     const char* kept_end = p;
+    bool capped = false;
     for (const TLexRule* rule : candidates_[static_cast<std::uint8_t>(*p)]) {
-      const char* q = MatchLexRule(*rule->link, p, end);
+      const char* q = MatchLexRule(*rule->link, p, end, &capped);
       if (q != nullptr && q > kept_end) {
         kept = rule;
         kept_end = q;
       }
     }
+    if (capped) Note(list->skips.capped, p - source.data());
     if (kept != nullptr) {
       list->Items().push_back(TLexElem{kept, p, kept_end});
       p = kept_end;
     } else {
+      const auto b = static_cast<unsigned char>(*p);
+      if (b != ' ' && b != '\t' && b != '\r' && b != '\n') Note(list->skips.bytes[b], p - source.data());
       ++p;
     }
   }

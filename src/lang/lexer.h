@@ -24,7 +24,8 @@ class TLexTable {
   // Splits `source` into tokens; it ends at its first NUL byte.  At each
   // position the longest match of a token rule wins, the earliest rule among
   // equally long ones; a match of nothing never counts, and a byte that
-  // starts no token is skipped without a word.
+  // starts no token is skipped (and noted in the list's `skips`, as is a
+  // token where a repetition stopped at its cap).
   std::unique_ptr<TLexList> Tokenize(std::string_view source) const;
 
  private:

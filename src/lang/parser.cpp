@@ -225,6 +225,18 @@ std::unique_ptr<TResList> Attempt(const TGramRule& start, std::size_t rule_count
 
 }  // namespace
 
+std::size_t ParseStackBytes(std::size_t tokens) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+  constexpr std::size_t kPerLevel = 8192;
+#else
+  constexpr std::size_t kPerLevel = 2048;
+#endif
+  constexpr std::size_t kLevelsPerToken = 16;
+  constexpr std::size_t kBaseLevels = 64;
+  const std::size_t cap = kMaxParseDepth;
+  return (tokens >= cap ? cap : std::min(kLevelsPerToken * tokens + kBaseLevels, cap)) * kPerLevel;
+}
+
 std::unique_ptr<TResList> ParseTokens(const TGramRule& root, TLexList& tokens) {
   return ParseTokens(root, tokens, ParseMode::kAuto);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "lang/gram_rule.h"
@@ -11,6 +12,14 @@ namespace zarvo {
 // Nesting of grammar matches beyond which a parse is given up as failed,
 // so that deeply nested input cannot overflow the stack.
 inline constexpr int kMaxParseDepth = 2500;
+
+// The stack that parsing a list of `tokens` tokens may take, with the code
+// generation and the freeing of its tree that recurse as deep: one nesting
+// level costs a few hundred bytes in an optimised build and several times
+// that unoptimised or sanitised, and a token opens at most about a dozen
+// levels (an opening parenthesis after a name).  Generous on purpose: an
+// estimate too high only moves the work to the large stack.
+std::size_t ParseStackBytes(std::size_t tokens);
 
 // Parses `tokens` with the first rule of the grammar `root`: ordered choice, greedy
 // repetition, backtracking.  Returns the result tree when the match consumed

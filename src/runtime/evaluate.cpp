@@ -96,10 +96,11 @@ int Evaluate(std::string_view text, bool show_errors, std::string_view source_la
   return result;
 }
 
-void TMultiEvaluator::Add(std::string_view snippet) {
+void TMultiEvaluator::Add(std::string_view snippet, std::string_view label) {
   std::string text(snippet);
   text += "\r\n$_exec_checkPoint=" + std::to_string(texts_.size()) + ";";
   texts_.push_back(std::move(text));
+  labels_.emplace_back(label);
 }
 
 void TMultiEvaluator::Run() {
@@ -117,7 +118,7 @@ void TMultiEvaluator::Run() {
     const std::int64_t done = checkpoint ? ToInt(*checkpoint) : -1;
     first = static_cast<std::size_t>(std::max<std::int64_t>(done + 2, 0));
   }
-  for (std::size_t k = first; k < texts_.size(); ++k) Evaluate("extends Object;" + texts_[k], true);
+  for (std::size_t k = first; k < texts_.size(); ++k) Evaluate("extends Object;" + texts_[k], true, labels_[k]);
 }
 
 void InstallEvaluator() {

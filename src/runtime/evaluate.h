@@ -41,13 +41,15 @@ int Evaluate(std::string_view text, bool show_errors, std::string_view source_la
 // Runs many snippets in one compilation and isolates the ones that fail:
 // after a failure each snippet from the failing region on is evaluated on
 // its own, and a snippet that raised a run-time error is never run twice.
+// A snippet evaluated alone is reported by its label (see Evaluate).
 class TMultiEvaluator {
  public:
-  void Add(std::string_view snippet);
+  void Add(std::string_view snippet, std::string_view label = {});
   void Run();
 
  private:
   std::vector<std::string> texts_;
+  std::vector<std::string> labels_;
 };
 
 // Makes the resource tree run its statements (global initial values,

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,60 +21,23 @@
 #include "res/resource.h"
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
+#include "runtime/evaluate.h"
+#include "vm/exec/interpreter_state.h"
+#include "vm/exec/process.h"
 #include "screen/run_flags.h"
 #include "support/temp_folder.h"
+#include "kernel/project_fixture.h"
 
 namespace zarvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FakeHost : public TGameHost {
- public:
-  std::uint32_t TickMs() override { return tick += 1000; }
-  void CloseWindow() override { ++closes; }
-  std::uint32_t tick = 0;
-  int closes = 0;
-};
-
 constexpr const char* kEmptyPage =
     "<resourcelist name=\"usr\">\r\n <resourcelist name=\"classes\">\r\n </resourcelist>\r\n</resourcelist>\r\n";
 
-// One kernel for the suite (booted from a copy of the system folder, so
-// its class cache is the suite's own); each test has its own project folder.
-class ProjectManager : public ::testing::Test {
+class ProjectManager : public ProjectFixture {
  protected:
-  static void SetUpTestSuite() {
-    system_ = new TempFolder("zarvo-prj-system");
-    fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", system_->path() / "Kernel",
-             fs::copy_options::recursive);
-  }
-  static void TearDownTestSuite() {
-    delete system_;
-    system_ = nullptr;
-  }
-  void SetUp() override {
-    kernel_ = std::make_unique<TKernel>(SystemPathFromHost(system_->path().string()));
-    manager_ = std::make_unique<TPrjManager>(flags_, host_);
-    SetProjectManagerOfScripts(manager_.get());
-  }
-  void TearDown() override {
-    SetProjectManagerOfScripts(nullptr);
-    manager_.reset();
-    kernel_.reset();
-  }
-
-  void Write(const std::string& rel, const std::string& text) {
-    fs::create_directories((dir() / rel).parent_path());
-    std::ofstream(dir() / rel, std::ios::binary) << text;
-  }
-  std::string Read(const std::string& rel) {
-    std::ifstream in(dir() / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string Path(const std::string& rel) { return SystemPathFromHost((dir() / rel).string()); }
-  const fs::path& dir() const { return project_.path(); }
-
   // name -> file name of each page entry, in order.
   std::vector<std::string> Pages() {
     std::vector<std::string> pages;
@@ -84,15 +49,7 @@ class ProjectManager : public ::testing::Test {
     }
     return pages;
   }
-
-  static TempFolder* system_;
-  TempFolder project_{"zarvo-prj"};
-  RunFlags flags_;
-  FakeHost host_;
-  std::unique_ptr<TKernel> kernel_;
-  std::unique_ptr<TPrjManager> manager_;
 };
-TempFolder* ProjectManager::system_ = nullptr;
 
 // Two files whose names differ in letter case only give one page name: the
 // second is numbered, and that numbered name is the one the page is known
@@ -203,6 +160,110 @@ TEST_F(ProjectManager, APageThatCannotRunIsReportedAndStartsNothing) {
     Write("good.cmml", kEmptyPage);
     EXPECT_TRUE(manager_->RunPage(Path(page))) << page;
     EXPECT_NE(manager_->RootProcess(), nullptr);
+  }
+}
+
+// Every file of the project folder, by name, with its bytes.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadHostFile(entry.path());
+  }
+  return files;
+}
+
+// Pages with something wrong inside: each is said (by the system's own
+// message where it has one, naming the file or the generator otherwise), the
+// page starts when what is wrong leaves something to play, a good page
+// plays after it, and no file of the project is touched.
+TEST_F(ProjectManager, BadPagesAreSaidAndThePlayerGoesOn) {
+  Write("Ok.zarvo", "extends Char;\nwhile (1) update();\n");
+  Write("images/ok.bmp", "");  // replaced below by a real picture's bytes
+  fs::copy_file(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel" / "images" / "chars.bmp", dir() / "images" / "ok.bmp",
+                fs::copy_options::overwrite_existing);
+  auto page = [](const std::string& classes, const std::string& patterns, const std::string& gen) {
+    return "<resourcelist name=\"usr\">\r\n <resourcelist name=\"classes\">\r\n"
+           "  <class name=\"Ok\" src=\"Ok.zarvo\"/>\r\n" + classes + " </resourcelist>\r\n"
+           " <resourcelist name=\"patterns\">\r\n" + patterns + " </resourcelist>\r\n"
+           " <resourcelist name=\"gen\">\r\n" + gen + " </resourcelist>\r\n</resourcelist>\r\n";
+  };
+  const std::string good_gen = "  <generator className=\"Ok\" name=\"$good\" inst_x=\"7\"/>\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;  // UTF-8; "" when nothing is said
+    bool starts;
+  } cases[] = {
+      {"self.cmml", page("  <link src=\"self.cmml\"/>\r\n", "", good_gen), "循環してリンクされています", false},
+      {"noclass.cmml", page("  <class name=\"Gone\" src=\"Gone.zarvo\"/>\r\n", "", good_gen), "Gone.zarvo", false},
+      {"noimage.cmml", page("", "  <cpattern name=\"$pat_gone\" src=\"images\\gone.bmp\"/>\r\n", good_gen),
+       "というキャラクタパターンのファイルはありません", true},
+      {"badfield.cmml", page("", "", "  <generator className=\"Ok\" name=\"$bad\" inst_x=\"1 +\"/>\r\n" + good_gen),
+       "badfield.cmml ($bad)", true},
+      {"nofield.cmml", page("", "", "  <generator className=\"Ok\" name=\"$good\" inst_nosuch=\"1\" inst_x=\"7\"/>\r\n"),
+       "", true},
+  };
+  for (const Case& c : cases) Write(c.name, c.text);
+  Write("good.cmml", page("", "  <cpattern name=\"$pat_ok\" src=\"images\\ok.bmp\"/>\r\n", good_gen));
+  const auto before = FolderFiles(dir());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Evaluate("extends Object; $good = 0;", true), kEvaluateDone);
+    MessageCapture capture;
+    EXPECT_EQ(manager_->RunPage(Path(c.name)), c.starts);
+    if (c.starts) {
+      manager_->RootProcess()->Run(kStandardBudget);  // the first frame makes the page's objects
+      ASSERT_EQ(Evaluate("extends Object; $_x = $good.x;", true), kEvaluateDone);
+      EXPECT_EQ(Global("$_x"), "7");
+    }
+    std::string said;
+    for (const std::string& line : capture.shown) said += Cp932ToUtf8(line) + "\n";
+    if (*c.message) {
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    EXPECT_TRUE(manager_->RunPage(Path("good.cmml")));
+    EXPECT_NE(manager_->RootProcess(), nullptr);
+  }
+  EXPECT_EQ(FolderFiles(dir()), before);
+}
+
+// A generator's constants are source text too: one that does not compile
+// fails the generator, named by its page and global, when the page's
+// generators are initialised one by one.
+TEST_F(ProjectManager, AConstantThatDoesNotCompileFailsItsGeneratorByName) {
+  Write("Two.zarvo", "extends Char;\nconstructor Two(a, b) { super(); }\n");
+  Write("page.cmml",
+        "<resourcelist name=\"usr\">\r\n <resourcelist name=\"classes\">\r\n  <class name=\"Two\" src=\"Two.zarvo\"/>\r\n"
+        " </resourcelist>\r\n <resourcelist name=\"gen\">\r\n"
+        "  <generator className=\"Two\" name=\"$two\" const_a=\"1 +\" const_b=\"2\"/>\r\n </resourcelist>\r\n"
+        "</resourcelist>\r\n");
+  ASSERT_TRUE(manager_->LoadPage(Path("page.cmml")));
+  MessageCapture capture;
+  EXPECT_THROW(RootResource()->Lookup("usr.gen")->InitializeAll(), std::exception);
+  std::string said;
+  for (const std::string& line : capture.shown) said += Cp932ToUtf8(line) + "\n";
+  EXPECT_NE(said.find("page.cmml ($two)"), std::string::npos) << said;
+}
+
+// A project file that cannot be read (cut short, linking itself, no tags)
+// is said, and an empty project stands in: the folder's pages still play,
+// and the file stays as it was.
+TEST_F(ProjectManager, AnUnreadableProjectFileLeavesThePagesPlayable) {
+  Write("page.cmml", kEmptyPage);
+  for (const char* project :
+       {"<resourcelist name=\"project\">\r\n <link src=\"default.zarvoprj\"/>\r\n</resourcelist>\r\n",
+        "<resourcelist name=\"project\"><param name=\"mainPage\" value=\"x\"/><link sr", "no tags at all"}) {
+    SCOPED_TRACE(project);
+    Write("default.zarvoprj", project);
+    MessageCapture capture;
+    std::optional<std::string> start = manager_->StartPageOfFolder(SystemPathFromHost(dir().string()));
+    EXPECT_FALSE(capture.messages.empty());
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(manager_->RunPage(*start));
+    EXPECT_EQ(manager_->CurrentPageName(), "$page_page");
+    EXPECT_EQ(Read("default.zarvoprj"), project);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler_fixture.h"
+#include "platform/messages.h"
 #include "platform/text_encoding.h"
 
 namespace zarvo {
@@ -84,6 +85,46 @@ TEST_F(CompileErrors, HostileSourcesFailWithAMessage) {
   for (int i = 0; i < 10000; ++i) chain += ".a";
   TRTTI* cls = Define("usr.Flat", std::string("x = 1;\0 ))) junk", 16) + chain + ";");
   EXPECT_EQ(Listing(cls->code).size(), 5u);
+}
+
+// What the lexical rules pass over silently is said: one warning per kind
+// and source, at its first place, with how often it happens; a clean source
+// says nothing.  (The sources compile or not; the warnings come either way.)
+TEST_F(CompileErrors, WhatTheLexerPassesOverIsWarnedOfOncePerKind) {
+  const std::string long_string = "x = \"" + std::string(130000, 'a') + "\";";
+  struct Case {
+    std::string what, source;
+    std::vector<std::string> warnings;  // "LINE:COL: warning: " and the text's start
+  } cases[] = {
+      {"clean", "x = \"a\\\"b\"; // c\r\n/* d **/ */ y = z == 0;", {}},
+      {"unclosed string", "x = 1;\r\nprint(\"abc);", {"2:7: warning: a string without its closing quote"}},
+      {"two of them", "x = \"a;\r\ny = \"b;", {"1:5: warning: a string without its closing quote on this line (or with "
+                                                  "a control byte in it): the quote is skipped and what follows is read "
+                                                  "as code (2 times in this source)"}},
+      {"NUL", std::string("x = 1;\0y = 2;", 13), {"1:7: warning: a NUL byte ends the source here: the 7 bytes"}},
+      {"unclosed comment", "x = 1; /* open", {"1:8: warning: a /* comment that is never closed"}},
+      {"skipped bytes", "x = 'a'; y = @;",
+       {"1:5: warning: a single quote starts no token and is skipped (strings take double quotes) (3 such bytes"}},
+      {"katakana", "x = 1; \xB1;", {"1:8: warning: the byte 0xB1 starts no token"}},
+      {"repetition cap", long_string, {"1:5: warning: a token longer than 123456 characters"}},
+      {"in source order", "x = \"a;\r\n# y; /*", {"1:5: warning: a string", "2:1: warning: '#' starts no token",
+                                                     "2:6: warning: a /* comment"}},
+  };
+  for (const Case& c : cases) {
+    MessageCapture capture;
+    TRTTI* cls = Declare("usr.Lenient", c.source);
+    LoadClass(*cls, c.source, true);
+    std::vector<std::string> warnings;
+    for (const std::string& line : capture.log) {
+      const std::size_t at = line.find("Lenient.zarvo:");
+      if (line.find(": warning: ") != std::string::npos && at != std::string::npos) warnings.push_back(line.substr(at + 14));
+    }
+    ASSERT_EQ(warnings.size(), c.warnings.size()) << c.what;
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      EXPECT_EQ(warnings[i].substr(0, c.warnings[i].size()), c.warnings[i]) << c.what;
+    }
+    root->Lookup("usr")->RemoveChild(cls);
+  }
 }
 
 }  // namespace
