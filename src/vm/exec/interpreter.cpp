@@ -37,6 +37,7 @@
 #include "vm/object/cell_list.h"
 #include "vm/object/core_classes.h"
 #include "vm/object/function.h"
+#include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/object/name_table.h"
 #include "vm/exec/process.h"
@@ -224,6 +225,19 @@ void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, c
   TNormalFunction* normal = AsNormal(fn);
   if (!normal) Fail("Native関数", fn->GetName(), "は呼び出せません");
   if (!normal->code) Fail("メソッド", fn->GetName(), "のコードがありません");
+  // A destructor runs once per object: called by name on an object whose
+  // destructor has run, it returns null at once.  (A subclass's destructor
+  // reaching its superclass's comes through a super call, without a
+  // receiver, and runs.)
+  if (normal->isDestructor && receiver && !ClaimDestructorRun(receiver->obj)) [[unlikely]] {
+    Value* result = sp + argc;
+    for (std::int32_t k = 0; k < argc; ++k) Drop(sp[k]);
+    Drop(*result);
+    *result = Value::Null();
+    sp = result;
+    ip_ = return_ip;
+    return;
+  }
   PushFrame(normal, normal->code.get(), argc, return_ip, receiver);
 }
 
