@@ -37,15 +37,8 @@ namespace {
 
 TRTTI* ClassAt(TResource& root, std::string_view path) { return dynamic_cast<TRTTI*>(root.Lookup(path)); }
 
-// Whether a routine's full class path is the class a row names, by its
-// full path or by its short name.
-// Destroys every instance nothing refers to any more, and then those that
-// this let go, until none is left.  Letting the tree go destroys the live
-// instances class by class, and a String destroyed before the Array whose
-// cells hold it would be released once more by the Array's destructor:
-// destroying what is unreferenced first, in the order references fall,
-// leaves only what is still held (cycles) to that.
-void DestroyUnreferenced(TResource& root) {
+// The class records of the tree.
+std::vector<TRTTI*> ClassesOf(TResource& root) {
   struct Classes : TResourceIterator {
     std::vector<TRTTI*> found;
     void Visit(TResource& r) override {
@@ -53,27 +46,61 @@ void DestroyUnreferenced(TResource& root) {
     }
   } classes;
   root.Accept(classes);
-  for (bool again = true; again;) {
-    again = false;
-    for (TRTTI* cls : classes.found) {
-      // By index: a destructor may grow the pool.
-      for (std::size_t i = 0; i < cls->instances.size(); ++i) {
-        auto* obj = VmArena().At<ObjectInstance>(cls->instances[i]);
-        if (obj->refCount == 0) {
-          Destroy(obj);
-          again = true;
-        }
-      }
+  return classes.found;
+}
+
+// Calls act on each unreferenced (count 0) or each live instance of the
+// classes, among the blocks there were when it began: a destructor run by
+// act may grow the pools.
+template <class Act>
+void EachInstance(const std::vector<TRTTI*>& classes, bool unreferenced_only, Act&& act) {
+  std::vector<std::size_t> sizes;
+  for (TRTTI* cls : classes) sizes.push_back(cls->instances.size());
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    for (std::size_t i = 0; i < sizes[c]; ++i) {
+      auto* obj = VmArena().At<ObjectInstance>(classes[c]->instances[i]);
+      if (unreferenced_only ? obj->refCount == 0 : obj->refCount != -1) act(obj);
     }
+  }
+}
+
+// Destroys every instance nothing refers to any more, and then those that
+// this let go, round after round.  Letting the tree go destroys the live
+// instances class by class, and a String destroyed before the Array whose
+// cells hold it would be released once more by the Array's destructor:
+// destroying what is unreferenced first, in the order references fall,
+// leaves only what is still held (cycles) to that.  The rounds are
+// bounded: a destructor that makes a new object of its own class each
+// time cannot keep the end from coming.
+void DestroyUnreferenced(TResource& root, const std::vector<TRTTI*>& classes) {
+  // Each round lets go of the globals first: a destructor that stored its
+  // object (or another) in a global made it reachable again, and the next
+  // round frees it (its destructor has run).
+  TResource* globals = root.Lookup("usrglobal");
+  for (int round = 0; round < kDestructorRounds; ++round) {
+    if (globals) globals->ReleaseValues();
+    bool any = false;
+    EachInstance(classes, true, [&](ObjectInstance* obj) {
+      Destroy(obj);
+      any = true;
+    });
+    if (!any) break;
   }
 }
 
 }  // namespace
 
 void ReleaseAllValues(TResource& root) {
-  if (TResource* globals = root.Lookup("usrglobal")) globals->ReleaseValues();
-  DestroyUnreferenced(root);
+  const std::vector<TRTTI*> classes = ClassesOf(root);
+  DestroyUnreferenced(root, classes);
   root.ReleaseValues();
+  // What destructors still made is freed with the machine, without them.
+  std::int64_t left = 0;
+  EachInstance(classes, false, [&](ObjectInstance*) { ++left; });
+  if (left > 0) {
+    WriteLog("Destructors still made new objects after " + std::to_string(kDestructorRounds) +
+             " rounds; " + std::to_string(left) + " are freed without their destructors");
+  }
 }
 
 TKernel::TKernel(std::string_view system_directory) {
@@ -181,7 +208,13 @@ std::uint32_t TKernel::KernelId() {
 TKernel::~TKernel() { Shutdown(); }
 
 void TKernel::Shutdown() {
-  if (root_) ReleaseAllValues(*root_);
+  // The end never fails: what a destructor or a release raises is told,
+  // and the machine is reset all the same.
+  try {
+    if (root_) ReleaseAllValues(*root_);
+  } catch (const std::exception& e) {
+    WriteLog(std::string("Shutdown: ") + e.what());
+  }
   SetRootResource(nullptr);
   root_.reset();
   ForgetScriptElements();

@@ -9,6 +9,8 @@
 #include "vm/exec/process.h"
 #include "vm/object/rtti.h"
 #include "vm/exec/short_process.h"
+#include "vm/exec/vm_counters.h"
+#include "vm/object/arena.h"
 
 namespace zarvo {
 namespace {
@@ -63,6 +65,17 @@ bool VisitInstance(ObjectInstance* obj) {
   return true;
 }
 
+void ClearMarks(TResource& root) {
+  struct Pools : TResourceIterator {
+    void Visit(TResource& r) override {
+      auto* cls = dynamic_cast<TRTTI*>(&r);
+      if (!cls) return;
+      for (std::uint32_t offset : cls->instances) VmArena().At<ObjectInstance>(offset)->mark = 0;
+    }
+  } pools;
+  root.Accept(pools);
+}
+
 }  // namespace
 
 void Mark(const Value& value) {
@@ -99,7 +112,13 @@ void Collect(TResource* root, TProcess* root_process) {
     root->Mark(marker);
   }
   if (root_process) MarkProcess(*root_process);
-  if (root) root->Sweep();
+  if (!root) return;
+  const std::int64_t resurrections = Counters().resurrections;
+  root->Sweep();
+  // Objects that a destructor made reachable again were marked during the
+  // sweep, some in pools swept already: outside a collection every mark
+  // is 0.
+  if (Counters().resurrections != resurrections) ClearMarks(*root);
 }
 
 void CheckAndCollect(TResource* root, TProcess* root_process) {

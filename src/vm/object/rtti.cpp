@@ -97,8 +97,11 @@ void TRTTI::Sweep() {
     if (obj->refCount == -1) continue;
     if (check) {
       if (obj->mark - 1 != obj->refCount) ReportCountMismatch(obj);
-    } else if (obj->mark == 0) {
-      Destroy(obj);
+    } else if (obj->mark == 0 && !Destroy(obj)) {
+      // Its destructor made it reachable again: so is what it holds, which
+      // the rest of the sweep must spare (Collect clears the marks after).
+      obj->mark = 0;
+      zarvo::Mark(Value::Object(instances[i]));
     }
     obj->mark = 0;
   }

@@ -112,6 +112,15 @@ void Release(const Value& v) {
   NoteFreeBlock(VmHandles().Find<TRTTI>(obj->cls), obj);
 }
 
+void LetGo(Value* cell) {
+  if (const ObjectInstance* held = cell->tag == Tag::kObject ? InstanceAt(cell->payload) : nullptr;
+      held && held->refCount == -1) {
+    *cell = Value::Null();
+    return;
+  }
+  SetNull(cell);
+}
+
 void SetNull(Value* dst) {
   Release(*dst);
   *dst = Value::Null();
