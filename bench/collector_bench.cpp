@@ -17,7 +17,7 @@
 #include "vm/exec/collector.h"
 #include "vm/exec/process.h"
 #include "vm/object/rtti.h"
-#include "vm/exec/machine_reset.h"
+#include "vm/machine.h"
 
 namespace zarvo {
 namespace {
@@ -41,7 +41,7 @@ class Tree {
   ~Tree() {
     SetNull(g_);
     root_.reset();
-    ResetMachine();
+    TheMachine().Reset();
   }
   // A chain of n objects held by $g.
   void Chain(std::int64_t n) {

@@ -3,11 +3,13 @@
 //
 //   bench_hostile_input [Google Benchmark flags]
 //
-// "TagWith200000Attributes": reading one tag of 200,000 distinct attributes
-// and looking each up.  "ListWith64000Names": 64,000 children added to one
-// list and each found by name, as 64,000 setGlobal names do in usrglobal.
-// "Utf8ToCp932": converting 5,000 characters CP932 cannot hold, as `-e`
-// text full of emoji is.
+// "TagWithAttributes/200000": reading one tag of 200,000 distinct
+// attributes and looking each up.  "ListWithNames/64000": 64,000 children
+// added to one list and each found by name, as 64,000 setGlobal names do in
+// usrglobal.  "Utf8ToCp932/5000": converting 5,000 characters CP932 cannot
+// hold, as `-e` text full of emoji is.  Each also runs at a quarter of that
+// size, and Google Benchmark fits the times to N: the work must grow
+// linearly.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,8 +23,8 @@ namespace {
 
 using namespace zarvo;
 
-void TagWith200000Attributes(benchmark::State& state) {
-  constexpr int kN = 200000;
+void TagWithAttributes(benchmark::State& state) {
+  const auto kN = static_cast<int>(state.range(0));
   std::string text = "<tag";
   for (int i = 0; i < kN; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
   text += "/>";
@@ -32,11 +34,12 @@ void TagWith200000Attributes(benchmark::State& state) {
     for (int i = 0; i < kN; i += 1) found += !element->GetAttr("A" + std::to_string(i)).empty();
     if (found != kN) state.SkipWithError("lost attributes");
   }
+  state.SetComplexityN(kN);
 }
-BENCHMARK(TagWith200000Attributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(TagWithAttributes)->Arg(50000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
-void ListWith64000Names(benchmark::State& state) {
-  constexpr int kN = 64000;
+void ListWithNames(benchmark::State& state) {
+  const auto kN = static_cast<int>(state.range(0));
   for (auto _ : state) {
     TResourceList list;
     int found = 0;
@@ -50,15 +53,17 @@ void ListWith64000Names(benchmark::State& state) {
     }
     if (found != kN) state.SkipWithError("lost names");
   }
+  state.SetComplexityN(kN);
 }
-BENCHMARK(ListWith64000Names)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListWithNames)->Arg(16000)->Arg(64000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void Utf8ToCp932(benchmark::State& state) {
   std::string text;
-  for (int i = 0; i < 5000; ++i) text += "\xf0\x9f\x98\x80" "a";
+  for (int i = 0; i < state.range(0); ++i) text += "\xf0\x9f\x98\x80" "a";
   for (auto _ : state) benchmark::DoNotOptimize(zarvo::Utf8ToCp932(text));
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(Utf8ToCp932)->Unit(benchmark::kMillisecond);
+BENCHMARK(Utf8ToCp932)->Arg(1250)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,7 +20,7 @@
 #include "vm/object/name_table.h"
 #include "vm/exec/process.h"
 #include "vm/object/rtti.h"
-#include "vm/exec/machine_reset.h"
+#include "vm/machine.h"
 
 namespace zarvo {
 namespace {
@@ -101,7 +101,7 @@ class Vm {
   }
   ~Vm() {
     cls_.reset();
-    ResetMachine();
+    TheMachine().Reset();
   }
   TRTTI* cls() { return cls_.get(); }
 

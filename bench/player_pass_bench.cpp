@@ -1,8 +1,9 @@
 // One frame-loop pass of the player as it runs a game: the root process
 // (Boot's scheduler over one object whose main routine only waits), $_doDraw, the
-// background from $bgcolor over the 640x480 screen and the present through
-// a headless window.  The background fill writes 1.2 MB per pass and
-// dominates; the variant with drawing off shows the rest.
+// drawing of the frame on the 640x480 screen and the present through a
+// headless window.  The idle game's frames are all alike, so after the first
+// the screen already shows each one and only its inputs are compared; the
+// variant with drawing off shows the rest.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>

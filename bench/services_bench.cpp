@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "vm/machine.h"
 #include "vm/object/arena.h"
 #include "vm/object/core_classes.h"
 #include "vm/object/handle_table.h"
@@ -52,10 +53,8 @@ struct StringClass {
     Core().string = cls.get();
   }
   ~StringClass() {
-    Core() = CoreClasses{};
     cls.reset();
-    VmHandles().Reset();
-    VmArena().Reset();
+    TheMachine().Reset();
   }
 };
 

@@ -22,7 +22,7 @@
 #include "vm/object/string_object.h"
 #include "vm/object/value.h"
 #include "vm/object/value_arithmetic.h"
-#include "vm/exec/machine_reset.h"
+#include "vm/machine.h"
 
 namespace zarvo {
 namespace {
@@ -38,7 +38,7 @@ class Vm {
   ~Vm() {
     string_.reset();
     point_.reset();
-    ResetMachine();
+    TheMachine().Reset();
   }
   TRTTI* point() { return point_.get(); }
 

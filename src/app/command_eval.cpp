@@ -28,7 +28,7 @@
 #include "res/resource_services.h"
 #include "runtime/evaluate.h"
 #include "runtime/source_text.h"
-#include "vm/object/arena.h"
+#include "vm/machine.h"
 
 namespace zarvo::app {
 namespace {

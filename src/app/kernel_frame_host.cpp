@@ -22,8 +22,6 @@ namespace zarvo::app {
 namespace {
 
 constexpr std::int32_t kSectionPresent = 49;
-constexpr std::int32_t kSectionBackground = 50;
-constexpr std::int32_t kSectionSprites = 48;
 
 // A global's value as an integer; 0 when the tree has no such global.
 std::int32_t GlobalInt(std::string_view name) {
@@ -95,34 +93,21 @@ void KernelFrameHost::DrawAll() {
   const int w = std::min(window_.ClientWidth(), surface_.width());
   const int h = std::min(window_.ClientHeight(), surface_.height());
   busy_.Hide();
-  {
-    TimeSection background(kSectionBackground);
-    // 0x00BBGGRR, as every colour scripts name; the top byte is not a colour.
-    const std::uint32_t colour = static_cast<std::uint32_t>(GlobalInt("$bgcolor")) & 0x00FFFFFFu;
-    FillRect(surface_, Rect{0, 0, w, h}, colour);
-  }
-  {
-    TimeSection sprites(kSectionSprites);
-    TheScreen().DrawSprites(surface_);
-  }
+  // 0x00BBGGRR, as every colour scripts name; the top byte is not a colour.
+  const std::uint32_t colour = static_cast<std::uint32_t>(GlobalInt("$bgcolor")) & 0x00FFFFFFu;
+  painter_.Paint(surface_, w, h, colour, TheScreen().sprites, TheScreen().Context());
   TimeSection present(kSectionPresent);
-  if (changes_only_ && SameAsPresented(w, h)) return;
+  // The surface's stamp names its picture: unchanged since it was handed
+  // to the window, it is not handed again.
+  if (changes_only_ && presented_ && surface_.Stamp() == presented_stamp_ && w == presented_width_ &&
+      h == presented_height_) {
+    return;
+  }
   window_.Present(surface_.pixels(), w, h, surface_.pitch());
-  if (!changes_only_) return;
-  presented_.resize(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y) std::copy_n(surface_.row(y), w, presented_.data() + static_cast<std::size_t>(y) * w);
+  presented_ = true;
+  presented_stamp_ = surface_.Stamp();
   presented_width_ = w;
   presented_height_ = h;
-}
-
-bool KernelFrameHost::SameAsPresented(int w, int h) const {
-  if (presented_.empty() || w != presented_width_ || h != presented_height_) return false;
-  for (int y = 0; y < h; ++y) {
-    if (!std::equal(surface_.row(y), surface_.row(y) + w, presented_.data() + static_cast<std::size_t>(y) * w)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool KernelFrameHost::ApplicationActive() const { return window_.Active(); }

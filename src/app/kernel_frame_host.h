@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "kernel/project_manager.h"
 #include "screen/busy_indicator.h"
+#include "screen/frame_painter.h"
 #include "screen/frame_loop.h"
 #include "screen/surface.h"
 
@@ -30,9 +30,9 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   // so dragging a border does not reallocate it on every step.
   static constexpr int kSurfaceSlack = 50;
 
-  // `changes_only`: a picture equal to the one presented last is not
+  // `changes_only`: a picture unchanged since it was presented is not
   // presented again (for a real window, where presenting costs; a headless
-  // one drops pictures anyway, so comparing would be the only cost).
+  // one drops pictures anyway).
   KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only);
   ~KernelFrameHost() override;
 
@@ -68,7 +68,7 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   }
   // The window may have lost what it showed (resized, scaled, uncovered):
   // the next picture is handed to it even if unchanged.
-  void ForcePresent() { presented_.clear(); }
+  void ForcePresent() { presented_ = false; }
   // The busy lamp (a page loading, an error message waiting): shown at
   // once when forced, blinking on each later call until the next picture.
   void ShowBusy(bool force);
@@ -87,8 +87,6 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   void CloseWindow() override;
 
  private:
-  bool SameAsPresented(int width, int height) const;
-
   TProcess* Root() const { return manager_ ? manager_->RootProcess() : nullptr; }
 
   GameWindow& window_;
@@ -96,11 +94,14 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   bool changes_only_;
   Surface surface_;
   TPrjManager* manager_ = nullptr;
-  // The picture handed to the window last (its client rectangle, rows
-  // packed), so an unchanged screen is not presented again: a game that
-  // stands still costs the host's compositor nothing.  Empty: present.
-  std::vector<std::uint32_t> presented_;
+  // What was handed to the window last (a game that stands still costs the
+  // host's compositor nothing): the surface's stamp then, and the client
+  // size.  False: the next picture is handed over whatever it is.
+  bool presented_ = false;
+  std::uint64_t presented_stamp_ = 0;
   int presented_width_ = 0, presented_height_ = 0;
+  // Draws the frames, leaving alone one the surface already shows.
+  FramePainter painter_;
   bool drawing_disabled_ = false;
   TQuorvex* sequencer_ = nullptr;
   BusyIndicator busy_;

@@ -5,13 +5,14 @@
 #include "bytecode/code_error.h"
 #include "bytecode/code_walk.h"
 #include "bytecode/opcode.h"
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 
 namespace zarvo {
 namespace {
 
 [[noreturn]] void BadInstruction(std::int32_t word) {
-  throw ECodeError(Utf8ToCp932("異常な命令が入っています:") + std::to_string(word));
+  throw ECodeError(MessageText(Msg::kBadInstruction, {std::to_string(word)}));
 }
 
 // Instructions that fuse with an Op_Deref right behind them.

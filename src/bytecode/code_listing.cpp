@@ -6,6 +6,7 @@
 #include "bytecode/code_error.h"
 #include "bytecode/code_walk.h"
 #include "bytecode/opcode.h"
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 
 namespace zarvo {
@@ -55,7 +56,7 @@ std::vector<std::string> ListCode(const TCompiledInfo& block, const ListingNames
   std::vector<std::string> lines;
   for (std::int32_t pos = 0;;) {
     const std::int32_t len = InstructionLength(block, pos);
-    if (len < 0) throw ECodeError(Utf8ToCp932("異常な命令が入っています"));
+    if (len < 0) throw ECodeError(MessageText(Msg::kBadCode));
     const std::int32_t op = block.WordAt(pos);
     if (op == Op_Halt) return lines;
     const OpcodeInfo& info = kOpcodeTable[op];

@@ -30,7 +30,7 @@ std::uint32_t FileSum(const std::string& bytes) {
 
 }  // namespace
 
-std::uint32_t ResourceFilesId(TResource& subtree) {
+std::uint32_t ResourceFilesId(std::span<TResource* const> subtrees) {
   struct Files : TResourceIterator {
     std::vector<std::string> paths;
     void Visit(TResource& r) override {
@@ -42,7 +42,7 @@ std::uint32_t ResourceFilesId(TResource& subtree) {
       paths.push_back(path);
     }
   } files;
-  subtree.Accept(files);
+  for (TResource* subtree : subtrees) subtree->Accept(files);
   std::uint32_t sum = 0;
   for (const std::string& path : files.paths) {
     if (!FileExists(path)) continue;

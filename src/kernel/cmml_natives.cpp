@@ -135,13 +135,16 @@ void GetSubItems(Value* result, std::int32_t, std::int32_t) {
 }
 
 // BuiltInResource._n_getSubRes: the children of a list resource as an
-// Array of native references; nothing for other resources.
+// Array of native references; null for other resources.
 void GetSubRes(Value* result, std::int32_t, std::int32_t) {
   ObjectInstance* self = result->tag == Tag::kObject ? AsObject(*result) : nullptr;
   Value* member = self ? MemberNamed(self, NameTable::kGenerator) : nullptr;
   auto* list = dynamic_cast<TResourceList*>(member ? AsNative<TResource>(*member) : nullptr);
   Value* argument = GlobalValueCell("$_1");
-  if (!list || !argument) return;
+  if (!list || !argument) {
+    SetNull(result);
+    return;
+  }
   auto cells = std::make_unique<TCellList>();
   for (int i = 0; i < list->ChildCount(); ++i) {
     Value child = Value::Native(list->Child(i)->NativeHandle());

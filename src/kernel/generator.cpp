@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/cp932_text.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "platform/time_sections.h"
@@ -49,7 +50,7 @@ bool HasField(const TRTTI& cls, const std::string& name) {
 
 // "クラス" + name + "はコンパイルされていないので、オブジェクトを生成できません"
 std::string NotCompiledText(const std::string& class_name) {
-  return class_name + Utf8ToCp932("はコンパイルされていないので、オブジェクトを生成できません");
+  return MessageText(Msg::kGeneratedClassNotCompiled, {class_name});
 }
 
 // The generator's object, from the global named after it; null when it
@@ -118,7 +119,7 @@ void TGenerator::Initialize(TInitContext& context) {
     status_ = kNoClass;
     TRTTI* cls = ClassNamed(class_name_);
     if (!cls) {
-      ShowMessage(Utf8ToCp932("クラス") + class_name_ + Utf8ToCp932("はありません。オブジェクトの作成を中止します"));
+      ShowMessage(MessageText(Msg::kGeneratorClassMissing, {class_name_}));
     } else if (!cls->compiled) {
       throw ERuntimeError(NotCompiledText(class_name_));
     } else {
@@ -177,8 +178,7 @@ void GeneratePageObjects() {
   for (TGenerator* g : generators) {
     TRTTI* cls = ClassNamed(g->ClassName());
     if (!cls) {
-      ShowMessage(g->Name() + Utf8ToCp932("のクラス") + g->ClassName() +
-                  Utf8ToCp932("はありません。オブジェクトの作成を中止します"));
+      ShowMessage(MessageText(Msg::kGeneratedClassMissing, {g->Name(), g->ClassName()}));
       continue;
     }
     if (!cls->compiled) {

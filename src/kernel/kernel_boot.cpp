@@ -11,6 +11,7 @@
 #include "kernel/native_binding_table.h"
 #include "kernel/pattern_resources.h"
 #include "platform/host_files.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
@@ -29,22 +30,15 @@
 #include "vm/object/machine_resources.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
-#include "vm/exec/machine_reset.h"
+#include "vm/machine.h"
 
 namespace zarvo {
 namespace {
 
 TRTTI* ClassAt(TResource& root, std::string_view path) { return dynamic_cast<TRTTI*>(root.Lookup(path)); }
 
-// Whether a routine's full class path is the class a row names, by its
-// full path or by its short name.
-// Destroys every instance nothing refers to any more, and then those that
-// this let go, until none is left.  Letting the tree go destroys the live
-// instances class by class, and a String destroyed before the Array whose
-// cells hold it would be released once more by the Array's destructor:
-// destroying what is unreferenced first, in the order references fall,
-// leaves only what is still held (cycles) to that.
-void DestroyUnreferenced(TResource& root) {
+// The class records of the tree.
+std::vector<TRTTI*> ClassesOf(TResource& root) {
   struct Classes : TResourceIterator {
     std::vector<TRTTI*> found;
     void Visit(TResource& r) override {
@@ -52,27 +46,61 @@ void DestroyUnreferenced(TResource& root) {
     }
   } classes;
   root.Accept(classes);
-  for (bool again = true; again;) {
-    again = false;
-    for (TRTTI* cls : classes.found) {
-      // By index: a destructor may grow the pool.
-      for (std::size_t i = 0; i < cls->instances.size(); ++i) {
-        auto* obj = VmArena().At<ObjectInstance>(cls->instances[i]);
-        if (obj->refCount == 0) {
-          Destroy(obj);
-          again = true;
-        }
-      }
+  return classes.found;
+}
+
+// Calls act on each unreferenced (count 0) or each live instance of the
+// classes, among the blocks there were when it began: a destructor run by
+// act may grow the pools.
+template <class Act>
+void EachInstance(const std::vector<TRTTI*>& classes, bool unreferenced_only, Act&& act) {
+  std::vector<std::size_t> sizes;
+  for (TRTTI* cls : classes) sizes.push_back(cls->instances.size());
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    for (std::size_t i = 0; i < sizes[c]; ++i) {
+      auto* obj = VmArena().At<ObjectInstance>(classes[c]->instances[i]);
+      if (unreferenced_only ? obj->refCount == 0 : obj->refCount != -1) act(obj);
     }
+  }
+}
+
+// Destroys every instance nothing refers to any more, and then those that
+// this let go, round after round.  Letting the tree go destroys the live
+// instances class by class, and a String destroyed before the Array whose
+// cells hold it would be released once more by the Array's destructor:
+// destroying what is unreferenced first, in the order references fall,
+// leaves only what is still held (cycles) to that.  The rounds are
+// bounded: a destructor that makes a new object of its own class each
+// time cannot keep the end from coming.
+void DestroyUnreferenced(TResource& root, const std::vector<TRTTI*>& classes) {
+  // Each round lets go of the globals first: a destructor that stored its
+  // object (or another) in a global made it reachable again, and the next
+  // round frees it (its destructor has run).
+  TResource* globals = root.Lookup("usrglobal");
+  for (int round = 0; round < kDestructorRounds; ++round) {
+    if (globals) globals->ReleaseValues();
+    bool any = false;
+    EachInstance(classes, true, [&](ObjectInstance* obj) {
+      Destroy(obj);
+      any = true;
+    });
+    if (!any) break;
   }
 }
 
 }  // namespace
 
 void ReleaseAllValues(TResource& root) {
-  if (TResource* globals = root.Lookup("usrglobal")) globals->ReleaseValues();
-  DestroyUnreferenced(root);
+  const std::vector<TRTTI*> classes = ClassesOf(root);
+  DestroyUnreferenced(root, classes);
   root.ReleaseValues();
+  // What destructors still made is freed with the machine, without them.
+  std::int64_t left = 0;
+  EachInstance(classes, false, [&](ObjectInstance*) { ++left; });
+  if (left > 0) {
+    WriteLog("Destructors still made new objects after " + std::to_string(kDestructorRounds) +
+             " rounds; " + std::to_string(left) + " are freed without their destructors");
+  }
 }
 
 TKernel::TKernel(std::string_view system_directory) {
@@ -108,7 +136,7 @@ void TKernel::Load(std::string_view system_directory) {
   } catch (const std::exception& e) {
     throw EBootError(e.what());
   }
-  if (!root_) throw EBootError(path + Utf8ToCp932("はリソースの文書ではありません"));
+  if (!root_) throw EBootError(MessageText(Msg::kNotAResourceDocument, {path}));
   SetRootResource(root_.get());
 
   Core().string = ClassAt(*root_, "classes.lang.String");
@@ -131,7 +159,9 @@ void TKernel::Load(std::string_view system_directory) {
     // A kernel image that is no picture: games still run, without it.
     ShowMessage(e.what());
   }
-  kernel_id_ = ResourceFilesId(*root_);
+  if (auto* list = dynamic_cast<TResourceList*>(root_.get())) {
+    for (int i = 0; i < list->ChildCount(); ++i) kernel_parts_.push_back(list->Child(i)->Name());
+  }
   WriteLog("Ready");
 }
 
@@ -149,8 +179,7 @@ void TKernel::BindNatives() {
         // Natives bound to nothing would leave scripts calling a class that
         // is not there; better to say so now.
         if (!cls) {
-          throw EBootError(Utf8ToCp932("カーネルにクラス") + std::string(row.classPath) +
-                           Utf8ToCp932("がありません"));
+          throw EBootError(MessageText(Msg::kKernelLacksClass, {row.classPath}));
         }
       }
       // A class that did not compile has been reported already; it
@@ -165,14 +194,31 @@ void TKernel::BindNatives() {
   }
 }
 
+std::uint32_t TKernel::KernelId() {
+  if (!kernel_id_) {
+    std::vector<TResource*> parts;
+    for (const std::string& name : kernel_parts_) {
+      if (TResource* part = root_->FindChild(name)) parts.push_back(part);
+    }
+    kernel_id_ = ResourceFilesId(parts);
+  }
+  return *kernel_id_;
+}
+
 TKernel::~TKernel() { Shutdown(); }
 
 void TKernel::Shutdown() {
-  if (root_) ReleaseAllValues(*root_);
+  // The end never fails: what a destructor or a release raises is told,
+  // and the machine is reset all the same.
+  try {
+    if (root_) ReleaseAllValues(*root_);
+  } catch (const std::exception& e) {
+    WriteLog(std::string("Shutdown: ") + e.what());
+  }
   SetRootResource(nullptr);
   root_.reset();
   ForgetScriptElements();
-  ResetMachine();
+  TheMachine().Reset();
   TheScreen().patterns.Clear();
   TheScreen().kernel_patterns = 0;
 }

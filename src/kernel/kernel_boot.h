@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarvo {
 
@@ -43,8 +45,10 @@ class TKernel {
   TResource& Root() { return *root_; }
   // The number computed from the bytes of every file the kernel was read
   // from (its document, class sources and images): a changed kernel has
-  // another.  Computed once, at boot.
-  std::uint32_t KernelId() const { return kernel_id_; }
+  // another.  Computed once, when first asked for (reading every kernel
+  // file would cost each boot, and most runs never ask), over what the
+  // kernel document made, whatever a project added since.
+  std::uint32_t KernelId();
 
  private:
   void Load(std::string_view system_directory);
@@ -52,7 +56,9 @@ class TKernel {
   void Shutdown();
 
   std::unique_ptr<TResource> root_;
-  std::uint32_t kernel_id_ = 0;
+  // The root's entries the kernel document made.
+  std::vector<std::string> kernel_parts_;
+  std::optional<std::uint32_t> kernel_id_;
 };
 
 }  // namespace zarvo

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/host_files.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/init_context.h"
@@ -30,7 +31,7 @@ void TCPat::Apply() {
   RunStatement(Name() + "=" + std::to_string(screen.patterns.Total()) + ";");
   std::string path = SourcePath();
   if (!FileExists(path)) {
-    ShowMessage(path + Utf8ToCp932("というキャラクタパターンのファイルはありません"));
+    ShowMessage(MessageText(Msg::kNoPatternFile, {path}));
     path = ResolvePath(kMissingPatternImage, SystemDirectory());
   }
   screen.patterns.Append(screen.pattern_cache.MakeAllSpPats(path));

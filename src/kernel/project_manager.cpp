@@ -8,6 +8,7 @@
 #include "kernel/pattern_resources.h"
 #include "platform/cp932_text.h"
 #include "platform/host_files.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "platform/time_sections.h"
@@ -341,7 +342,7 @@ bool TPrjManager::LoadPage(std::string_view page_path) {
   host_.ShowBusy();
   const std::string page = ResolvePath(page_path, BaseDirectory());
   if (!FileExists(page)) {
-    ShowMessage(page + Utf8ToCp932("はありません"));
+    ShowMessage(MessageText(Msg::kNoSuchPage, {page}));
     flags_.no_page_running = true;
     return false;
   }
@@ -375,7 +376,7 @@ bool TPrjManager::LoadPage(std::string_view page_path) {
     TResource* usr = CreateResource(page, "usr", ResourceKind::kLinkedFile);
     if (!dynamic_cast<TResourceList*>(usr)) {
       RemoveResource("usr");
-      throw EFileError(page + Utf8ToCp932(": ページ(resourcelist)として読めません"));
+      throw EFileError(MessageText(Msg::kNotAPage, {page}));
     }
   }
   TResourceList* classes = ClassList();

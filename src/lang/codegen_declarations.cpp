@@ -5,6 +5,7 @@
 #include "lang/compile_error.h"
 #include "lang/syntax_access.h"
 #include "lang/syntax_tree.h"
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "vm/object/function.h"
 #include "vm/object/name_table.h"
@@ -79,7 +80,7 @@ int G_Extends::Compile(TContext& context) {
   if (Count() == 0) return 0;
   CompileAt(*this, 1, context);
   if (!dynamic_cast<TRTTI*>(context.resource)) {
-    CompileError(context, context.resourceName + Utf8ToCp932("は未定義です"));
+    CompileError(context, MessageText(Msg::kUndefined, {context.resourceName}));
   }
   return 0;
 }
@@ -96,7 +97,7 @@ int G_FuncDecl::Compile(TContext& context) {
     return 0;
   }
   TFunction* found = FindMethodByName(&cls, name);
-  if (!IsNormalFunction(found)) CompileError(context, Utf8ToCp932("メソッド") + name + Utf8ToCp932("は未定義です"));
+  if (!IsNormalFunction(found)) CompileError(context, MessageText(Msg::kUndefinedMethod, {name}));
   auto* fn = static_cast<TNormalFunction*>(found);
   // A method declared twice is the later declaration (it took the earlier
   // one's place); each declaration compiles into it afresh.

@@ -6,6 +6,7 @@
 
 #include "lang/compile_context.h"
 #include "lang/compile_error.h"
+#include "platform/message_catalogue.h"
 #include "res/resource_naming.h"
 #include "lang/string_unescape.h"
 #include "lang/syntax_access.h"
@@ -47,7 +48,7 @@ void CompileOperatorChain(const TResList& node, TContext& context) {
 }
 
 [[noreturn]] void NumberOutOfRange(const TContext& context, const std::string& text) {
-  CompileError(context, Utf8ToCp932("数値") + text + Utf8ToCp932("は範囲外です"));
+  CompileError(context, MessageText(Msg::kNumberOutOfRange, {text}));
 }
 
 void CompileNumber(const std::string& text, TContext& context) {
@@ -108,7 +109,7 @@ int G_IsEx::Compile(TContext& context) {
   if (test.Count() == 0) return 0;
   CompileAt(test, 1, context);
   auto* cls = dynamic_cast<TRTTI*>(context.resource);
-  if (!cls) CompileError(context, Utf8ToCp932("isの後ろがクラスでありません"));
+  if (!cls) CompileError(context, MessageText(Msg::kNotAClassAfterIs));
   context.W().WriteIs(cls->handle(), DottedPathOf(*cls));
   return 0;
 }
@@ -143,11 +144,11 @@ int G_NewObj::Compile(TContext& context) {
   context.W().WritePushFloat(0);
   std::int32_t argc = CompileAt(*this, 3, context);
   CompileAt(*this, 1, context);
-  if (!context.resource) CompileError(context, context.resourceName + Utf8ToCp932("は定義されていません"));
+  if (!context.resource) CompileError(context, MessageText(Msg::kNewNamesNothing, {context.resourceName}));
   auto* cls = dynamic_cast<TRTTI*>(context.resource);
   if (!cls) {
-    CompileError(context, context.resourceName + "(" + ResourceTypeName(*context.resource) + ")" +
-                              Utf8ToCp932("はクラスではありません"));
+    CompileError(context,
+                 MessageText(Msg::kNewNamesNoClass, {context.resourceName, ResourceTypeName(*context.resource)}));
   }
   context.W().WriteConstructor(cls->handle(), DottedPathOf(*cls), argc);
   return 0;

@@ -5,6 +5,7 @@
 #include "lang/compile_error.h"
 #include "lang/syntax_access.h"
 #include "lang/syntax_tree.h"
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "vm/object/global_value.h"
 #include "res/resource.h"
@@ -80,12 +81,12 @@ ChainState NameElement(TContext& context, ChainState state, const std::string& n
       return ChainState::kValue;
     case ChainState::kResource: {
       TResource* child = context.resource->FindChild(name);
-      if (!child) CompileError(context, context.cls->ClassName() + ":" + name + Utf8ToCp932("は未定義です"));
+      if (!child) CompileError(context, MessageText(Msg::kUndefinedChild, {context.cls->ClassName(), name}));
       context.resource = child;
       return ChainState::kResource;
     }
     case ChainState::kAfterSuper:
-      CompileError(context, "super." + name + Utf8ToCp932(" : super.の後ろにはメソッド呼び出ししか記述できません"));
+      CompileError(context, MessageText(Msg::kOnlyCallAfterSuper, {"super." + name}));
     case ChainState::kAfterThis:
       context.W().WriteSMemberValPtr(MemberIndex(*context.cls, name), name);
       return ChainState::kValue;
@@ -107,7 +108,7 @@ std::int32_t CallPrologue(TContext& context, bool push_this, TResList& args) {
 void SuperConstructorCall(TContext& context, bool push_this, TResList& args) {
   TRTTI* super = context.cls->superClass;
   TFunction* ctor = super ? GetConstructor(super) : nullptr;
-  if (!ctor) CompileError(context, Utf8ToCp932("メソッドsuper.constructorは未定義です"));
+  if (!ctor) CompileError(context, MessageText(Msg::kUndefinedSuperMethod, {"constructor"}));
   std::int32_t argc = CallPrologue(context, push_this, args);
   context.W().WriteSuperCall(ctor->handle(), argc, "constructor");
 }
@@ -116,7 +117,7 @@ void SuperConstructorCall(TContext& context, bool push_this, TResList& args) {
 // is bytecode (so that a subclass's override runs), or of a native.
 void OwnMethodCall(TContext& context, bool push_this, const std::string& name, TResList& args) {
   TFunction* fn = FindMethodByName(context.cls, name);
-  if (!fn) CompileError(context, Utf8ToCp932("メソッド") + name + Utf8ToCp932("は未定義です"));
+  if (!fn) CompileError(context, MessageText(Msg::kUndefinedMethod, {name}));
   std::int32_t argc = CallPrologue(context, push_this, args);
   if (IsNormalFunction(fn)) {
     context.W().WriteSCall(IndexOfMethod(context.cls, name), argc, name);
@@ -128,16 +129,16 @@ void OwnMethodCall(TContext& context, bool push_this, const std::string& name, T
 void SuperMethodCall(TContext& context, const std::string& name, TResList& args) {
   TRTTI* super = context.cls->superClass;
   TFunction* fn = super ? FindMethodByName(super, name) : nullptr;
-  if (!fn) CompileError(context, Utf8ToCp932("メソッドsuper.") + name + Utf8ToCp932("は未定義です"));
+  if (!fn) CompileError(context, MessageText(Msg::kUndefinedSuperMethod, {name}));
   if (!IsNormalFunction(fn)) {
-    CompileError(context, Utf8ToCp932("メソッドsuper.") + name + Utf8ToCp932("はNativeのため、呼び出せません"));
+    CompileError(context, MessageText(Msg::kNativeThroughSuper, {name}));
   }
   std::int32_t argc = CallPrologue(context, true, args);
   context.W().WriteSuperCall(fn->handle(), argc, name);
 }
 
 void CallElement(TContext& context, ChainState state, const std::string& name, TResList& args) {
-  if (context.addressMode) CompileError(context, Utf8ToCp932("代入式の左辺がメソッド呼び出しです"));
+  if (context.addressMode) CompileError(context, MessageText(Msg::kCallLeftOfAssignment));
   switch (state) {
     case ChainState::kValue: {
       std::int32_t argc = CallPrologue(context, false, args);
@@ -159,7 +160,7 @@ void CallElement(TContext& context, ChainState state, const std::string& name, T
       return;
     case ChainState::kResource:
       // A resource is no object: there is nothing to call a method on.
-      CompileError(context, Utf8ToCp932("リソースは直接参照できません"));
+      CompileError(context, MessageText(Msg::kResourceIsNoValue));
   }
 }
 
@@ -178,11 +179,11 @@ int G_LVal::Compile(TContext& context) {
   }
   context.addressMode = mode;
   if (context.chainState == ChainState::kResource) {
-    CompileError(context, Utf8ToCp932("リソースは直接参照できません"));
+    CompileError(context, MessageText(Msg::kResourceIsNoValue));
   }
   if (context.chainState == ChainState::kAfterSuper) {
     // "super" alone would leave nothing on the stack.
-    CompileError(context, Utf8ToCp932("super : super.の後ろにはメソッド呼び出ししか記述できません"));
+    CompileError(context, MessageText(Msg::kOnlyCallAfterSuper, {"super"}));
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "lang/compile_context.h"
 #include "lang/lex_warnings.h"
+#include "platform/message_catalogue.h"
 #include "res/resource_naming.h"
 #include "lang/yup.h"
 #include "platform/large_stack.h"
@@ -97,7 +98,7 @@ bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
   }
   if (!parsed) {
     cls.compileFailed = true;
-    Report(report, Utf8ToCp932("文法エラー:") + cls.SourcePath(), cls,
+    Report(report, MessageText(Msg::kSyntaxError, {cls.SourcePath()}), cls,
            static_cast<std::int32_t>(tokens->ErrorOffset()),
            static_cast<std::int32_t>(tokens->FurthestOffset(text.size())));
     return true;

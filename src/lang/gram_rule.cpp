@@ -1,6 +1,7 @@
 #include "lang/gram_rule.h"
 
 #include "lang/lexer.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 
@@ -15,7 +16,7 @@ std::unique_ptr<TGramRule> BuildNode(const DefinitionLine& line, const TLexTable
     node->name = line.text.substr(1);
     node->token_rule = lex.FindRule(node->name);
     if (node->token_rule == nullptr) {
-      ShowMessage(Utf8ToCp932("バグ発生:") + node->name + " is not linked.");
+      ShowMessage(MessageText(Msg::kDefinitionFault, {node->name + " is not linked."}));
     }
   } else {
     ApplyShape(*node, CommonLineForm(line.text));

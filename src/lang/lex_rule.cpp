@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 
@@ -40,8 +41,7 @@ std::unique_ptr<TLexRule> BuildNode(const DefinitionLine& line) {
     node->low = BoundValue(line.children.size() > 0 ? &line.children[0] : nullptr);
     node->high = BoundValue(line.children.size() > 1 ? &line.children[1] : nullptr);
     if (node->low == 0 || node->high == 0) {
-      ShowMessage(Utf8ToCp932("バグ発生:") +
-                  "Please Put '' or $ at the first letters of each children");
+      ShowMessage(MessageText(Msg::kDefinitionFault, {"Please Put '' or $ at the first letters of each children"}));
     }
     node->first.AddRange(node->low, node->high);
   } else {

@@ -5,6 +5,7 @@
 
 #include "bytecode/code_error.h"
 #include "bytecode/opcode.h"
+#include "platform/message_catalogue.h"
 #include "vm/object/name_table.h"
 
 namespace zarvo {
@@ -49,7 +50,7 @@ void TProgWriter::WritePushInt(std::int32_t i) { WritePush(Value::Int(i), ""); }
 void TProgWriter::WritePushFloat(float f) { WritePush(Value::Float(f), ""); }
 
 void TProgWriter::WritePush(const Value& v, std::string_view name) {
-  if (v.tag == Tag::kObject) throw ECodeError("WritePush Error");
+  if (v.tag == Tag::kObject) throw ECodeError(MessageText(Msg::kWritePushError));
   Record(Op_Push, name);
   Emit({Op_Push, static_cast<std::int32_t>(v.Word0()), static_cast<std::int32_t>(v.Word1())});
 }

@@ -1,5 +1,7 @@
 #include "platform/cp932_text.h"
 
+#include <cstdint>
+
 namespace zarvo {
 namespace {
 
@@ -40,6 +42,23 @@ std::string LowerCaseCp932(std::string_view text) {
     i += len;
   }
   return out;
+}
+
+std::size_t FoldedHashCp932(std::string_view text) {
+  // FNV-1a over the folded bytes.
+  std::uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = Cp932CharLength(text, i);
+    h = (h ^ static_cast<unsigned char>(len == 1 ? LowerAscii(text[i]) : text[i])) * 1099511628211ull;
+    if (len == 2) h = (h ^ static_cast<unsigned char>(text[i + 1])) * 1099511628211ull;
+    i += len;
+  }
+  // FNV's low bits depend only on the low bits of the bytes: mix the high
+  // ones down, since tables take the low bits.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return static_cast<std::size_t>(h);
 }
 
 size_t FindLastCharCp932(std::string_view text, char c) {

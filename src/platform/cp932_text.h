@@ -31,6 +31,10 @@ bool StartsWithTextCp932(std::string_view text, std::string_view prefix);
 // ASCII letters that are characters of their own turned to lower case.
 std::string LowerCaseCp932(std::string_view text);
 
+// A hash of LowerCaseCp932(text), without making that text: texts that
+// SameTextCp932 calls equal hash alike.
+std::size_t FoldedHashCp932(std::string_view text);
+
 // Offset of the last character `c` (an ASCII byte) that is a character of its
 // own, or npos.
 size_t FindLastCharCp932(std::string_view text, char c);

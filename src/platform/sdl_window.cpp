@@ -16,6 +16,28 @@
 namespace zarvo {
 namespace {
 
+// Whether the renderer draws through OpenGL that the processor rasterises
+// (Mesa's llvmpipe or softpipe: a machine without graphics hardware, a
+// virtual machine, a virtual X display).  Its rasteriser threads then cost
+// several times what SDL's plain software renderer does.
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  // The renderer's context is current once it is made.
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+    if (std::strstr(name, software)) return true;
+  }
+  return false;
+}
+
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
   void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
@@ -37,6 +59,13 @@ class SdlWindow final : public GameWindow {
     // Flags 0: the dummy driver offers only the software renderer, and any
     // driver picks its accelerated one first by itself.
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (renderer_ && RasterisesInSoftware(renderer_.get())) {
+      // Software either way: then the window's own framebuffer (shared
+      // memory with the X server), not one emulated through OpenGL.
+      renderer_.reset();
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
     if (!renderer_) throw EPlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
     id_ = SDL_GetWindowID(window_.get());
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -73,9 +102,12 @@ class SdlWindow final : public GameWindow {
     int area_width = 0, area_height = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &area_width, &area_height);
     PictureView view = FitPicture(width, height, area_width, area_height);
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
     SDL_Rect target{view.x, view.y, width * view.factor, height * view.factor};
+    // Black borders where the picture does not fill the window.
+    if (target.x > 0 || target.y > 0 || target.w < area_width || target.h < area_height) {
+      SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+      SDL_RenderClear(renderer_.get());
+    }
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
     SDL_RenderPresent(renderer_.get());
   }

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -11,8 +12,14 @@ namespace {
 // How many bytes at `p` (of `left`) one unconvertible character spans.
 using BadLength = size_t (*)(const char* p, size_t left);
 
-// Converts with iconv in one pass, replacing each character that cannot be
-// converted and carrying on.
+// iconv is given the text this many bytes at a time: at a character it
+// cannot convert, glibc works out where that character began by converting
+// again from the start of what it was given, so a whole text given at once
+// makes every such character cost the text's length.
+constexpr size_t kConvertChunk = 256;
+
+// Converts with iconv, replacing each character that cannot be converted
+// and carrying on.
 std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement, BadLength bad_length, std::size_t* first_bad = nullptr) {
   iconv_t cd = iconv_open(to, from);
@@ -27,10 +34,16 @@ std::string Convert(const char* to, const char* from, std::string_view in,
   while (src_left > 0) {
     char* dst = buffer;
     size_t dst_left = sizeof buffer;
-    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+    const size_t chunk = std::min(src_left, kConvertChunk);
+    size_t chunk_left = chunk;
+    size_t r = iconv(cd, &src, &chunk_left, &dst, &dst_left);
+    src_left -= chunk - chunk_left;
     out.append(buffer, dst - buffer);
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
+      // A character cut by the end of a piece (not of the text) is read
+      // whole with the next piece.
+      if (errno == EINVAL && chunk_left < chunk && chunk < src_left + (chunk - chunk_left)) continue;
       // EILSEQ or EINVAL (truncated sequence at the end): iconv stopped at
       // the character's first byte; skip that one character.
       if (first_bad && *first_bad == std::string_view::npos) *first_bad = static_cast<std::size_t>(src - in.data());

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "res/buffered_stream.h"
 
@@ -16,7 +17,7 @@ class CardReader {
   std::size_t pos() const { return pos_; }
   std::size_t remaining() const { return card_.size() - pos_; }
 
-  std::int32_t ReadInt(const char* what) {
+  std::int32_t ReadInt(Msg what) {
     if (remaining() < 4) Fail(what);
     std::uint32_t v = 0;
     for (int k = 0; k < 4; ++k) v |= std::uint32_t{static_cast<unsigned char>(card_[pos_ + k])} << (8 * k);
@@ -24,15 +25,14 @@ class CardReader {
     return static_cast<std::int32_t>(v);
   }
   // A length: refused when negative or longer than what is left.
-  std::string_view ReadSpan(std::int64_t n, const char* what) {
+  std::string_view ReadSpan(std::int64_t n, Msg what) {
     if (n < 0 || static_cast<std::uint64_t>(n) > remaining()) Fail(what);
     std::string_view s = card_.substr(pos_, static_cast<std::size_t>(n));
     pos_ += static_cast<std::size_t>(n);
     return s;
   }
-  [[noreturn]] void Fail(const char* what) const {
-    throw EMemoryCardError(std::string(path_) + Utf8ToCp932(": メモリーカードのファイルが壊れています (") +
-                           Utf8ToCp932(what) + ")");
+  [[noreturn]] void Fail(Msg what) const {
+    throw EMemoryCardError(MessageText(Msg::kMemoryCardDamaged, {path_, MessageText(what)}));
   }
 
  private:
@@ -53,22 +53,22 @@ MemoryCardLayout ParseMemoryCard(std::string_view card, std::string_view path) {
     return layout;
   }
   CardReader in(card, path);
-  in.ReadSpan(kMemoryCardBlockSize, "先頭のブロックが欠けています");
-  const std::int32_t count = in.ReadInt("項目数が欠けています");
+  in.ReadSpan(kMemoryCardBlockSize, Msg::kCardFirstBlockMissing);
+  const std::int32_t count = in.ReadInt(Msg::kCardCountMissing);
   if (count < 0 || static_cast<std::size_t>(count) > in.remaining() / kSmallestEntry) {
-    in.Fail("項目数がファイルの大きさと合いません");
+    in.Fail(Msg::kCardCountMismatch);
   }
   layout.entries.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
     MemoryCardEntry e{};
     e.offset = in.pos();
-    const std::int32_t name_length = in.ReadInt("項目名の長さが欠けています");
+    const std::int32_t name_length = in.ReadInt(Msg::kCardNameLengthMissing);
     // Checked before the terminator is added: -1 would make a name of no bytes at all.
-    if (name_length < 0) in.Fail("項目名の長さが不正です");
-    e.name = in.ReadSpan(std::int64_t{name_length} + 1, "項目名の長さが不正です");
+    if (name_length < 0) in.Fail(Msg::kCardNameLengthBad);
+    e.name = in.ReadSpan(std::int64_t{name_length} + 1, Msg::kCardNameLengthBad);
     e.name.remove_suffix(1);  // the terminating zero
-    const std::int32_t data_length = in.ReadInt("データの長さが欠けています");
-    e.data = in.ReadSpan(data_length, "データの長さが不正です");
+    const std::int32_t data_length = in.ReadInt(Msg::kCardDataLengthMissing);
+    e.data = in.ReadSpan(data_length, Msg::kCardDataLengthBad);
     e.size = in.pos() - e.offset;
     layout.entries.push_back(e);
   }
@@ -77,7 +77,7 @@ MemoryCardLayout ParseMemoryCard(std::string_view card, std::string_view path) {
 }
 
 void CheckMemoryCardKey(std::string_view key) {
-  if (key.size() > kMemoryCardMaxKey) throw EResError(Utf8ToCp932("メモリーカードの項目名が長すぎます"));
+  if (key.size() > kMemoryCardMaxKey) throw EResError(MessageText(Msg::kMemoryCardKeyTooLong));
 }
 
 std::string_view FindMemoryCardData(const MemoryCardLayout& layout, std::string_view key) {

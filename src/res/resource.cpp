@@ -1,5 +1,6 @@
 #include "res/resource.h"
 
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
@@ -96,8 +97,8 @@ void TResource::InitializeAll() {
   for (;;) {
     TInitContext context;
     Initialize(context);
-    if (context.failed > 0) throw EResError(Utf8ToCp932("初期化に失敗しました"));
-    if (context.ready == previous_ready) throw EResError(Utf8ToCp932("循環参照があります"));
+    if (context.failed > 0) throw EResError(MessageText(Msg::kInitialisationFailed));
+    if (context.ready == previous_ready) throw EResError(MessageText(Msg::kCircularWait));
     if (context.pending == 0) return;
     previous_ready = context.ready;
   }

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/param.h"
@@ -64,7 +65,7 @@ std::unique_ptr<TResource> BuildResource(const TSGML& element) {
     if (cls && Kinds().custom) resource = Kinds().custom(element, *cls);
   }
   if (!resource) {
-    if (kind == Kinds().kinds.end()) ShowMessage(tag + Utf8ToCp932("は不正なタグ名です"));
+    if (kind == Kinds().kinds.end()) ShowMessage(MessageText(Msg::kBadTagName, {tag}));
     return nullptr;
   }
   resource->SetName(element.GetAttr("name"));

@@ -28,8 +28,14 @@ std::unique_ptr<TIterator> TResourceList::GetIterator() { return std::make_uniqu
 void TResourceList::AddChild(std::unique_ptr<TResource> child) {
   if (!child) return;
   child->parent_ = this;
-  if (by_name_ready_) by_name_.try_emplace(LowerCaseCp932(child->Name()), child.get());
   children_.push_back(std::move(child));
+  if (by_name_ready_) by_name_.Put(FoldedHashCp932(children_.back()->Name()), children_.size() - 1);
+}
+
+void TResourceList::IndexChildren() const {
+  by_name_.Reset(children_.size());
+  for (std::size_t i = 0; i < children_.size(); ++i) by_name_.Put(FoldedHashCp932(children_[i]->Name()), i);
+  by_name_ready_ = true;
 }
 
 TResource* TResourceList::FindChild(std::string_view name) const {
@@ -40,12 +46,10 @@ TResource* TResourceList::FindChild(std::string_view name) const {
     }
     return nullptr;
   }
-  if (!by_name_ready_) {
-    for (const auto& child : children_) by_name_.try_emplace(LowerCaseCp932(child->Name()), child.get());
-    by_name_ready_ = true;
-  }
-  auto found = by_name_.find(LowerCaseCp932(name));
-  return found == by_name_.end() ? nullptr : found->second;
+  if (!by_name_ready_) IndexChildren();
+  const std::uint64_t* slot =
+      by_name_.FindFirst(FoldedHashCp932(name), [&](std::size_t i) { return SameTextCp932(children_[i]->Name(), name); });
+  return slot ? children_[NameSlots::PositionOf(slot)].get() : nullptr;
 }
 
 std::unique_ptr<TResource> TResourceList::TakeChild(TResource* child) {

@@ -3,8 +3,8 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
+#include "res/name_slots.h"
 #include "res/resource.h"
 
 namespace zarvo {
@@ -35,18 +35,15 @@ class TResourceList : public TResource {
   void ListNames(std::vector<std::string>& lines, const std::optional<std::string>& path) override;
   void Accept(TResourceIterator& visitor) override;
   // Drops the index of children by name: a child was renamed or removed.
-  void ForgetNameIndex() const {
-    if (!by_name_ready_) return;
-    by_name_ = {};  // not clear(): that would sweep all its buckets on every call
-    by_name_ready_ = false;
-  }
+  void ForgetNameIndex() const { by_name_ready_ = false; }
 
  private:
-  // The first child of each name (in lower case), so that lookups stay
-  // cheap in lists of many thousands of globals.  Built when first needed,
-  // kept up to date by AddChild and dropped by anything else that changes
-  // the children or their names.
-  mutable std::unordered_map<std::string, TResource*> by_name_;
+  // The children's positions by name ignoring case (the first of each
+  // name wins), so that lookups stay cheap in lists of many thousands of
+  // globals.  Built when first needed, kept up to date by AddChild and
+  // dropped by anything else that changes the children or their names.
+  void IndexChildren() const;
+  mutable NameSlots by_name_;
   mutable bool by_name_ready_ = false;
   // Children are walked by index, never with iterators: initialising a
   // global can add a "$" global to usrglobal while usrglobal is walked.  A

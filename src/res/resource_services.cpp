@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/host_files.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "platform/cp932_text.h"
@@ -45,11 +46,10 @@ class LoadingGuard {
     static int files_this_load = 0;
     if (FilesBeingLoaded().empty()) files_this_load = 0;
     for (const auto& open : FilesBeingLoaded()) {
-      if (SamePath(open, path)) throw EResError(path + Utf8ToCp932("は循環してリンクされています"));
+      if (SamePath(open, path)) throw EResError(MessageText(Msg::kCircularLink, {path}));
     }
     if (++files_this_load > kMaxFilesPerLoad) {
-      throw EResError(path + Utf8ToCp932(": 1回の読み込みでリンクされたファイルが多すぎます(") +
-                      std::to_string(kMaxFilesPerLoad) + Utf8ToCp932("個まで)"));
+      throw EResError(MessageText(Msg::kTooManyLinkedFiles, {path, std::to_string(kMaxFilesPerLoad)}));
     }
     FilesBeingLoaded().push_back(path);
   }
@@ -74,7 +74,7 @@ long long TrailingNumber(std::string_view name) {
 std::unique_ptr<TResource> LoadResourceFile(std::string_view path) {
   std::string resolved = ResolvePath(path, BaseDirectory());
   if (!FileExists(resolved)) {
-    ShowMessage(resolved + Utf8ToCp932("が見つかりません"));
+    ShowMessage(MessageText(Msg::kFileNotFound, {resolved}));
     // Reading it anyway fails with the host's own reason as the error.
     ReadWholeFile(resolved);
     throw EFileError(resolved);
@@ -148,7 +148,7 @@ bool SaveResource(std::string_view dotted_path) {
   TResource* resource = LookupFromRoot(dotted_path);
   if (!resource) return false;
   if (resource->SourcePath().empty()) {
-    ShowMessage(resource->Name() + Utf8ToCp932("は保存できません"));
+    ShowMessage(MessageText(Msg::kCannotSave, {resource->Name()}));
     return false;
   }
   std::vector<std::string> lines;

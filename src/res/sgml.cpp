@@ -1,5 +1,6 @@
 #include "res/sgml.h"
 
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "platform/cp932_text.h"
@@ -49,6 +50,8 @@ std::string SgmlEscape(std::string_view text) {
 }
 
 std::string SgmlUnescape(std::string_view text) {
+  // Every escape starts with the percent sign.
+  if (text.find('%') == std::string_view::npos) return std::string(text);
   std::string out(text);
   for (int i : {2, 3, 1, 0}) out = ReplaceAll(out, kEscapes[i].escaped, kEscapes[i].plain);
   return out;
@@ -64,7 +67,7 @@ class TSGMLReader {
 
   std::unique_ptr<TSGML> ReadElement(int depth) {
     size_t open, close;
-    if (!FindTag(open, close)) throw EResError("Tag Error");
+    if (!FindTag(open, close)) throw EResError(MessageText(Msg::kTagError));
     std::string_view tag = text_.substr(open, close - open + 1);
     pos_ = close + 1;
 
@@ -76,7 +79,7 @@ class TSGMLReader {
 
     bool self_closing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
     if (self_closing || IsBodilessTag(element->tag_name_)) return element;
-    if (depth >= TSGML::kMaxDepth) throw EResError(Utf8ToCp932("タグの入れ子が深すぎます"));
+    if (depth >= TSGML::kMaxDepth) throw EResError(MessageText(Msg::kNestedTooDeeply));
 
     for (;;) {
       if (ended_) return element;
@@ -151,14 +154,12 @@ std::string_view NameOf(const std::string& entry) { return std::string_view(entr
 
 }  // namespace
 
-TSGML::AttrIndex* TSGML::Index() const {
+NameSlots* TSGML::Index() const {
   if (!index_ && attributes_.size() - removed_ > kFewAttributes) {
-    index_ = std::make_unique<AttrIndex>();
+    index_ = std::make_unique<NameSlots>();
+    index_->Reset(attributes_.size() - removed_);
     for (std::size_t i = 0; i < attributes_.size(); ++i) {
-      if (attributes_[i].empty()) continue;
-      std::string_view name = NameOf(attributes_[i]);
-      index_->exact.try_emplace(std::string(name), i);
-      index_->folded[LowerCaseCp932(name)].insert(i);
+      if (!attributes_[i].empty()) index_->Put(FoldedHashCp932(NameOf(attributes_[i])), i);
     }
   }
   return index_.get();
@@ -172,10 +173,12 @@ void TSGML::Compact() const {
 }
 
 std::string TSGML::GetAttr(std::string_view name) const {
-  if (AttrIndex* index = Index()) {
-    auto found = index->folded.find(LowerCaseCp932(name));
-    if (found == index->folded.end() || found->second.empty()) return "";
-    const std::string& entry = attributes_[*found->second.begin()];
+  if (NameSlots* index = Index()) {
+    // The first in order of the live attributes whose names fold alike.
+    const std::uint64_t* first =
+        index->FindFirst(FoldedHashCp932(name), [&](std::size_t i) { return SameTextCp932(NameOf(attributes_[i]), name); });
+    if (!first) return "";
+    const std::string& entry = attributes_[NameSlots::PositionOf(first)];
     return entry.substr(entry.find('=') + 1);
   }
   for (const auto& entry : attributes_) {
@@ -185,14 +188,13 @@ std::string TSGML::GetAttr(std::string_view name) const {
 }
 
 void TSGML::SetAttr(std::string_view name, std::string_view value) {
-  AttrIndex* index = Index();
+  NameSlots* index = Index();
+  const std::size_t hash = index ? FoldedHashCp932(name) : 0;
   std::size_t old = attributes_.size();
   if (index) {
-    auto found = index->exact.find(std::string(name));
-    if (found != index->exact.end()) {
-      old = found->second;
-      index->exact.erase(found);
-      index->folded[LowerCaseCp932(name)].erase(old);
+    if (std::uint64_t* slot = index->FindFirst(hash, [&](std::size_t i) { return NameOf(attributes_[i]) == name; })) {
+      old = NameSlots::PositionOf(slot);
+      NameSlots::Remove(slot);
     }
   } else {
     for (std::size_t i = 0; i < attributes_.size(); ++i) {
@@ -209,11 +211,8 @@ void TSGML::SetAttr(std::string_view name, std::string_view value) {
   std::string entry(name);
   entry += '=';
   entry += value;
-  if (index) {
-    index->exact.try_emplace(std::string(name), attributes_.size());
-    index->folded[LowerCaseCp932(name)].insert(attributes_.size());
-  }
   attributes_.push_back(std::move(entry));
+  if (index) index->Put(hash, attributes_.size() - 1);
   // Removed entries are dropped once they outnumber the live ones.
   if (removed_ > kFewAttributes && removed_ * 2 > attributes_.size()) Compact();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "res/name_slots.h"
 
 namespace zarvo {
 
@@ -63,14 +64,10 @@ class TSGML {
  private:
   friend class TSGMLReader;
 
-  // Where the live attributes stand, by exact name and by lower-case name
-  // (in order, the first one is GetAttr's): made only for an element with
-  // many attributes, so that reading a tag of 200,000 of them stays linear.
-  struct AttrIndex {
-    std::unordered_map<std::string, std::size_t> exact;
-    std::unordered_map<std::string, std::set<std::size_t>> folded;
-  };
-  AttrIndex* Index() const;
+  // Where the live attributes stand, by name ignoring case: made only for
+  // an element with many attributes, so that reading a tag of 200,000 of
+  // them stays linear.
+  NameSlots* Index() const;
   // Drops the entries of removed attributes (and the index that counted
   // their places).
   void Compact() const;
@@ -79,7 +76,7 @@ class TSGML {
   // Compact, so that a removal does not move every later entry.
   mutable std::vector<std::string> attributes_;
   mutable std::size_t removed_ = 0;
-  mutable std::unique_ptr<AttrIndex> index_;
+  mutable std::unique_ptr<NameSlots> index_;
   std::vector<std::unique_ptr<TSGML>> sub_items_;
   std::vector<std::string> texts_;
   std::string tag_name_;

@@ -55,7 +55,8 @@ int RunToCompletion(TRTTI& cls, bool& keep) {
     }
   }
   keep = obj->refCount != -1 && HeldElsewhere(obj, cls);
-  if (!keep && obj->refCount != -1) Destroy(obj);
+  // A destructor that stored `this` keeps the instance, and so its class.
+  if (!keep && obj->refCount != -1) keep = !Destroy(obj);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/source_text.h"
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "res/param.h"
 #include "res/resource_globals.h"
@@ -76,7 +77,7 @@ DecodedSource DecodeSource(std::string_view bytes, SourceEncoding encoding) {
         ++out.column;
       }
     }
-    out.error = Utf8ToCp932("CP932で表せない文字があります");
+    out.error = MessageText(Msg::kNotInCp932);
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "screen/blit.h"
 
 #include "screen/pixel_blend.h"
+#include "screen/pixel_rows.h"
 
 #include <cstring>
 
@@ -8,30 +9,12 @@ namespace zarvo {
 
 namespace {
 
-// One row of a copy.  `s` is the first source pixel read: the leftmost one,
-// or the rightmost one when mirrored (then read leftwards).  Each mode is
-// its own loop without branches inside, so the compiler vectorises it; the
-// colour key keeps the target pixel by selection and stores every pixel,
-// which measured faster than skipping the store.
-template <bool kKey, bool kMirror, bool kBlend>
-void CopyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n, std::uint32_t key,
-             std::uint32_t weight) {
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t v = kMirror ? s[-i] : s[i];
-    std::uint32_t out = v;
-    if constexpr (kBlend) out = BlendPixel(v, d[i], weight);
-    if constexpr (kKey) out = v == key ? d[i] : out;
-    d[i] = out;
-  }
-}
+using RowDrawer = void (*)(std::uint32_t*, const std::uint32_t*, std::int64_t, std::uint32_t, std::uint16_t);
 
-using RowCopier = void (*)(std::uint32_t*, const std::uint32_t*, int, std::uint32_t, std::uint32_t);
-
-// Indexed by key | mirror << 1 | blend << 2.
-constexpr RowCopier kRowCopiers[8] = {
-    CopyRow<false, false, false>, CopyRow<true, false, false>, CopyRow<false, true, false>,
-    CopyRow<true, true, false>,   CopyRow<false, false, true>, CopyRow<true, false, true>,
-    CopyRow<false, true, true>,   CopyRow<true, true, true>,
+// Indexed by key | blend << 1 | mirror << 2.
+constexpr RowDrawer kRowDrawers[8] = {
+    DrawRow<false, false, 1>,  DrawRow<true, false, 1>,  DrawRow<false, true, 1>,  DrawRow<true, true, 1>,
+    DrawRow<false, false, -1>, DrawRow<true, false, -1>, DrawRow<false, true, -1>, DrawRow<true, true, -1>,
 };
 
 }  // namespace
@@ -54,10 +37,10 @@ void Blit(Surface& dst, std::int32_t dx, std::int32_t dy, const Surface& src, co
     }
     return;
   }
-  const RowCopier copy_row = kRowCopiers[(key ? 1 : 0) | (mode.mirror ? 2 : 0) | (blend ? 4 : 0)];
+  const RowDrawer draw_row = kRowDrawers[(key ? 1 : 0) | (blend ? 2 : 0) | (mode.mirror ? 4 : 0)];
   for (int y = 0; y < c.height; ++y) {
-    copy_row(dst.row(c.dst_y + y) + c.dst_x, src.row(c.src_y + y) + first_column, c.width, key_colour,
-             weight);
+    draw_row(dst.row(c.dst_y + y) + c.dst_x, src.row(c.src_y + y) + first_column, c.width, key_colour,
+             static_cast<std::uint16_t>(weight));
   }
 }
 

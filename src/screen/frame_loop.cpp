@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/time_sections.h"
 
@@ -19,8 +20,6 @@ constexpr int32_t kSectionRootProcess = 47;
 constexpr double kInactiveSleepMs = 100;
 // Slept in every pass: nothing but a yield.
 constexpr double kIdleSleepMs = 0;
-
-const char kRuntimeErrorPrefix[] = "\x8e\xc0\x8d\x73\x8e\x9e\x83\x47\x83\x89\x81\x5b:";  // 実行時エラー:
 
 }  // namespace
 
@@ -100,7 +99,7 @@ void FrameLoop::RunFrames() {
 
 void FrameLoop::Caught(const std::exception& error, bool invalid_operation) {
   flags_.runtime_error_seen = true;
-  std::string message = kRuntimeErrorPrefix + std::string(error.what());
+  std::string message = MessageText(Msg::kRuntimeErrorInFrame, {error.what()});
   if (invalid_operation) {
     host_.DisableDrawing();
     WriteLog(message);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "screen/primitives.h"
 #include "screen/screen_state.h"
@@ -40,7 +41,7 @@ void Init(Value* result, std::int32_t argc, std::int32_t) {
   try {
     panel->surface = std::make_shared<Surface>(Surface::Create(Int(result, 1), Int(result, 2)));
   } catch (const ESurfaceError& e) {
-    throw ERuntimeError(Utf8ToCp932("パネルを作れません: ") + e.what());
+    throw ERuntimeError(MessageText(Msg::kCannotMakePanel, {e.what()}));
   }
   SetNative(result, VmHandles().AddOwned(std::move(panel)));
 }

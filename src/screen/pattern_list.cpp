@@ -11,6 +11,7 @@ void TPatternList::Append(std::shared_ptr<const TPatRects> image) {
   if (starts_.empty()) starts_.push_back(0);
   starts_.push_back(starts_.back() + static_cast<std::int64_t>(image->patterns.size()));
   images_.push_back(std::move(image));
+  stamp_.Changed();
 }
 
 void TPatternList::TruncateAt(std::int64_t n) {
@@ -18,11 +19,13 @@ void TPatternList::TruncateAt(std::int64_t n) {
   if (at.image < 0) return;
   images_.resize(static_cast<std::size_t>(at.image));
   starts_.resize(static_cast<std::size_t>(at.image) + 1);
+  stamp_.Changed();
 }
 
 void TPatternList::Clear() {
   images_.clear();
   starts_.clear();
+  stamp_.Changed();
 }
 
 TPatternList::Location TPatternList::LocateQuietly(std::int64_t n) const {

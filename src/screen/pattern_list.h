@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen/content_stamp.h"
 #include "screen/pattern_cut.h"
 
 #include <cstdint>
@@ -41,12 +42,17 @@ class TPatternList {
   // Width and height of pattern n, (0, 0) when n is no pattern.
   std::pair<std::int64_t, std::int64_t> PatternSize(std::int64_t n) const;
 
+  // Names which images the list holds: new after every change.  (The
+  // images themselves never change once cut.)
+  std::uint64_t Stamp() const { return stamp_.Get(); }
+
  private:
   Location LocateQuietly(std::int64_t n) const;
 
   std::vector<std::shared_ptr<const TPatRects>> images_;
   // starts_[i + 1] is the number of patterns in images 0..i; starts_[0] = 0.
   std::vector<std::int64_t> starts_;
+  ContentStamp stamp_;
 };
 
 }  // namespace zarvo

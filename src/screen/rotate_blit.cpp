@@ -1,6 +1,7 @@
 #include "screen/rotate_blit.h"
 
 #include "screen/pixel_blend.h"
+#include "screen/pixel_rows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,37 +36,142 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return -FloorDiv(-a, b);
 }
 
-// Narrows [lo, hi) to the steps k for which 0 <= a + k * b < limit.
-void KeepInside(std::int64_t a, std::int64_t b, std::int64_t limit, std::int64_t& lo, std::int64_t& hi) {
-  if (b == 0) {
-    if (a < 0 || a >= limit) hi = lo;
-  } else if (b > 0) {
-    lo = std::max(lo, CeilDiv(-a, b));
-    hi = std::min(hi, FloorDiv(limit - 1 - a, b) + 1);
-  } else {
-    lo = std::max(lo, CeilDiv(a - (limit - 1), -b));
-    hi = std::min(hi, FloorDiv(a, -b) + 1);
-  }
+// The first step k in [lo, hi] at which a + k * b (b > 0) reaches `target`
+// (hi when none does), given inverse = 1 / b: estimated in floating point
+// and settled by exact tests, so a row costs no integer division.  (|a|
+// stays below 2^62, b below 2^47 and |k| below 2^15, so a + k * b fits 64
+// bits.)
+std::int64_t FirstReaching(std::int64_t a, std::int64_t b, double inverse, std::int64_t target, std::int64_t lo,
+                           std::int64_t hi) {
+  const double estimate = static_cast<double>(target - a) * inverse;
+  std::int64_t k = static_cast<std::int64_t>(
+      std::clamp(estimate, static_cast<double>(lo), static_cast<double>(hi)));
+  const auto short_of = [&](std::int64_t at) { return a + at * b < target; };
+  // The estimate rounds toward zero, so it is mostly the answer or one short.
+  while (k > lo && !short_of(k - 1)) --k;
+  while (k < hi && short_of(k)) ++k;
+  return k;
 }
 
-// One target row: `n` pixels, the source position (u, v) in 32.32 fixed
-// point of the source rectangle stepping by (du, dv) per pixel, every
-// position inside it.
-template <bool kKey, bool kBlend>
-void SampleRow(std::uint32_t* d, const std::uint32_t* src, std::int64_t pitch, std::int64_t n,
-               std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, std::uint32_t key,
-               std::uint32_t weight) {
-  for (std::int64_t i = 0; i < n; ++i, u += du, v += dv) {
-    const std::uint32_t s = src[(v >> 32) * pitch + (u >> 32)];
-    if constexpr (kKey) {
-      if (s == key) continue;
-    }
-    d[i] = kBlend ? BlendPixel(s, d[i], weight) : s;
+// The steps k in [0, n) for which 0 <= a + k * b < limit, as [first, end).
+// Each end is found on its own (they do not wait for each other).
+struct Span {
+  std::int64_t first;
+  std::int64_t end;
+};
+Span InsideSpan(std::int64_t a, std::int64_t b, double inverse, std::int64_t limit, std::int64_t n) {
+  if (b == 0) return (a < 0 || a >= limit) ? Span{0, 0} : Span{0, n};
+  if (b < 0) {
+    // Walking the other way through the same range: position p is
+    // limit - 1 - p seen from the far end.
+    a = limit - 1 - a;
+    b = -b;
+    inverse = -inverse;
   }
+  return {FirstReaching(a, b, inverse, 0, 0, n), FirstReaching(a, b, inverse, limit, 0, n)};
+}
+
+// floor(n / d) for a row, stepped to the next row's numerator n + step
+// with the remainder, so each row costs additions only.
+class RowStart {
+ public:
+  RowStart(__int128 numerator, std::int64_t denominator, std::int64_t step) : d_(denominator) {
+    quotient_ = numerator / d_;
+    remainder_ = static_cast<std::int64_t>(numerator % d_);
+    if (remainder_ < 0) {
+      remainder_ += d_;
+      --quotient_;
+    }
+    step_quotient_ = FloorDiv(step, d_);
+    step_remainder_ = step - step_quotient_ * d_;
+  }
+  __int128 value() const { return quotient_; }
+  void Next() {
+    quotient_ += step_quotient_;
+    remainder_ += step_remainder_;
+    if (remainder_ >= d_) {
+      remainder_ -= d_;
+      ++quotient_;
+    }
+  }
+
+ private:
+  std::int64_t d_;
+  __int128 quotient_;
+  std::int64_t remainder_;
+  std::int64_t step_quotient_;
+  std::int64_t step_remainder_;
+};
+
+// Four source positions along a row, each 32.32 fixed point split into
+// its whole part and its fraction, lane k at step k of the row: the row's
+// four pixels at once with 32-bit lanes only.  A fraction is kept offset by
+// 2^31 so that the carry out of it is a signed comparison.
+class FourPositions {
+ public:
+  FourPositions(std::int64_t p, std::int64_t dp) {
+    auto at = static_cast<std::uint64_t>(p);
+    for (int k = 0; k < 4; ++k, at += static_cast<std::uint64_t>(dp)) {
+      whole_[k] = static_cast<std::uint32_t>(at >> 32);
+      fraction_[k] = static_cast<std::uint32_t>(at) ^ 0x80000000u;
+    }
+    const auto step = static_cast<std::uint64_t>(4 * dp);
+    step_whole_ = static_cast<std::uint32_t>(step >> 32);
+    step_fraction_ = static_cast<std::uint32_t>(step);
+  }
+  Pixels4 whole() const { return whole_; }
+  std::uint32_t step_whole() const { return step_whole_; }
+  // Four steps on; the result is -1 in the lanes whose fraction carried
+  // (so whole() must go on by step_whole() + 1 there).  With kWhole the
+  // whole parts follow.
+  template <bool kWhole>
+  Pixels4 Advance() {
+    using Signed4 = std::int32_t __attribute__((vector_size(16)));
+    const Pixels4 before = fraction_;
+    fraction_ += step_fraction_;
+    const Pixels4 carried =
+        reinterpret_cast<Pixels4>(reinterpret_cast<Signed4>(fraction_) < reinterpret_cast<Signed4>(before));
+    if constexpr (kWhole) whole_ += step_whole_ - carried;
+    return carried;
+  }
+
+ private:
+  Pixels4 whole_;
+  Pixels4 fraction_;
+  std::uint32_t step_whole_;
+  std::uint32_t step_fraction_;
+};
+
+// One target row of n pixels: the source position (u, v) in 32.32 fixed
+// point of the source rectangle stepping by (du, dv) per pixel, every
+// position inside it.  Four pixels are sampled, then written at once.
+template <bool kKeyed, bool kBlend>
+void SampleRow(std::uint32_t* d, const std::uint32_t* src, std::int64_t pitch, std::int64_t n, std::int64_t u,
+               std::int64_t v, std::int64_t du, std::int64_t dv, std::uint32_t key, std::uint16_t weight) {
+  std::int64_t i = 0;
+  if (n >= 4) {
+    // Source offsets stay below 2^26 pixels, so 32-bit lanes hold them.
+    const auto pitch32 = static_cast<std::uint32_t>(pitch);
+    FourPositions us(u, du);
+    FourPositions vs(v, dv);
+    // The offset of each lane's source row, stepped along with its whole part.
+    Pixels4 row = vs.whole() * pitch32;
+    const std::uint32_t row_step = vs.step_whole() * pitch32;
+    for (; i + 4 <= n; i += 4) {
+      const Pixels4 at = row + us.whole();
+      const Pixels4 s = {src[at[0]], src[at[1]], src[at[2]], src[at[3]]};
+      StorePixels4(d + i, Over4<kKeyed, kBlend>(s, LoadPixels4(d + i), key, weight));
+      us.Advance<true>();
+      row += row_step + (vs.Advance<false>() & pitch32);
+    }
+    u += i * du;
+    v += i * dv;
+  }
+  for (; i < n; ++i, u += du, v += dv) d[i] = Over1<kKeyed, kBlend>(src[(v >> 32) * pitch + (u >> 32)], d[i], key, weight);
 }
 
 using RowSampler = void (*)(std::uint32_t*, const std::uint32_t*, std::int64_t, std::int64_t, std::int64_t,
-                            std::int64_t, std::int64_t, std::int64_t, std::uint32_t, std::uint32_t);
+                            std::int64_t, std::int64_t, std::int64_t, std::uint32_t, std::uint16_t);
 
 // Indexed by key | blend << 1.
 constexpr RowSampler kRowSamplers[4] = {SampleRow<false, false>, SampleRow<true, false>,
@@ -106,6 +212,17 @@ void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& 
   const std::int64_t y0 = std::max<std::int64_t>(FloorDiv(centre_y2 - reach_y2 - 1, 2) - 1, 0);
   const std::int64_t y1 = std::min<std::int64_t>(FloorDiv(centre_y2 + reach_y2 - 1, 2) + 2, dst.height());
   if (x0 >= x1 || y0 >= y1) return;
+  // The target rows are far apart in memory and this picture's place was
+  // not drawn on just before: asking for the rows a few ahead of the one
+  // being drawn keeps the copy from waiting for memory.
+  const auto prefetch_row = [&](std::int64_t y) {
+    if (y >= y1) return;
+    const std::uint32_t* r = dst.row(static_cast<int>(y));
+    for (std::int64_t x = x0; x < x1; x += 16) __builtin_prefetch(r + x, 1);
+    __builtin_prefetch(r + x1 - 1, 1);
+  };
+  constexpr std::int64_t kRowsAhead = 4;
+  for (std::int64_t y = y0; y < y0 + kRowsAhead; ++y) prefetch_row(y);
 
   // The target offset (dx, dy) from the centre, in half pixels, turned back:
   //   rx = dx cos + dy sin,  ry = -dx sin + dy cos   (16.16)
@@ -126,39 +243,38 @@ void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& 
 
   const bool key = mode.colour_key.has_value();
   const bool blend = mode.alpha < 255;
-  const RowSampler sample_row = kRowSamplers[(key ? 1 : 0) | (blend ? 2 : 0)];
   const std::uint32_t key_colour = key ? PixelColour(*mode.colour_key) : 0;
-  const std::uint32_t weight = BlendWeight(static_cast<std::uint32_t>(blend ? mode.alpha : 255));
+  const auto weight = static_cast<std::uint16_t>(BlendWeight(static_cast<std::uint32_t>(blend ? mode.alpha : 255)));
+  const RowSampler sample_row = kRowSamplers[(key ? 1 : 0) | (blend ? 2 : 0)];
   const std::uint32_t* origin = src.row(area.top) + area.left;
+  const double du_inverse = du != 0 ? 1.0 / static_cast<double>(du) : 0.0;
+  const double dv_inverse = dv != 0 ? 1.0 / static_cast<double>(dv) : 0.0;
 
+  // The row starts: floor division keeps mirrored halves symmetric; one row
+  // down adds 2 half pixels to dy.
   const std::int64_t dx2 = 2 * x0 + 1 - centre_x2;
-  for (std::int64_t y = y0; y < y1; ++y) {
-    const std::int64_t dy2 = 2 * y + 1 - centre_y2;
-    const __int128 rx = static_cast<__int128>(dx2) * cosine + static_cast<__int128>(dy2) * sine;
-    const __int128 ry = -static_cast<__int128>(dx2) * sine + static_cast<__int128>(dy2) * cosine;
-    // 16.16 -> 32.32 is a factor 65536; floor division keeps mirrored
-    // halves symmetric.
-    __int128 un = rx * u_scale * 65536;
-    __int128 vn = ry * v_scale * 65536;
-    const __int128 ud = 2 * w;
-    const __int128 vd = 2 * h;
-    __int128 uq = un / ud;
-    if (un % ud != 0 && un < 0) --uq;
-    __int128 vq = vn / vd;
-    if (vn % vd != 0 && vn < 0) --vq;
+  const std::int64_t dy2 = 2 * y0 + 1 - centre_y2;
+  const __int128 rx = static_cast<__int128>(dx2) * cosine + static_cast<__int128>(dy2) * sine;
+  const __int128 ry = -static_cast<__int128>(dx2) * sine + static_cast<__int128>(dy2) * cosine;
+  RowStart u_start(rx * u_scale * 65536, 2 * w, 2 * sine * u_scale * 65536);
+  RowStart v_start(ry * v_scale * 65536, 2 * h, 2 * cosine * v_scale * 65536);
+  for (std::int64_t y = y0; y < y1; ++y, u_start.Next(), v_start.Next()) {
+    prefetch_row(y + kRowsAhead);
+    const __int128 uq = u_start.value();
+    const __int128 vq = v_start.value();
     // A row start this far out stays outside the source for every step of
-    // the row (a step is below 2^47, a row below 2^14 steps).
+    // the row (a step is below 2^47, a row below 2^15 steps).
     constexpr __int128 kFar = __int128{1} << 61;
     if (uq > kFar || uq < -kFar || vq > kFar || vq < -kFar) continue;
     const std::int64_t u = static_cast<std::int64_t>(uq) + (sw << 31);
     const std::int64_t v = static_cast<std::int64_t>(vq) + (sh << 31);
-    std::int64_t lo = 0;
-    std::int64_t hi = x1 - x0;
-    KeepInside(u, du, u_limit, lo, hi);
-    KeepInside(v, dv, v_limit, lo, hi);
+    const Span across = InsideSpan(u, du, du_inverse, u_limit, x1 - x0);
+    const Span down = InsideSpan(v, dv, dv_inverse, v_limit, x1 - x0);
+    const std::int64_t lo = std::max(across.first, down.first);
+    const std::int64_t hi = std::min(across.end, down.end);
     if (lo >= hi) continue;
-    sample_row(dst.row(static_cast<int>(y)) + x0 + lo, origin, src.pitch(), hi - lo, u + lo * du, v + lo * dv,
-               du, dv, key_colour, weight);
+    sample_row(dst.row(static_cast<int>(y)) + x0 + lo, origin, src.pitch(), hi - lo, u + lo * du, v + lo * dv, du,
+               dv, key_colour, weight);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/font_service.h"
+#include "screen/frame_signature.h"
 #include "screen/rect.h"
 #include "screen/surface.h"
 
@@ -25,12 +26,18 @@ struct SpriteContext {
 // by the drawing natives, sorted by z (larger further back) and drawn once.
 class TfSprite {
  public:
+  // Told apart in a frame's signature.
+  enum class Kind : std::uint32_t { kPattern = 1, kTurned, kText, kLine, kRect, kMap };
+
   TfSprite(std::uint32_t owner, std::int32_t x, std::int32_t y, std::int32_t z) : owner(owner), x(x), y(y), z(z) {}
   virtual ~TfSprite() = default;
 
   virtual void Draw(Surface& surface, const SpriteContext& context) const = 0;
   // Where a click hits it; empty (never hit) unless a kind says otherwise.
   virtual Rect GetBounds(const SpriteContext&) const { return {}; }
+  // Writes what its picture depends on (its kind, fields and the content of
+  // the surfaces it reads) to the frame's signature.
+  virtual void Describe(FrameSignature& out) const = 0;
 
   // The script object that recorded it (its arena offset, not a counted
   // reference; 0 for none): what a click on it reaches.
@@ -38,6 +45,9 @@ class TfSprite {
   std::int32_t x;
   std::int32_t y;
   std::int32_t z;
+
+ protected:
+  void DescribePlace(FrameSignature& out, Kind kind) const { out.Add(static_cast<std::uint32_t>(kind)).Add(x).Add(y).Add(z); }
 };
 
 // A pattern centred on (x, y), mirrored left to right when flipped.
@@ -50,6 +60,10 @@ class TGrpSprite : public TfSprite {
   // the number is no pattern.  Scale and rotation of the subclass do not
   // count.
   Rect GetBounds(const SpriteContext& context) const override;
+  void Describe(FrameSignature& out) const override {
+    DescribePlace(out, Kind::kPattern);
+    out.Add(pattern).Add(flip);
+  }
 
   std::int32_t pattern;
   bool flip;
@@ -62,6 +76,10 @@ class TDxGrpSprite final : public TGrpSprite {
                double scale_x, double scale_y, std::int32_t alpha, std::int32_t angle)
       : TGrpSprite(owner, x, y, z, pattern, flip), scale_x(scale_x), scale_y(scale_y), alpha(alpha), angle(angle) {}
   void Draw(Surface& surface, const SpriteContext& context) const override;
+  void Describe(FrameSignature& out) const override {
+    DescribePlace(out, Kind::kTurned);
+    out.Add(pattern).Add(flip).Add(scale_x).Add(scale_y).Add(alpha).Add(angle);
+  }
 
   double scale_x;
   double scale_y;
@@ -84,6 +102,11 @@ class TTxtSprite final : public TfSprite {
       : TfSprite(owner, x, y, z), font(std::move(font)), colour(colour), size(size), text(std::move(text)) {}
   void Draw(Surface& surface, const SpriteContext& context) const override;
   Rect GetBounds(const SpriteContext& context) const override;
+  void Describe(FrameSignature& out) const override {
+    DescribePlace(out, Kind::kText);
+    out.AddText(font.face).Add(font.style.bold).Add(font.style.italic).Add(font.style.underline);
+    out.Add(colour).Add(size).AddText(text);
+  }
 
   FontState font;
   std::uint32_t colour;
@@ -99,6 +122,13 @@ class TCornersSprite : public TfSprite {
       : TfSprite(owner, x, y, z), x2(x2), y2(y2), colour(colour) {}
   Rect GetBounds(const SpriteContext&) const override { return Rect{x, y, x2, y2}.Normalised(); }
 
+ protected:
+  void DescribeCorners(FrameSignature& out, Kind kind) const {
+    DescribePlace(out, kind);
+    out.Add(x2).Add(y2).Add(colour);
+  }
+
+ public:
   std::int32_t x2;
   std::int32_t y2;
   std::uint32_t colour;
@@ -109,6 +139,7 @@ class TLineSprite final : public TCornersSprite {
  public:
   using TCornersSprite::TCornersSprite;
   void Draw(Surface& surface, const SpriteContext& context) const override;
+  void Describe(FrameSignature& out) const override { DescribeCorners(out, Kind::kLine); }
 };
 
 // A filled rectangle with corners (x, y) and (x2, y2), right and bottom
@@ -117,6 +148,7 @@ class TRectSprite final : public TCornersSprite {
  public:
   using TCornersSprite::TCornersSprite;
   void Draw(Surface& surface, const SpriteContext& context) const override;
+  void Describe(FrameSignature& out) const override { DescribeCorners(out, Kind::kRect); }
 };
 
 // A view of a map (a panel's surface) with its top-left at (x, y), wrapping
@@ -138,6 +170,12 @@ class TMapSprite final : public TfSprite {
         view_height(view_height),
         alpha(alpha) {}
   void Draw(Surface& surface, const SpriteContext& context) const override;
+  // The map enters by the stamp of its pixels as they are now.
+  void Describe(FrameSignature& out) const override {
+    DescribePlace(out, Kind::kMap);
+    out.Add(source ? source->Stamp() : std::uint64_t{0}).Add(map_width).Add(map_height).Add(scroll_x).Add(scroll_y);
+    out.Add(view_width).Add(view_height).Add(alpha);
+  }
 
   std::shared_ptr<const Surface> source;
   std::int32_t map_width;

@@ -28,6 +28,10 @@ class TSpriteList {
   void Sort();
   // Sorts, then draws every record in that order.
   void Draw(Surface& surface, const SpriteContext& context);
+  // Writes every record's picture inputs, in list order.
+  void Describe(FrameSignature& out) const {
+    for (const auto& sprite : sprites_) sprite->Describe(out);
+  }
 
   // The owners of the records whose bounds contain (x, y) by the hit rule,
   // in list order, each once; records without owner are left out.

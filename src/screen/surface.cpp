@@ -26,10 +26,13 @@ Surface& Surface::operator=(Surface&& other) noexcept {
   pitch_ = std::exchange(other.pitch_, 0);
   pixels_ = std::move(other.pixels_);
   other.pixels_.clear();
+  stamp_.Changed();
+  other.stamp_.Changed();
   return *this;
 }
 
 void Surface::Clear(std::uint32_t colour) {
+  stamp_.Changed();
   std::fill(pixels_.begin(), pixels_.end(), colour & 0x00FFFFFFu);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/pixel_image.h"
+#include "screen/content_stamp.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -41,12 +42,21 @@ class Surface {
   int height() const { return height_; }
   int pitch() const { return pitch_; }
 
-  std::uint32_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
+  // Writable rows: taking one counts as a change of the pixels.
+  std::uint32_t* row(int y) {
+    stamp_.Changed();
+    return pixels_.data() + static_cast<std::size_t>(y) * pitch_;
+  }
   const std::uint32_t* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
   const std::uint32_t* pixels() const { return pixels_.data(); }
 
   // Every pixel becomes `colour` (its top byte cleared).
   void Clear(std::uint32_t colour);
+
+  // Names the present pixels: the same until a row is taken for writing
+  // (or the surface is cleared or replaced), never the same as any other
+  // surface's.
+  std::uint64_t Stamp() const { return stamp_.Get(); }
 
  private:
   Surface(int width, int height, std::vector<std::uint32_t> pixels)
@@ -56,6 +66,7 @@ class Surface {
   int height_ = 0;
   int pitch_ = 0;
   std::vector<std::uint32_t> pixels_;
+  ContentStamp stamp_;
 };
 
 }  // namespace zarvo

@@ -29,6 +29,7 @@
 #include "screen/run_flags.h"
 #include "support/temp_folder.h"
 #include "kernel/project_fixture.h"
+#include "vm/object/handle_table.h"
 #include "vm/object/value.h"
 
 namespace zarvo {
@@ -37,8 +38,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The kernel gets custom resource classes of the test's own: Note (a
-// string field, ready at once), Stuck (whose onInit answers nothing) and
-// Ranking (made by its constructor when its entry names its page).
+// string field, ready at once), Stuck (whose onInit answers nothing), Faulty
+// (whose onInit fails) and Ranking (made by its constructor when its entry
+// names its page).
 class CustomResources : public ProjectFixture {
  protected:
   static void SetUpTestSuite() {
@@ -48,6 +50,7 @@ class CustomResources : public ProjectFixture {
     const std::string anchor = "   <class name=\"Page\"";
     doc.insert(doc.find(anchor), "   <class name=\"Note\" src=\"Kernel\\customres\\Note.zarvo\"/>\n"
                                  "   <class name=\"Stuck\" src=\"Kernel\\customres\\Stuck.zarvo\"/>\n"
+                                 "   <class name=\"Faulty\" src=\"Kernel\\customres\\Faulty.zarvo\"/>\n"
                                  "   <class name=\"Ranking\" src=\"Kernel\\customres\\Ranking.zarvo\"/>\n");
     WriteHostFile(kernel / "resource.zarvores", doc);
     WriteHostFile(kernel / "customres" / "Note.zarvo",
@@ -55,6 +58,8 @@ class CustomResources : public ProjectFixture {
                   "function onInit() { $_noted = text + \" \" + getName(); return 2; }\n");
     WriteHostFile(kernel / "customres" / "Stuck.zarvo",
                   "extends classes.customres.CustomResource;\nfunction onInit() { }\n");
+    WriteHostFile(kernel / "customres" / "Faulty.zarvo",
+                  "extends classes.customres.CustomResource;\nfunction onInit() { return nothing.here(); }\n");
     WriteHostFile(kernel / "customres" / "Ranking.zarvo",
                   "extends classes.customres.CustomResource;\n"
                   "constructor Ranking(resource, element) { _generator = resource; $_made = element.getAttr(\"browserURL\"); }\n"
@@ -64,8 +69,8 @@ class CustomResources : public ProjectFixture {
 
 // An element whose tag names a class of classes.customres gets an object of
 // it (no constructor), its string fields from "resinst", its onInit, and
-// is written back with those fields; a Stuck one that never answers ends
-// in the cycle message.
+// is written back with those fields; one that never answers ends in the
+// cycle message, one whose onInit fails fails.
 TEST_F(CustomResources, AnObjectIsMadeInitialisedAndSavedFromItsStringFields) {
   std::unique_ptr<TResource> note =
       ResourceFromText("<Note name=\"memo\"><resinst type=\"string\" name=\"text\" value=\"say %22hi%22\"/></Note>");
@@ -79,13 +84,21 @@ TEST_F(CustomResources, AnObjectIsMadeInitialisedAndSavedFromItsStringFields) {
   EXPECT_NE(lines[0].find("<resinst type=\"string\" name=\"text\" value=\"say %22hi%22\"/>"), std::string::npos)
       << lines[0];
 
-  std::unique_ptr<TResource> stuck = ResourceFromText("<Stuck name=\"s\"/>");
-  ASSERT_NE(stuck, nullptr);
-  try {
-    stuck->InitializeAll();
-    FAIL() << "initialised";
-  } catch (const EResError& e) {
-    EXPECT_EQ(std::string(e.what()), Utf8ToCp932("循環参照があります"));
+  // One that never answers, and one whose onInit fails while $_tmp_val2
+  // still holds the last resource's "ready".
+  for (const auto& [text, message] : {std::pair{"<Stuck name=\"s\"/>", "循環参照があります"},
+                                      std::pair{"<Faulty name=\"f\"/>", "初期化に失敗しました"}}) {
+    SCOPED_TRACE(text);
+    note->InitializeAll();
+    std::unique_ptr<TResource> resource = ResourceFromText(text);
+    ASSERT_NE(resource, nullptr);
+    MessageCapture capture;
+    try {
+      resource->InitializeAll();
+      FAIL() << "initialised";
+    } catch (const EResError& e) {
+      EXPECT_EQ(std::string(e.what()), Utf8ToCp932(message));
+    }
   }
 }
 
@@ -157,6 +170,7 @@ TEST_F(CustomResources, GeneratorsMakeTheirObjectsAndSayWhatIsMissing) {
 TEST_F(CustomResources, CmmlObjectsReadAndChangeTheirElement) {
   std::unique_ptr<TSGML> doc = TSGML::Parse("<list a=\"1\"><item n=\"x\"/><item n=\"y\"/></list>");
   WrapElement(KeepElement(*doc));
+  ASSERT_EQ(Evaluate("extends Object; $_list = $_tmp_cmml;", true), kEvaluateDone);
   ASSERT_EQ(Evaluate("extends Object; e = $_tmp_cmml;\n"
                      "$_r = e.getTagName() + \" \" + e.getAttr(\"a\") + \"[\" + e.getAttr(\"none\") + \"]\";\n"
                      "s = e.getSubItems();\n"
@@ -171,6 +185,12 @@ TEST_F(CustomResources, CmmlObjectsReadAndChangeTheirElement) {
                      true),
             kEvaluateDone);
   EXPECT_EQ(Global("$_r"), "list 1[] 2 y 0 1 entry 5");
+  // Asking again and again for the same elements takes no new handles.
+  ASSERT_EQ(Evaluate("extends Object; $_list.getSubItems();", true), kEvaluateDone);
+  const std::size_t handles = VmHandles().live();
+  ASSERT_EQ(Evaluate("extends Object; i = 0; while (i < 100) { $_list.getSubItems(); i += 1; }", true),
+            kEvaluateDone);
+  EXPECT_EQ(VmHandles().live(), handles);
   // A handle that names no element is refused, not followed.
   MessageCapture capture;
   EXPECT_EQ(Evaluate("extends Object; e = new CMML(TObject(12345)); e.getTagName();", true),
@@ -202,7 +222,8 @@ TEST_F(CustomResources, ARankingEntryWithItsPageIsMadeByItsConstructor) {
 
 // Any resource seen from a script: _n_getResource gives the object that
 // stands for it (a BuiltInResource for a plain list, made once), which
-// names it and lists its children as native references; a path that does
+// names it and lists its children as native references (null for a
+// resource that is no list); a path that does
 // not exist gives 0.  _n_initResource answers 1 for such a path too, and 0
 // when initialising raised.
 TEST_F(CustomResources, ScriptsSeeAnyResourceThroughBuiltInResource) {
@@ -216,10 +237,11 @@ TEST_F(CustomResources, ScriptsSeeAnyResourceThroughBuiltInResource) {
                      "$_r = r.getClassName() + \" \" + r.getName() + \" \" + r.getFullPath() + \" \" + "
                      "r.getSubRes().size() + \" \" + (r == _n_getResource(\"usr.gen\")) + \" \" + "
                      "_n_getResource(\"usr.nothing\") + \" \" + _n_initResource(\"usr.nothing\") + \" \" + "
-                     "_n_initResource(\"usr.stuck\") + \" \" + _n_getResource(\"usr.stuck.s\").getClassName();\n",
+                     "_n_initResource(\"usr.stuck\") + \" \" + _n_getResource(\"usr.stuck.s\").getClassName() + \" \" + "
+                     "_n_getResource(\"usr.gen.$a\").getSubRes();\n",
                      true),
             kEvaluateDone);
-  EXPECT_EQ(Global("$_r"), "BuiltInResource gen usr.gen 2 1 0 1 0 Stuck");
+  EXPECT_EQ(Global("$_r"), "BuiltInResource gen usr.gen 2 1 0 1 0 Stuck null");
 }
 
 // The ids: every distinct file a subtree names is hashed once (paths
@@ -252,7 +274,24 @@ TEST_F(CustomResources, AnIdSumsEachFileOnceAndLeavesTheScriptsRandomNumbers) {
   kernel_ = std::make_unique<TKernel>(SystemFolder());
   ASSERT_EQ(Evaluate("extends Object; rnd(1000000); $_after = rnd(1000000);", true), kEvaluateDone);
   EXPECT_EQ(Global("$_after"), after);
-  EXPECT_NE(kernel_->KernelId(), 0u);
+  // The kernel's id covers the files the kernel document made, not the
+  // project and page loaded since.
+  manager_ = std::make_unique<TPrjManager>(flags_, host_);
+  Write("Mine.zarvo", "extends Object;\n");
+  Write("page.cmml", "<resourcelist name=\"usr\"><resourcelist name=\"classes\">"
+                     "<class name=\"Mine\" src=\"Mine.zarvo\"/></resourcelist></resourcelist>");
+  ASSERT_TRUE(manager_->LoadPage(Path("page.cmml")));
+  {
+    MessageCapture kernel_files;
+    const std::uint32_t id = kernel_->KernelId();
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(kernel_->KernelId(), id);
+    ASSERT_FALSE(kernel_files.log.empty());
+    EXPECT_EQ(kernel_files.log.size(), std::count_if(kernel_files.log.begin(), kernel_files.log.end(), [](auto& l) {
+                                         return l.starts_with("hashCode ..");
+                                       }));
+    for (const std::string& line : kernel_files.log) EXPECT_NE(line.find("Kernel"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

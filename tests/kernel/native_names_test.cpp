@@ -13,7 +13,14 @@
 #include <string>
 #include <utility>
 
+#include "kernel/kernel_boot.h"
 #include "kernel/native_binding_table.h"
+#include "platform/host_files.h"
+#include "platform/messages.h"
+#include "res/resource.h"
+#include "support/temp_folder.h"
+#include "vm/object/function.h"
+#include "vm/object/rtti.h"
 
 namespace zarvo {
 namespace {
@@ -36,6 +43,14 @@ const NativeBindingRow* RowOfClassNamed(const std::string& short_name) {
     if ((dot == std::string_view::npos ? path : path.substr(dot + 1)) == short_name) return &row;
   }
   return nullptr;
+}
+
+// Whether some subsystem's table has the routine of the row's native.
+bool HasRoutine(const NativeBindingRow& row, std::string_view name) {
+  const auto available = AvailableNatives();
+  return std::any_of(available.begin(), available.end(), [&](const NativeBinding& b) {
+    return b.name == name && NamesSameClass(b.classPath, row.classPath);
+  });
 }
 
 bool RowLists(const NativeBindingRow& row, std::string_view name) {
@@ -82,6 +97,50 @@ TEST(NativeNames, EveryDeclaredNativeIsNamedByItsClassRowAndEveryRowNameIsDeclar
           << "the row of " << cls << " binds " << name << ", which " << cls << ".zarvo does not declare";
     }
   }
+}
+
+// Rows whose subsystem is not written yet.  Once one of them has a routine,
+// the test asks for the row to leave this list, so it only shrinks.
+const std::set<std::string_view> kRowsNotYetBuilt = {"Ranking"};
+
+TEST(NativeNames, EveryNativeOfEveryRowHasARoutine) {
+  for (const NativeBindingRow& row : NativeBindingRows()) {
+    const bool pending = kRowsNotYetBuilt.count(row.classPath) > 0;
+    for (std::string_view name : row.natives) {
+      if (pending) {
+        EXPECT_FALSE(HasRoutine(row, name)) << row.classPath << "." << name
+                                            << " has its routine now: take the row off kRowsNotYetBuilt";
+      } else {
+        EXPECT_TRUE(HasRoutine(row, name))
+            << "the row of " << row.classPath << " binds " << name << ", but no subsystem's table has its routine";
+      }
+    }
+  }
+}
+
+// The whole chain on the bundled kernel: after the boot, no class of the
+// tree declares a native that is left without its routine.
+TEST(NativeNames, EveryNativeTheBootedKernelDeclaresIsBound) {
+  TempFolder temp{"zarvo-natives"};
+  fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", temp.path() / "Kernel", fs::copy_options::recursive);
+  fs::remove_all(temp.path() / "Kernel" / "Temp");
+  MessageCapture capture;
+  TKernel kernel(SystemPathFromHost(temp.path().string()));
+  EXPECT_TRUE(capture.messages.empty()) << capture.messages.front();
+
+  struct Unbound : TResourceIterator {
+    std::vector<std::string> natives;
+    void Visit(TResource& resource) override {
+      auto* cls = dynamic_cast<TRTTI*>(&resource);
+      if (!cls) return;
+      for (TFunction* fn : cls->methods) {
+        auto* native = fn && fn->Kind() == FunctionKind::kNative ? static_cast<TNativeFunction*>(fn) : nullptr;
+        if (native && !native->entry) natives.push_back(cls->ClassName() + "." + fn->GetName());
+      }
+    }
+  } unbound;
+  kernel.Root().Accept(unbound);
+  EXPECT_EQ(unbound.natives, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vm/vm_fixture.h"
-#include "code_test_support.h"
+#include "support/code_test_support.h"
 #include "bytecode/code_error.h"
 #include "bytecode/code_fusion.h"
 #include "bytecode/opcode.h"

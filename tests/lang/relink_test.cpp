@@ -5,7 +5,7 @@
 #include <map>
 
 #include "vm/vm_fixture.h"
-#include "code_test_support.h"
+#include "support/code_test_support.h"
 #include "bytecode/code_error.h"
 #include "bytecode/code_fusion.h"
 #include "bytecode/compiled_info_file.h"

@@ -34,6 +34,27 @@ TEST(TextEncoding, Utf8ToCp932ReplacesWhatCp932CannotHold) {
   EXPECT_EQ(Utf8ToCp932("a\xe3"), "a?");
 }
 
+TEST(TextEncoding, LongTextsConvertWholeCharactersAcrossPieces) {
+  // iconv is fed a piece at a time: characters of 2, 3 and 4 bytes fall
+  // across the pieces' ends and must come out whole, each emoji one '?'.
+  std::string utf8, cp932;
+  for (int i = 0; i < 400; ++i) {
+    utf8 += "\xe3\x81\x82" "b";  // "あ"
+    cp932 += "\x82\xa0" "b";
+    if (i % 7 == 3) {
+      utf8 += "\xf0\x9f\x98\x80";
+      cp932 += "?";
+    }
+  }
+  EXPECT_EQ(Utf8ToCp932(utf8), cp932);
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "\x82\xa0" "b";
+  std::string back;
+  for (int i = 0; i < 400; ++i) back += "\xe3\x81\x82" "b";
+  EXPECT_EQ(Cp932ToUtf8(text), back);
+  EXPECT_EQ(Utf8ToCp932(utf8 + "\xe3"), cp932 + "?");  // cut short at the very end
+}
+
 TEST(Messages, CaptureCollectsAndRestores) {
   {
     MessageCapture capture;

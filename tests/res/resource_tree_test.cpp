@@ -246,6 +246,33 @@ TEST_F(ResourceTest, CloneAndMergeMissing) {
   EXPECT_EQ(a, b);
 }
 
+TEST_F(ResourceTest, LongListsFindTheFirstChildOfANameThroughRenamesAndRemovals) {
+  // Past a few children the list finds names through an index; it must
+  // answer as a search from the front would.
+  TResourceList list;
+  auto add = [&](const std::string& name) {
+    auto child = std::make_unique<TResourceList>();
+    child->SetName(name);
+    TResource* added = child.get();
+    list.AddChild(std::move(child));
+    return added;
+  };
+  for (int i = 0; i < 100; ++i) add("n" + std::to_string(i));
+  TResource* first = add("Twin");
+  TResource* second = add("TWIN");
+  EXPECT_EQ(list.FindChild("twin"), first);
+  EXPECT_EQ(list.FindChild("N42"), list.Child(42));
+  EXPECT_EQ(list.FindChild("n100"), nullptr);
+  first->SetName("other");
+  EXPECT_EQ(list.FindChild("twin"), second);
+  EXPECT_EQ(list.FindChild("OTHER"), first);
+  list.RemoveChild(second);
+  EXPECT_EQ(list.FindChild("twin"), nullptr);
+  TResource* late = add("twin");
+  EXPECT_EQ(list.FindChild("Twin"), late);
+  EXPECT_EQ(list.FindChild("n99"), list.Child(99));
+}
+
 TEST_F(ResourceTest, UniqueChildName) {
   LoadRoot(
       "<resourcelist><param name=\"a\"/><param name=\"banana_7\"/><param name=\"title\"/>"

@@ -58,23 +58,39 @@ TEST(SgmlReaderTest, AttributeRules) {
   }
 }
 
+// Few attributes are searched in turn, many through an index: both follow
+// the same rules, so each case runs with and without 40 attributes before.
+std::string Fillers(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += " f" + std::to_string(i) + "=\"x\"";
+  return text;
+}
+
 TEST(SgmlReaderTest, SetAttrIsCaseExactButGetAttrFindsTheFirstIgnoringCase) {
-  auto e = TSGML::Parse("<a Name=\"1\" name=\"2\" b=\"3\"/>");
-  ASSERT_EQ(e->AttrCount(), 3);
-  EXPECT_EQ(e->GetAttr("NAME"), "1");
-  e->SetAttr("Name", "4");  // removed and appended: it moves to the end
-  EXPECT_EQ(e->GetAttrName(0), "name");
-  EXPECT_EQ(e->GetAttrName(2), "Name");
-  EXPECT_EQ(e->GetAttr("name"), "2");
+  for (int fillers : {0, 40}) {
+    auto e = TSGML::Parse("<a" + Fillers(fillers) + " Name=\"1\" name=\"2\" b=\"3\"/>");
+    ASSERT_EQ(e->AttrCount(), fillers + 3);
+    EXPECT_EQ(e->GetAttr("NAME"), "1");
+    e->SetAttr("Name", "4");  // removed and appended: it moves to the end
+    EXPECT_EQ(e->GetAttrName(fillers), "name");
+    EXPECT_EQ(e->GetAttrName(fillers + 2), "Name");
+    EXPECT_EQ(e->GetAttr("name"), "2");
+    e->SetAttr("name", "5");  // now "Name" comes first
+    EXPECT_EQ(e->GetAttr("NAME"), "4");
+    EXPECT_EQ(e->GetAttr("f1"), fillers ? "x" : "");
+    EXPECT_EQ(e->GetAttr("nam"), "");
+  }
 }
 
 TEST(SgmlReaderTest, AttributeNamesFoldOnlySingleByteLetters) {
   // 0x83 0x41 and 0x83 0x61 are two different katakana whose second bytes
   // are "A" and "a".
-  auto e = TSGML::Parse("<a x=\"1\"/>");
-  e->SetAttr("\x83\x41", "v");
-  EXPECT_EQ(e->GetAttr("\x83\x41"), "v");
-  EXPECT_EQ(e->GetAttr("\x83\x61"), "");
+  for (int fillers : {0, 40}) {
+    auto e = TSGML::Parse("<a" + Fillers(fillers) + " x=\"1\"/>");
+    e->SetAttr("\x83\x41", "v");
+    EXPECT_EQ(e->GetAttr("\x83\x41"), "v");
+    EXPECT_EQ(e->GetAttr("\x83\x61"), "");
+  }
 }
 
 TEST(SgmlReaderTest, BodiesSubElementsAndTexts) {

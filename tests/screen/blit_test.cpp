@@ -1,6 +1,7 @@
 #include "screen/blit.h"
 
 #include "picture.h"
+#include "screen/pixel_blend.h"
 
 #include <gtest/gtest.h>
 
@@ -100,27 +101,37 @@ TEST(BlitTest, KeyMirrorAndAlphaTogether) {
   EXPECT_EQ(PictureOf(dst), (Picture{{0x102030, 0x070F17, 0x889098, 0x102030}}));
 }
 
-// Rows longer than any vector register, with the key scattered, so the
-// vectorised loops and their tails are all checked against the rule.
+// Rows longer than any vector register, with the key scattered and every
+// channel varied, so the vectorised loops and their tails are all checked
+// against the rule, blends against BlendPixel.
 TEST(BlitTest, LongRowsFollowTheSameRuleInEveryMode) {
   constexpr int kWidth = 37;
   Surface src = Surface::Create(kWidth, 2);
   Surface dst = Surface::Create(kWidth + 2, 2);
+  Surface before = Surface::Create(kWidth + 2, 2);
   for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < kWidth; ++x) src.row(y)[x] = (x + y) % 3 == 0 ? kGreen : static_cast<std::uint32_t>(x + 1);
+    for (int x = 0; x < kWidth; ++x) {
+      src.row(y)[x] = (x + y) % 3 == 0 ? kGreen : (0x9E3779B9u * static_cast<std::uint32_t>(x + 7 * y + 1)) >> 8;
+    }
+    for (int x = 0; x < kWidth + 2; ++x) before.row(y)[x] = (0x85EBCA6Bu * static_cast<std::uint32_t>(x + 1)) >> 8;
   }
-  for (const bool mirror : {false, true}) {
-    for (const bool key : {false, true}) {
-      dst.Clear(0x77);
-      BlitMode mode{.mirror = mirror};
-      if (key) mode.colour_key = kGreen;
-      Blit(dst, 1, 0, src, {0, 0, kWidth, 2}, mode);
-      for (int y = 0; y < 2; ++y) {
-        EXPECT_EQ(dst.row(y)[0], 0x77u);
-        EXPECT_EQ(dst.row(y)[kWidth + 1], 0x77u);
-        for (int x = 0; x < kWidth; ++x) {
-          const std::uint32_t s = src.row(y)[mirror ? kWidth - 1 - x : x];
-          EXPECT_EQ(dst.row(y)[x + 1], key && s == kGreen ? 0x77u : s) << mirror << key << x;
+  for (const int alpha : {255, 1, 128, 254}) {
+    for (const bool mirror : {false, true}) {
+      for (const bool key : {false, true}) {
+        Blit(dst, 0, 0, before, {0, 0, kWidth + 2, 2});
+        BlitMode mode{.mirror = mirror, .alpha = alpha};
+        if (key) mode.colour_key = kGreen;
+        Blit(dst, 1, 0, src, {0, 0, kWidth, 2}, mode);
+        for (int y = 0; y < 2; ++y) {
+          EXPECT_EQ(dst.row(y)[0], before.row(y)[0]);
+          EXPECT_EQ(dst.row(y)[kWidth + 1], before.row(y)[kWidth + 1]);
+          for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t s = src.row(y)[mirror ? kWidth - 1 - x : x];
+            const std::uint32_t d = before.row(y)[x + 1];
+            const std::uint32_t expected =
+                key && s == kGreen ? d : alpha == 255 ? s : BlendPixel(s, d, BlendWeight(alpha));
+            EXPECT_EQ(dst.row(y)[x + 1], expected) << alpha << mirror << key << x;
+          }
         }
       }
     }

@@ -157,5 +157,45 @@ TEST(RotateBlitTest, AnyCentreSizeOrRectangleStaysInsideBothSurfaces) {
   }
 }
 
+// Turned copies of every kind (sizes up to far beyond the target, every
+// turn, mirrored, keyed, blended, partly outside) hash to the pictures the
+// rotated copy has always drawn, so stored game screenshots stay valid: any
+// change to its arithmetic, however small, shows here.
+TEST(RotateBlitTest, PicturesStayThoseOfTheFirstImplementation) {
+  std::uint64_t seed = 20261213;
+  const auto next = [&](std::int64_t lo, std::int64_t hi) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<std::int64_t>((seed >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+  };
+  std::uint64_t hash = 14695981039346656037ull;
+  for (int i = 0; i < 400; ++i) {
+    const int sw = static_cast<int>(next(1, 24)), sh = static_cast<int>(next(1, 24));
+    Surface src = Surface::Create(sw, sh);
+    for (int y = 0; y < sh; ++y) {
+      for (int x = 0; x < sw; ++x) {
+        src.row(y)[x] = next(0, 3) == 0 ? 0x00FF00FFu : static_cast<std::uint32_t>(next(0, 0xFFFFFF));
+      }
+    }
+    Surface dst = Surface::Create(static_cast<int>(next(1, 64)), static_cast<int>(next(1, 64)));
+    for (int y = 0; y < dst.height(); ++y) {
+      for (int x = 0; x < dst.width(); ++x) dst.row(y)[x] = static_cast<std::uint32_t>(next(0, 0xFFFFFF));
+    }
+    const auto w = static_cast<std::int32_t>(i % 10 == 0 ? next(-4000, 4000) : next(-80, 80));
+    const auto h = static_cast<std::int32_t>(i % 10 == 1 ? next(-4000, 4000) : next(-80, 80));
+    BlitMode mode;
+    if (next(0, 1)) mode.colour_key = 0x00FF00FFu;
+    mode.mirror = next(0, 1) == 1;
+    mode.alpha = next(0, 1) ? 255 : static_cast<int>(next(1, 254));
+    const auto cx = static_cast<std::int32_t>(next(-40, 100));
+    const auto cy = static_cast<std::int32_t>(next(-40, 100));
+    const auto turn = static_cast<int>(next(0, 255));
+    BlitRotated(dst, cx, cy, src, Rect{0, 0, sw, sh}, w, h, turn, mode);
+    for (int y = 0; y < dst.height(); ++y) {
+      for (int x = 0; x < dst.width(); ++x) hash = (hash ^ dst.row(y)[x]) * 1099511628211ull;
+    }
+  }
+  EXPECT_EQ(hash, 0x360c816255a5e6f9ull);
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -46,7 +46,7 @@ class CollectorScripts : public CompilerTest {
     node = Define("usr.Node",
                   "extends classes.lang.Kernel;\r\n"
                   "constructor Node() { }\r\n"
-                  "destructor drop() { out(\"bye \" + name); }\r\n"
+                  "destructor drop() { out(\"bye \" + name); if (name == \"phoenix\") $g = this; }\r\n"
                   "function link(o) { other = o; }\r\n");
     Define("usr.Bag",
            "extends classes.lang.Kernel;\r\n"
@@ -121,6 +121,27 @@ TEST_F(CollectorScripts, ACollectionDestroysCyclesAndCheckModeFindsABrokenCount)
   EXPECT_EQ(Collected(true), Lines{});
   EXPECT_EQ(GcObjects().lines, Lines{node->IdentityText() + ":r=3,f=4," + std::to_string(OffsetOf(keep))});
   --keep->refCount;
+}
+
+TEST_F(CollectorScripts, AnObjectItsDestructorKeepsSurvivesWithWhatItHoldsAndDiesOnceLater) {
+  TRTTI* runner = Define("usr.Runner",
+                         "extends classes.lang.Kernel;\r\n"
+                         "function main() { var a, b;\r\n"
+                         "  a = new usr.Node(); a.name = \"phoenix\"; b = new usr.Node(); b.name = \"b\";\r\n"
+                         "  a.link(b); b.link(a); a = null; b = null;\r\n"
+                         "  wait(); out($g.other.name + \" \" + $g.other.other.name); wait(); }\r\n");
+  Start(runner);
+  RunUntilWait();
+  // The sweep destroys the phoenix first; its partner, unreachable a moment
+  // ago, is reachable again through it and is spared.
+  EXPECT_EQ(Collected(false), Lines{"bye phoenix"});
+  EXPECT_EQ(RunUntilWait(), Lines{"b phoenix"});
+  // Every mark is back at 0: the check pass finds the counts as they are.
+  EXPECT_EQ(Collected(true), Lines{});
+  EXPECT_TRUE(GcObjects().lines.empty());
+  SetNull(root->Lookup("usrglobal.$g")->ValuePtr());
+  EXPECT_EQ(Collected(false), Lines{"bye b"});
+  EXPECT_EQ(node->instances.size(), 2u);
 }
 
 TEST_F(CollectorScripts, GcMarkKeepsWhatOnlyTheHostHoldsAndRunsOncePerCollection) {

@@ -13,7 +13,7 @@
 #include "vm/object/rtti.h"
 #include "vm/object/string_object.h"
 #include "vm/object/value.h"
-#include "vm/exec/machine_reset.h"
+#include "vm/machine.h"
 
 namespace zarvo {
 
@@ -23,7 +23,7 @@ namespace zarvo {
 class VmTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMachine();
+    TheMachine().Reset();
     string_class = MakeClass("String", {"_body"});
     array_class = MakeClass("Array", {"_x"});
     point_class = MakeClass("Point", {"x", "y"});
@@ -36,7 +36,7 @@ class VmTest : public ::testing::Test {
     string_class.reset();
     array_class.reset();
     point_class.reset();
-    ResetMachine();
+    TheMachine().Reset();
   }
 
   std::unique_ptr<TRTTI> MakeClass(const std::string& name, const std::vector<std::string>& members) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/message_catalogue.h"
 #include "vm/code/compiler_identity.h"
 #include "vm/code/relink.h"
 #include "bytecode/compiled_info_file.h"
@@ -14,6 +15,7 @@
 #include "platform/text_encoding.h"
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
+#include "vm/machine.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
@@ -31,7 +33,7 @@ std::int32_t SourceAge(const TRTTI& cls) {
 }
 
 [[noreturn]] void Broken(const TRTTI& cls) {
-  throw ERuntimeError(Utf8ToCp932("クラスファイル") + cls.Name() + Utf8ToCp932("は壊れています。"));
+  throw ERuntimeError(MessageText(Msg::kClassFileDamaged, {cls.Name()}));
 }
 
 }  // namespace
@@ -87,8 +89,6 @@ Trailer ReadTrailer(const TRTTI& cls, std::string_view data) {
   t.body = data.substr(0, length_at - length);
   return t;
 }
-
-bool cache_write_failure_logged = false;
 
 }  // namespace
 
@@ -160,8 +160,8 @@ void SaveCompiledFile(const TRTTI& cls) {
   } catch (const EFileError& e) {
     problem = e.what();
   }
-  if (!problem.empty() && !cache_write_failure_logged) {
-    cache_write_failure_logged = true;
+  if (!problem.empty() && !TheMachine().cacheWriteFailureLogged) {
+    TheMachine().cacheWriteFailureLogged = true;
     WriteLog("Class cache not written (" + problem + "): classes are compiled in memory on every run");
   }
 }
@@ -182,7 +182,7 @@ bool LoadCompiled(TRTTI& cls, std::string_view data) {
     TResource* root = RootResource();
     TResource* found = root ? root->Lookup(super_name) : nullptr;
     auto* super = dynamic_cast<TRTTI*>(found);
-    if (!super) throw ERuntimeError(Utf8ToCp932("親クラス") + super_name + Utf8ToCp932("はありません。"));
+    if (!super) throw ERuntimeError(MessageText(Msg::kNoSuperclass, {super_name}));
     if (!super->compiled) return false;
     cls.superClass = super;
     InheritMethods(&cls);

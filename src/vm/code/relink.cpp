@@ -2,6 +2,7 @@
 
 #include "bytecode/code_error.h"
 #include "bytecode/opcode.h"
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "res/resource_globals.h"
 #include "vm/object/arena.h"
@@ -13,8 +14,8 @@
 namespace zarvo {
 namespace {
 
-[[noreturn]] void NotFound(std::string_view utf8_prefix, const std::string& name) {
-  throw ECodeError(Utf8ToCp932(utf8_prefix) + name + Utf8ToCp932("が見つかりません"));
+[[noreturn]] void NotFound(Msg kind, const std::string& name) {
+  throw ECodeError(MessageText(Msg::kCachedNameNotFound, {MessageText(kind), name}));
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ void Relink(TCompiledInfo& block, TRTTI* cls, LinkResolver& resolver) {
     switch (e.kind) {
       case Op_Push: {
         Value* slot = resolver.ValueSlot(e.text);
-        if (!slot) NotFound("値", e.text);
+        if (!slot) NotFound(Msg::kCachedValue, e.text);
         const Value ref = Value::SlotRef(VmArena().OffsetOf(slot));
         set(4, static_cast<std::int32_t>(ref.Word0()));
         set(8, static_cast<std::int32_t>(ref.Word1()));
@@ -55,7 +56,7 @@ void Relink(TCompiledInfo& block, TRTTI* cls, LinkResolver& resolver) {
         break;
       case Op_SCall: {
         const std::int32_t index = IndexOfMethod(cls, e.text);
-        if (index < 0) NotFound("メソッド", e.text);
+        if (index < 0) NotFound(Msg::kCachedMethod, e.text);
         set(8, index);
         break;
       }
@@ -67,20 +68,20 @@ void Relink(TCompiledInfo& block, TRTTI* cls, LinkResolver& resolver) {
                : e.text == "destructor" ? GetDestructor(super)
                                         : FindMethodByName(super, e.text);
         }
-        if (!fn || !IsNormalFunction(fn)) NotFound("メソッドsuper.", e.text);
+        if (!fn || !IsNormalFunction(fn)) NotFound(Msg::kCachedSuperMethod, e.text);
         set(8, static_cast<std::int32_t>(fn->handle()));
         break;
       }
       case Op_NativeCall: {
         TFunction* fn = FindMethodByName(cls, e.text);
-        if (!fn || fn->Kind() != FunctionKind::kNative) NotFound("nativeメソッド", e.text);
+        if (!fn || fn->Kind() != FunctionKind::kNative) NotFound(Msg::kCachedNativeMethod, e.text);
         set(8, static_cast<std::int32_t>(fn->handle()));
         break;
       }
       case Op_Constructor:
       case Op_Is: {
         TRTTI* named = resolver.ClassNamed(e.text);
-        if (!named) NotFound("クラス", e.text);
+        if (!named) NotFound(Msg::kCachedClass, e.text);
         set(e.kind == Op_Is ? 4 : 8, static_cast<std::int32_t>(named->handle()));
         break;
       }

@@ -4,19 +4,16 @@
 
 #include "res/resource.h"
 #include "vm/exec/interpreter_state.h"
+#include "vm/machine.h"
 #include "vm/object/name_table.h"
 #include "vm/exec/process.h"
 #include "vm/object/rtti.h"
 #include "vm/exec/short_process.h"
+#include "vm/exec/vm_counters.h"
+#include "vm/object/arena.h"
 
 namespace zarvo {
 namespace {
-
-// The hint cell of the dynamic lookup of gc_mark.
-std::int32_t& GcMarkHint() {
-  static std::int32_t hint = -1;
-  return hint;
-}
 
 class CollectorMarker final : public TValueMarker {
  public:
@@ -57,7 +54,7 @@ bool VisitInstance(ObjectInstance* obj) {
     return false;
   }
   obj->mark = 1;
-  if (FindMethodDynamic(ClassOf(obj), NameTable::kGcMark, GcMarkHint())) {
+  if (FindMethodDynamic(ClassOf(obj), NameTable::kGcMark, TheMachine().gcMarkHint)) {
     // A debugger stepping through the game must not see its step budget
     // spent by the collector.
     InterpreterState& st = Interpreter();
@@ -66,6 +63,17 @@ bool VisitInstance(ObjectInstance* obj) {
     st.stepBudget = step_budget;
   }
   return true;
+}
+
+void ClearMarks(TResource& root) {
+  struct Pools : TResourceIterator {
+    void Visit(TResource& r) override {
+      auto* cls = dynamic_cast<TRTTI*>(&r);
+      if (!cls) return;
+      for (std::uint32_t offset : cls->instances) VmArena().At<ObjectInstance>(offset)->mark = 0;
+    }
+  } pools;
+  root.Accept(pools);
 }
 
 }  // namespace
@@ -104,7 +112,13 @@ void Collect(TResource* root, TProcess* root_process) {
     root->Mark(marker);
   }
   if (root_process) MarkProcess(*root_process);
-  if (root) root->Sweep();
+  if (!root) return;
+  const std::int64_t resurrections = Counters().resurrections;
+  root->Sweep();
+  // Objects that a destructor made reachable again were marked during the
+  // sweep, some in pools swept already: outside a collection every mark
+  // is 0.
+  if (Counters().resurrections != resurrections) ClearMarks(*root);
 }
 
 void CheckAndCollect(TResource* root, TProcess* root_process) {
@@ -115,11 +129,6 @@ void CheckAndCollect(TResource* root, TProcess* root_process) {
     Collect(root, root_process);
   }
   Collect(root, root_process);
-}
-
-GcObjectList& GcObjects() {
-  static GcObjectList list;
-  return list;
 }
 
 void ReportCountMismatch(const ObjectInstance* obj) {

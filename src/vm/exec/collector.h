@@ -32,13 +32,7 @@ void Collect(TResource* root, TProcess* root_process);
 // clears the object list, collects in check mode, then collects.
 void CheckAndCollect(TResource* root, TProcess* root_process);
 
-// The debugger's object list: a line for each instance whose count the
-// check mode found wrong.  `shown` (set by the debugger window) is called
-// whenever a line is added, so that the window comes forward.
-struct GcObjectList {
-  std::vector<std::string> lines;
-  std::function<void()> shown;
-};
+// The debugger's object list (GcObjectList, vm/machine.h).
 GcObjectList& GcObjects();
 
 // Adds the check mode's line for an instance whose references found

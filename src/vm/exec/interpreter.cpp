@@ -10,31 +10,35 @@
 //   with a handler below.  Code files written by earlier runs hold them, so
 //   they stay exactly as they are.
 //
-// - At run time, the handlers of LocalValPtr and LocalValPtr_Deref look
-//   ahead for whole statement shapes the compiler writes in every loop
-//   (a = b + c, a += c, the loop's comparison and JumpZero) and, when
-//   every operand is an integer in the current frame, run the shape as one
-//   step.  Nothing is rewritten: the code, its listing and its instruction
+// - When a block first runs, FindStatementShapes (bytecode/statement_shapes)
+//   finds, once, where it holds the statement shapes the compiler writes in
+//   every loop (a = b + c, a += c, the loop's comparison and JumpZero).  The
+//   handler of an instruction that starts one runs the whole shape as one
+//   step when every operand is an integer in the current frame (or a member
+//   of the receiver).  Nothing is rewritten: the code, its listing and its instruction
 //   budget stay those of the single instructions (a shape of n instructions
 //   is charged n and runs as one step only when the budget holds all n), and
 //   any other operand falls back to the instruction-by-instruction way.
 //
 // The first is a property of the code, shared with every tool that reads
 // it; the second is a private shortcut of this loop that no one can
-// observe except by its speed.  They stay apart because a shape depends on
-// what only the running frame knows (integer operands, stack room, budget).
+// observe except by its speed.  They stay apart because whether a shape may
+// run as one step depends on what only the running frame knows (integer
+// operands, stack room, budget).
 
 #include <algorithm>
 #include <cstring>
 
 #include "bytecode/compiled_info.h"
 #include "bytecode/opcode.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "vm/object/arena.h"
 #include "vm/object/cell_list.h"
 #include "vm/object/core_classes.h"
 #include "vm/object/function.h"
+#include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/object/name_table.h"
 #include "vm/exec/process.h"
@@ -47,25 +51,20 @@ namespace zarvo {
 namespace {
 
 // Run-time error messages.
-[[noreturn]] void Fail(std::string_view utf8_before, const std::string& cp932_middle = {},
-                       std::string_view utf8_after = {}) {
-  throw ERuntimeError(Utf8ToCp932(utf8_before) + cp932_middle + Utf8ToCp932(utf8_after));
+[[noreturn]] void Fail(Msg message, std::initializer_list<std::string_view> parts = {}) {
+  throw ERuntimeError(MessageText(message, parts));
 }
-[[noreturn]] void FailAfterValue(const Value& v, std::string_view utf8_after) {
-  throw ERuntimeError(ToText(v) + Utf8ToCp932(utf8_after));
-}
+[[noreturn]] void FailAfterValue(const Value& v, Msg message) { Fail(message, {ToText(v)}); }
 const std::string& NameText(std::int32_t id) { return Names().NameOf(id); }
 
 [[noreturn]] void NotAnObjectForMember(const Value& v, std::int32_t name_id) {
-  throw ERuntimeError(ToText(v) + Utf8ToCp932("はオブジェクトではないため、メンバ変数") + NameText(name_id) +
-                      Utf8ToCp932("を参照できません"));
+  Fail(Msg::kNotAnObjectForMember, {ToText(v), NameText(name_id)});
 }
 [[noreturn]] void NotAnObjectForCall(const Value& v, std::int32_t name_id) {
-  throw ERuntimeError(ToText(v) + Utf8ToCp932("はオブジェクトではないため、メソッド") + NameText(name_id) +
-                      Utf8ToCp932("を呼び出せません"));
+  Fail(Msg::kNotAnObjectForCall, {ToText(v), NameText(name_id)});
 }
 [[noreturn]] void WrongFunction(const TFunction* fn) {
-  throw ERuntimeError(std::string(HostTypeName(HostKind::kFunction)) + Utf8ToCp932(":無効なハンドルです") +
+  throw ERuntimeError(MessageText(Msg::kInvalidHandle, {HostTypeName(HostKind::kFunction)}) +
                       (fn ? "(" + fn->GetName() + ")" : std::string()));
 }
 
@@ -77,7 +76,7 @@ Value* MemberCell(ObjectInstance* obj, std::int32_t k) {
   const TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
   if (!cls) cls = ClassOf(obj);  // raises the error of a dead class handle
   const std::int32_t count = cls->instanceSize > 0 ? (cls->instanceSize - 12) / 8 : 0;
-  if (k < 0 || k >= count) Fail("メンバ変数の番号", std::to_string(k), "は範囲外です");
+  if (k < 0 || k >= count) Fail(Msg::kMemberNumberOutOfRange, {std::to_string(k)});
   return &obj->member(k);
 }
 
@@ -115,14 +114,19 @@ bool IntComparison(std::int32_t opcode, std::int32_t difference) {
     default: return difference != 0;  // Op_NEQ
   }
 }
-constexpr bool IsComparison(std::int32_t opcode) { return opcode >= Op_GT && opcode <= Op_NEQ; }
 
-[[noreturn]] void StackOverflow() { Fail("スタックがあふれました"); }
+[[noreturn]] void StackOverflow() { Fail(Msg::kStackOverflow); }
 // Only a damaged block can ask for cells its frame never pushed.
-[[noreturn]] void StackUnderflow() { Fail("スタックに値がありません"); }
+[[noreturn]] void StackUnderflow() { Fail(Msg::kStackUnderflow); }
 
 TNormalFunction* AsNormal(TFunction* fn) {
   return IsNormalFunction(fn) ? static_cast<TNormalFunction*>(fn) : nullptr;
+}
+
+// The statement shapes of a block, found when it first runs.
+const StatementShapes& ShapesOf(TCompiledInfo& block) {
+  if (block.shapes.at.size() != block.code.size() / 4) block.shapes = FindStatementShapes(block);
+  return block.shapes;
 }
 
 }  // namespace
@@ -135,7 +139,7 @@ TNormalFunction* AsNormal(TFunction* fn) {
 
 [[gnu::always_inline]] inline Value* TProcess::Local(std::int32_t k) const {
   Value* cell = limit_ - k;
-  if (cell < base_ || cell > limit_) Fail("ローカル変数の番号", std::to_string(k), "は範囲外です");
+  if (cell < base_ || cell > limit_) Fail(Msg::kLocalNumberOutOfRange, {std::to_string(k)});
   return cell;
 }
 
@@ -147,7 +151,7 @@ TNormalFunction* AsNormal(TFunction* fn) {
 [[gnu::always_inline]] inline Value* TProcess::Slot(const Value& ref, bool reading) const {
   Value* cell = ref.tag == Tag::kSlotRef && arena_.Holds(ref.payload, sizeof(Value)) ? arena_.At<Value>(ref.payload)
                                                                                       : nullptr;
-  if (!cell) FailAfterValue(ref, reading ? "は変数ではないため、値を参照できません" : "は変数ではないため、代入できません");
+  if (!cell) FailAfterValue(ref, reading ? Msg::kNotAVariableToRead : Msg::kNotAVariableToAssign);
   return cell;
 }
 
@@ -215,8 +219,21 @@ void TProcess::CacheSelf() {
 
 void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver) {
   TNormalFunction* normal = AsNormal(fn);
-  if (!normal) Fail("Native関数", fn->GetName(), "は呼び出せません");
-  if (!normal->code) Fail("メソッド", fn->GetName(), "のコードがありません");
+  if (!normal) Fail(Msg::kNativeNotCallable, {fn->GetName()});
+  if (!normal->code) Fail(Msg::kMethodHasNoCode, {fn->GetName()});
+  // A destructor runs once per object: called by name on an object whose
+  // destructor has run, it returns null at once.  (A subclass's destructor
+  // reaching its superclass's comes through a super call, without a
+  // receiver, and runs.)
+  if (normal->isDestructor && receiver && !ClaimDestructorRun(receiver->obj)) [[unlikely]] {
+    Value* result = sp + argc;
+    for (std::int32_t k = 0; k < argc; ++k) Drop(sp[k]);
+    Drop(*result);
+    *result = Value::Null();
+    sp = result;
+    ip_ = return_ip;
+    return;
+  }
   PushFrame(normal, normal->code.get(), argc, return_ip, receiver);
 }
 
@@ -325,14 +342,26 @@ void TProcess::Slice() {
   Value* s = sp;
   std::uint8_t* ip = ip_;
   std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
-  // The end of the running block: how far an instruction may look ahead.
-  const std::uint8_t* end = code_ ? code_->code.data() + code_->code.size() : ip;
+  // The statement shapes of the running block, by instruction position.
+  const Shape* shape_at = nullptr;
+  std::size_t shape_count = 0;
+  const std::uint8_t* code0 = ip;
+  const TCompiledInfo* shaped = nullptr;  // the block they are of
+  // Natives leave the block as it was; calls and returns change it.
+  const auto load_shapes = [&] {
+    if (code_ == shaped) return;
+    shaped = code_;
+    const StatementShapes& shapes = ShapesOf(*code_);
+    shape_at = shapes.at.data();
+    shape_count = shapes.at.size();
+    code0 = code_->code.data();
+  };
+  if (code_) load_shapes();
   // The current frame's local0, kept apart from the member so that stores
   // into cells need not reload it.
   Value* top = limit_;
 #define SYNC() (sp = s, ip_ = ip, budgetLeft = left)
-#define RELOAD() \
-  (s = sp, ip = ip_, left = budgetLeft, end = code_->code.data() + code_->code.size(), top = limit_)
+#define RELOAD() (s = sp, ip = ip_, left = budgetLeft, top = limit_, load_shapes())
 // A member function that works on the process's own stack top and
 // instruction pointer; what it leaves there counts, even when it throws.
 #define OUT_OF_LOOP(call) \
@@ -350,6 +379,10 @@ void TProcess::Slice() {
 #define NEED(cells) \
   if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
 #define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
+// The statement shape that starts at the current instruction.
+#define SHAPE_HERE()                                                                                  \
+  (static_cast<std::size_t>(ip - code0) / 4 < shape_count ? shape_at[static_cast<std::size_t>(ip - code0) / 4] \
+                                                           : Shape::kNone)
 #define NEXT()                                                                       \
   do {                                                                               \
     if (left <= 0) {                                                                 \
@@ -359,12 +392,12 @@ void TProcess::Slice() {
     --left;                                                                          \
     const std::int32_t op_ = OPERAND(0);                                             \
     if (static_cast<std::uint32_t>(op_) >= static_cast<std::uint32_t>(kOpcodeCount)) \
-      Fail("異常な命令が入っています:", std::to_string(op_));                       \
+      Fail(Msg::kBadInstruction, {std::to_string(op_)});                       \
     goto* kHandlers[op_];                                                            \
   } while (0)
 
-  // Statement shapes the compiler writes in every loop run as one step when
-  // all they touch are integers in variables of the current frame; anything
+  // A statement shape runs as one step when all it touches are integers in
+  // variables of the current frame (or members of the receiver); anything
   // else takes the instruction-by-instruction way.  A shape that stands for
   // n stored instructions takes n of the budget, and runs as one step only
   // when the budget holds all n, so a slice still ends where it did.  The
@@ -398,6 +431,36 @@ void TProcess::Slice() {
     }
     if (!cell || cell->tag != Tag::kInt) return false;
     *out = *cell;
+    return true;
+  };
+  // b + c, b - c, b * c, b % c with b an integer variable and c an integer
+  // constant (LocalValPtr_Deref or ArgValPtr_Deref b, Push c, the
+  // operation: three instructions), its value left on the stack as the
+  // instructions leave it (a sum keeps the left cell, the others are new).
+  // False for anything else, and for a remainder by 0 (an error).
+  const auto value_shape = [&](const Value* b) __attribute__((always_inline)) {
+    if (!b || b->tag != Tag::kInt || left < 2 || s - base_ < 2) return false;
+    const Value c = Value::FromWords(OPERAND(16), OPERAND(20));
+    if (c.tag != Tag::kInt) return false;
+    Value v = *b;
+    switch (OPERAND(24)) {
+      case Op_Add:
+        v.payload += c.payload;
+        break;
+      case Op_Sub:
+        v = Value::Int(static_cast<std::int32_t>(v.payload - c.payload));
+        break;
+      case Op_Mul:
+        v = Value::Int(static_cast<std::int32_t>(v.payload * c.payload));
+        break;
+      default:  // Op_Mod
+        if (c.IntPayload() == 0) return false;
+        v = Value::Int(c.IntPayload() == -1 ? 0 : v.IntPayload() % c.IntPayload());
+        break;
+    }
+    *--s = v;
+    left -= 2;
+    ip += 28;
     return true;
   };
   // A local of the current frame that holds no object, so a new value may
@@ -451,7 +514,7 @@ op_SMemberValPtr: {
   NEED(1);
   const Value v = *s;
   ObjectInstance* obj = ObjectOf(v);
-  if (!obj) FailAfterValue(v, "はオブジェクトではないため、メンバ変数を参照できません");
+  if (!obj) FailAfterValue(v, Msg::kNotAnObjectForSomeMember);
   *s = Value::SlotRef(arena.OffsetOf(MemberCell(obj, OPERAND(4))));
   Drop(v);
   ip += 8;
@@ -467,7 +530,7 @@ op_DMemberValPtr_Deref: {
   std::int32_t hint = OPERAND(8);
   const std::int32_t k = FindMember(ClassOf(obj), id, hint);
   TCompiledInfo::WriteWord(ip + 8, hint);
-  if (k < 0) Fail("変数", NameText(id), "は定義されていません");
+  if (k < 0) Fail(Msg::kUndefinedVariable, {NameText(id)});
   Value* member = MemberCell(obj, k);
   if (OPERAND(0) == Op_DMemberValPtr) {
     *s = Value::SlotRef(arena.OffsetOf(member));
@@ -483,8 +546,8 @@ op_LocalValPtr: {
   // a = b + c; a = b - c;  (LocalValPtr a, LocalValPtr_Deref b, c, Add or
   // Sub, Subst, Pop: six instructions)
   Value l, r;
-  if (OPERAND(8) == Op_LocalValPtr_Deref && left >= 5 && end - ip >= 44 && s - base_ >= 3 &&
-      (OPERAND(32) == Op_Add || OPERAND(32) == Op_Sub) && OPERAND(36) == Op_Subst && OPERAND(40) == Op_Pop) {
+  const Shape shape = SHAPE_HERE();
+  if (shape == Shape::kLocalSum && left >= 5 && s - base_ >= 3) {
     Value* target = plain_local(OPERAND(4));
     if (target && local_int(OPERAND(12), &l) && int_operand(ip + 20, &r)) {
       // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
@@ -500,8 +563,7 @@ op_LocalValPtr: {
     }
   }
   // a += c; a -= c;  (LocalValPtr a, Push c, AddSubst or SubSubst, Pop)
-  if (OPERAND(8) == Op_Push && left >= 3 && end - ip >= 28 && s - base_ >= 2 &&
-      (OPERAND(20) == Op_AddSubst || OPERAND(20) == Op_SubSubst) && OPERAND(24) == Op_Pop) {
+  if (shape == Shape::kLocalStep && left >= 3 && s - base_ >= 2) {
     Value* target = plain_local(OPERAND(4));
     if (target && target->tag == Tag::kInt && int_operand(ip + 8, &r)) {
       const std::uint32_t was = target->payload;
@@ -529,6 +591,30 @@ op_ArgValPtr: {
 }
 op_PushThis_SMemberValPtr:
 op_PushThis_SMemberValPtr_Deref: {
+  // x = y + c; x = y - c; on members of the receiver (c a constant or a
+  // member; six instructions).
+  if (SHAPE_HERE() == Shape::kMemberSum && left >= 5 && s - base_ >= 3 && IsSelf(*thisSlot)) {
+    const auto count = static_cast<std::uint32_t>(self_.members);
+    const auto a = static_cast<std::uint32_t>(OPERAND(8)), b = static_cast<std::uint32_t>(OPERAND(20));
+    const bool c_member = OPERAND(28) == Op_PushThis_SMemberValPtr_Deref;
+    const std::int32_t op = OPERAND(c_member ? 44 : 40);
+    Value c = c_member ? Value::Null() : Value::FromWords(OPERAND(32), OPERAND(36));
+    if (c_member && static_cast<std::uint32_t>(OPERAND(36)) < count) c = self_.obj->member(OPERAND(36));
+    if (a < count && b < count && self_.obj->member(a).tag != Tag::kObject &&
+        self_.obj->member(b).tag == Tag::kInt && c.tag == Tag::kInt) {
+      // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
+      Value v = self_.obj->member(b);
+      if (op == Op_Add) {
+        v.payload += c.payload;
+      } else {
+        v = Value::Int(static_cast<std::int32_t>(v.payload - c.payload));
+      }
+      self_.obj->member(a) = v;
+      left -= 5;
+      ip += c_member ? 56 : 52;
+      NEXT();
+    }
+  }
   Value* cell = PUSH();
   *cell = Value::Null();
   const std::int32_t k = OPERAND(8);
@@ -537,7 +623,7 @@ op_PushThis_SMemberValPtr_Deref: {
     member = &self_.obj->member(k);
   } else {
     ObjectInstance* obj = ObjectOf(*thisSlot);
-    if (!obj) FailAfterValue(*thisSlot, "はオブジェクトではないため、メンバ変数を参照できません");
+    if (!obj) FailAfterValue(*thisSlot, Msg::kNotAnObjectForSomeMember);
     member = MemberCell(obj, k);
   }
   if (OPERAND(0) == Op_PushThis_SMemberValPtr) {
@@ -553,8 +639,13 @@ op_LocalValPtr_Deref: {
   // The test of a loop or an if: LocalValPtr_Deref a, b, a comparison,
   // JumpZero.
   Value l, r;
-  if (left >= 3 && end - ip >= 36 && s - base_ >= 2 && IsComparison(OPERAND(24)) && OPERAND(28) == Op_JumpZero &&
-      local_int(OPERAND(4), &l) && int_operand(ip + 12, &r)) {
+  const Shape shape = SHAPE_HERE();
+  if (shape == Shape::kLocalValue) {
+    const Value* b = top - OPERAND(4);
+    if (value_shape(b >= s && b <= top ? b : nullptr)) NEXT();
+  }
+  if (shape == Shape::kLocalTest && left >= 3 && s - base_ >= 2 && local_int(OPERAND(4), &l) &&
+      int_operand(ip + 12, &r)) {
     const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l.payload - r.payload));
     left -= 3;
     ip += 28;
@@ -566,6 +657,20 @@ op_LocalValPtr_Deref: {
   NEXT();
 }
 op_ArgValPtr_Deref: {
+  // The same shapes on an argument.
+  const Shape shape = SHAPE_HERE();
+  if (shape == Shape::kArgumentValue && value_shape(Argument(OPERAND(4)))) NEXT();
+  if (shape == Shape::kArgumentTest && left >= 3 && s - base_ >= 2) {
+    const Value* a = Argument(OPERAND(4));
+    Value r;
+    if (a && a->tag == Tag::kInt && int_operand(ip + 12, &r)) {
+      const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(a->payload - r.payload));
+      left -= 3;
+      ip += 28;
+      ip += go_on ? 8 : OPERAND(4);
+      NEXT();
+    }
+  }
   Value* cell = PUSH();
   const Value* arg = Argument(OPERAND(4));
   *cell = arg ? Counted(*arg) : Value::Null();
@@ -588,7 +693,7 @@ op_DCall: {
   std::int32_t hint = OPERAND(12);
   TFunction* fn = FindMethodDynamic(cls, id, hint);
   TCompiledInfo::WriteWord(ip + 12, hint);
-  if (!fn) Fail("メソッド", NameText(id), "は定義されていません");
+  if (!fn) Fail(Msg::kMethodNotDefined, {NameText(id)});
   const Self receiver = Self::Of(obj, s[argc].payload, cls);
   OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
   NEXT();
@@ -598,9 +703,9 @@ op_SCall: {
   NEED(argc + 1);
   TRTTI* cls = nullptr;
   ObjectInstance* obj = InstanceOf(s[argc], &cls);
-  if (!obj) FailAfterValue(s[argc], "はオブジェクトではないため、メソッドを呼び出せません");
+  if (!obj) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
   TFunction* fn = MethodAt(cls, index);
-  if (!fn) Fail("メソッドの番号", std::to_string(index), "は範囲外です");
+  if (!fn) Fail(Msg::kMethodNumberOutOfRange, {std::to_string(index)});
   const Self receiver = Self::Of(obj, s[argc].payload, cls);
   OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
   NEXT();
@@ -621,7 +726,7 @@ op_Constructor: {
   const std::int32_t argc = OPERAND(4);
   TRTTI* cls = VmHandles().Get<TRTTI>(static_cast<Handle>(OPERAND(8)));
   TFunction* ctor = GetConstructor(cls);
-  if (!ctor) Fail("クラス", cls->ClassName(), "にはコンストラクタがありません");
+  if (!ctor) Fail(Msg::kNoConstructor, {cls->ClassName()});
   NEED(argc + 1);
   const std::int32_t g = Interpreter().stepBudget;
   ObjectInstance* obj = NewInstance(cls);
@@ -673,13 +778,24 @@ op_Add: {
 #undef ZARVO_ARITHMETIC
 op_Div:
   NEED(2);
-  Arithmetic(ArithOp::kDiv, s + 1, s);
+  // Two integers that divide evenly stay an integer; anything else (a
+  // fraction, a division by 0 or by -1) takes the general way.
+  if (BothInts(s) && s[0].IntPayload() != 0 && s[0].IntPayload() != -1 &&
+      s[1].IntPayload() % s[0].IntPayload() == 0) {
+    s[1] = Value::Int(s[1].IntPayload() / s[0].IntPayload());
+  } else {
+    Arithmetic(ArithOp::kDiv, s + 1, s);
+  }
   ++s;
   ip += 4;
   NEXT();
 op_Mod:
   NEED(2);
-  Arithmetic(ArithOp::kMod, s + 1, s);
+  if (BothInts(s) && s[0].IntPayload() != 0) {
+    s[1] = Value::Int(s[0].IntPayload() == -1 ? 0 : s[1].IntPayload() % s[0].IntPayload());
+  } else {
+    Arithmetic(ArithOp::kMod, s + 1, s);
+  }
   ++s;
   ip += 4;
   NEXT();
@@ -777,7 +893,7 @@ op_InitForIn: {
   const Value a = *s;
   ObjectInstance* obj = ObjectOf(a);
   const TRTTI* array = Core().array;
-  if (!obj || !array || !IsSubclassOf(ClassOf(obj), array)) Fail("inの後ろの値が配列でありません");
+  if (!obj || !array || !IsSubclassOf(ClassOf(obj), array)) Fail(Msg::kInNeedsArray);
   const Value body = *MemberCell(obj, Core().arrayBodyIndex);
   Value* list = PUSH();
   *list = Value::Null();
@@ -826,6 +942,7 @@ op_Halt:
   }
 
 #undef NEXT
+#undef SHAPE_HERE
 #undef OPERAND
 #undef NEED
 #undef PUSH

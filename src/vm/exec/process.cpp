@@ -1,6 +1,7 @@
 #include "vm/exec/process.h"
 
 #include "bytecode/compiled_info.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "vm/object/arena.h"
@@ -11,11 +12,6 @@
 #include "vm/exec/vm_counters.h"
 
 namespace zarvo {
-
-InterpreterState& Interpreter() {
-  static InterpreterState state;
-  return state;
-}
 
 TProcess::TProcess() : arena_(VmArena()) {
   Arena& arena = arena_;
@@ -35,9 +31,9 @@ std::unique_ptr<TProcess> TProcess::Create(ObjectInstance* obj, std::string_view
     fn = GetDestructor(cls);
   } else if (!method.empty()) {
     fn = FindMethodByName(cls, method);
-    if (!fn) throw ERuntimeError(Utf8ToCp932("メソッド") + std::string(method) + Utf8ToCp932("は未定義です"));
+    if (!fn) throw ERuntimeError(MessageText(Msg::kUndefinedMethod, {method}));
     if (!IsNormalFunction(fn))
-      throw ERuntimeError(Utf8ToCp932("Native関数") + std::string(method) + Utf8ToCp932("は呼び出せません"));
+      throw ERuntimeError(MessageText(Msg::kNativeNotCallable, {method}));
   }
   auto* normal = static_cast<TNormalFunction*>(fn);
   TCompiledInfo* code = normal ? normal->code.get() : cls->code.get();

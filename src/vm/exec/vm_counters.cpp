@@ -1,13 +1,8 @@
 #include "vm/exec/vm_counters.h"
 
-#include "vm/object/arena.h"
+#include "vm/machine.h"
 
 namespace zarvo {
-
-VmCounters& Counters() {
-  static VmCounters counters;
-  return counters;
-}
 
 std::int64_t VmMemoryBlocks() {
   const VmCounters& c = Counters();

@@ -13,6 +13,7 @@ struct VmCounters {
   std::int64_t poolChunks = 0;     // arena blocks that pools cut their instance blocks from
   std::int64_t processStacks = 0;  // processes alive, each with its stack block
   std::int64_t arrayCells = 0;     // cells of every Array's list
+  std::int64_t resurrections = 0;  // objects that their destructor made reachable again
 };
 
 VmCounters& Counters();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/guarded_file.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/accessible_file.h"
@@ -50,7 +51,7 @@ const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result,
 template <class T>
 T& Held(Value* result, std::int32_t i) {
   auto* held = dynamic_cast<THeld<T>*>(HandleArgument<TDataObject>(Arg(result, i)));
-  if (!held) throw ERuntimeError(std::string(HostTypeName(HostKind::kFile)) + Utf8ToCp932(":無効なハンドルです"));
+  if (!held) throw ERuntimeError(MessageText(Msg::kInvalidHandle, {HostTypeName(HostKind::kFile)}));
   return *held->value;
 }
 
@@ -238,7 +239,7 @@ CardFile CardOf(const Value& v) {
   }
   const std::string name = ToText(v);
   const auto path = DataFilePath(name, DataFilesFolder());
-  if (!path) throw ERuntimeError(name + Utf8ToCp932(": メモリーカードのファイル名が不正です"));
+  if (!path) throw ERuntimeError(MessageText(Msg::kMemoryCardBadName, {name}));
   return {*path, true};
 }
 

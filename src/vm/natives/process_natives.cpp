@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
@@ -20,8 +21,7 @@ void Init(Value* result, std::int32_t argc, std::int32_t) {
   const std::string method = argc >= 2 ? ToText(Arg(result, 2)) : std::string();
   ObjectInstance* obj = AsObject(Arg(result, 1));
   if (!obj) {
-    throw ERuntimeError(ToText(Arg(result, 1)) + Utf8ToCp932("はオブジェクトではないため、メソッド") + method +
-                        Utf8ToCp932("を呼び出せません"));
+    throw ERuntimeError(MessageText(Msg::kNotAnObjectForCall, {ToText(Arg(result, 1)), method}));
   }
   std::unique_ptr<TProcess> process = TProcess::Create(obj, method);
   TProcess* p = process.get();
@@ -60,7 +60,7 @@ void Kill(Value* result, std::int32_t argc, std::int32_t) {
 void Free(Value* result, std::int32_t argc, std::int32_t) {
   if (argc < 1) return;
   TProcess& p = ProcessArg(result);
-  if (p.Running()) throw ERuntimeError(Utf8ToCp932("実行中のプロセスは解放できません"));
+  if (p.Running()) throw ERuntimeError(MessageText(Msg::kRunningProcessFreed));
   VmHandles().Remove(Arg(result, 1).payload);
 }
 

@@ -33,9 +33,4 @@ float RandomGenerator::Unit() {
   return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
 }
 
-RandomGenerator& VmRandom() {
-  static RandomGenerator generator;
-  return generator;
-}
-
 }  // namespace zarvo

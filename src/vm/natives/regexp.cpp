@@ -1,4 +1,5 @@
 #include "vm/natives/regexp.h"
+#include "platform/message_catalogue.h"
 
 namespace zarvo {
 namespace {
@@ -130,7 +131,7 @@ std::int32_t TBRegExp::Count() const {
     case Mode::kNone:
       break;
   }
-  throw EBRegExpError("no count now");
+  throw EBRegExpError(MessageText(Msg::kRegExpNoCount));
 }
 
 std::string TBRegExp::Get(std::int32_t i) const {
@@ -138,21 +139,16 @@ std::string TBRegExp::Get(std::int32_t i) const {
     case Mode::kMatch:
       if (i < 0 || i >= static_cast<std::int32_t>(groupTexts_.size())) break;
       for (std::int32_t j = 0; j < i; ++j) {
-        if (groupTexts_[j].empty()) throw EBRegExpError("index out of range");
+        if (groupTexts_[j].empty()) throw EBRegExpError(MessageText(Msg::kRegExpIndexOutOfRange));
       }
       return groupTexts_[i];
     case Mode::kSplit:
       if (i < 0 || i >= static_cast<std::int32_t>(parts_.size())) break;
       return parts_[i];
     case Mode::kNone:
-      throw EBRegExpError("no strings now");
+      throw EBRegExpError(MessageText(Msg::kRegExpNoStrings));
   }
-  throw EBRegExpError("index out of range");
-}
-
-TBRegExp& VmRegExp() {
-  static TBRegExp instance;
-  return instance;
+  throw EBRegExpError(MessageText(Msg::kRegExpIndexOutOfRange));
 }
 
 }  // namespace zarvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
@@ -39,7 +40,7 @@ void Init(Value* result, std::int32_t argc, std::int32_t) {
   if (!self) return;
   std::int32_t hint = -1;
   const std::int32_t slot = FindMember(ClassOf(self), NameTable::kBody, hint);
-  if (slot < 0) throw ERuntimeError(Utf8ToCp932("クラスStringにメンバ_bodyがありません"));
+  if (slot < 0) throw ERuntimeError(MessageText(Msg::kNoStringBody));
   Value& body = self->member(slot);
   if (body.tag == Tag::kNative && VmHandles().Find<TfString>(body.payload)) VmHandles().Remove(body.payload);
   const char byte = static_cast<char>(ToInt(Arg(result, 1)) & 0xFF);
@@ -101,7 +102,7 @@ void Split(Value* result, std::int32_t argc, std::int32_t) {
   // Nothing took the list over.
   VmHandles().Find<TCellList>(list)->Clear();
   VmHandles().Remove(list);
-  throw ERuntimeError(Utf8ToCp932("splitの結果のArrayを作れません"));
+  throw ERuntimeError(MessageText(Msg::kSplitHasNoArray));
 }
 
 // The wide natives come first: StringWideNatives is their span.

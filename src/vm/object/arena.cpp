@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "vm/object/runtime_error.h"
 
@@ -53,7 +54,7 @@ std::uint32_t Arena::Allocate(std::uint32_t bytes) {
   }
   // Pages come zero-filled from the host, so fresh blocks need no clearing.
   if (top_ + size > limit() || !space_->CommitUpTo(top_ + size)) {
-    throw ERuntimeError(Utf8ToCp932("VMのメモリが不足しました"));
+    throw ERuntimeError(MessageText(Msg::kOutOfVmMemory));
   }
   auto offset = static_cast<std::uint32_t>(top_);
   top_ += size;

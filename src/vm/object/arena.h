@@ -69,11 +69,6 @@ class Arena {
   std::vector<std::uint32_t>& FreeList(std::uint32_t units);
 };
 
-// The process-wide arena of the virtual machine.  Inline: the interpreter
-// asks for it on every object it touches.
-inline Arena& VmArena() {
-  static Arena arena;
-  return arena;
-}
+// The machine's arena is VmArena() (vm/machine.h).
 
 }  // namespace zarvo

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/message_catalogue.h"
 #include "vm/object/arena.h"
 #include "vm/object/runtime_error.h"
 #include "vm/exec/vm_counters.h"
@@ -14,7 +15,7 @@ TCellList::~TCellList() {
 }
 
 void TCellList::OutOfBounds(std::int32_t index) {
-  throw ERuntimeError("List index out of bounds (" + std::to_string(index) + ")");
+  throw ERuntimeError(MessageText(Msg::kListIndexOutOfBounds, {std::to_string(index)}));
 }
 
 Value* TCellList::Cell(std::int32_t index) const {

@@ -4,6 +4,7 @@
 
 #include "bytecode/compiled_info_file.h"
 #include "bytecode/opcode.h"
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "vm/object/name_table.h"
 #include "vm/object/runtime_error.h"
@@ -88,7 +89,7 @@ void TNormalFunction::Load(ByteReader& in, TRTTI*) {
 }
 
 void TNativeFunction::Call(Value* result, std::int32_t argc) const {
-  if (!entry) throw ERuntimeError(Utf8ToCp932("native関数が実装されていません"));
+  if (!entry) throw ERuntimeError(MessageText(Msg::kNativeNotImplemented));
   entry(result, argc, 0);
 }
 

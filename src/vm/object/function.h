@@ -65,6 +65,8 @@ class TNormalFunction : public TFunction {
   std::vector<std::string> paramNames;
   std::vector<std::string> localNames;
   std::unique_ptr<TCompiledInfo> code;
+  // Kind() == kDestructor, where a call asks without a virtual call.
+  bool isDestructor = false;
 };
 
 // Marks the class's constructor.
@@ -77,7 +79,7 @@ class TConstructor : public TNormalFunction {
 // Marks the class's destructor.
 class TDestructor : public TNormalFunction {
  public:
-  using TNormalFunction::TNormalFunction;
+  TDestructor(TRTTI* owner, std::int32_t name_id) : TNormalFunction(owner, name_id) { isDestructor = true; }
   FunctionKind Kind() const override { return FunctionKind::kDestructor; }
 };
 

@@ -58,7 +58,8 @@ void TGlobalValue::WriteTo(std::vector<std::string>& lines, const std::string& i
 void TGlobalValue::ReleaseValues() {
   TResource::ReleaseValues();
   Value* v = ValuePtr();
-  if (v->tag == Tag::kObject || v->tag == Tag::kNative) SetNull(v);
+  // A class let go before this global may have taken its object along.
+  if (v->tag == Tag::kObject || v->tag == Tag::kNative) LetGo(v);
 }
 
 void TGlobalValue::Mark(TValueMarker& marker) {

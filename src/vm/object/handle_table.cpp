@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "vm/object/arena.h"
 #include "vm/object/runtime_error.h"
@@ -39,7 +40,7 @@ Handle HandleTable::AddEntry(HostKind kind, void* object, Deleter deleter) {
   } else {
     if (entries_.size() > kIndexMask) {
       if (deleter) deleter(object);
-      throw ERuntimeError(Utf8ToCp932("ハンドルが不足しました"));
+      throw ERuntimeError(MessageText(Msg::kOutOfHandles));
     }
     index = static_cast<std::uint32_t>(entries_.size());
     entries_.emplace_back();
@@ -66,7 +67,7 @@ void HandleTable::Remove(Handle h) {
 void* HandleTable::Get(Handle h, HostKind kind) const {
   void* object = Find(h, kind);
   if (!object) {
-    throw ERuntimeError(std::string(HostTypeName(kind)) + Utf8ToCp932(":無効なハンドルです"));
+    throw ERuntimeError(MessageText(Msg::kInvalidHandle, {HostTypeName(kind)}));
   }
   return object;
 }
@@ -86,14 +87,6 @@ void HandleTable::Reset() {
   entries_.assign(1, Entry{});  // index 0 is never handed out
   free_.clear();
   live_ = 0;
-}
-
-HandleTable& MakeVmHandles() {
-  // Host objects the table owns may give arena blocks back when they are
-  // deleted at exit, so the arena must be made first and destroyed last.
-  VmArena();
-  static HandleTable table;
-  return table;
 }
 
 }  // namespace zarvo

@@ -125,14 +125,6 @@ class HandleTable {
   std::size_t live_ = 0;
 };
 
-// Makes the process-wide table once, after the arena it may give blocks
-// back to.
-HandleTable& MakeVmHandles();
-// The process-wide table of the virtual machine.  Inline: the interpreter
-// asks for it on every object it touches.
-inline HandleTable& VmHandles() {
-  static HandleTable& table = MakeVmHandles();
-  return table;
-}
+// The machine's table is VmHandles() (vm/machine.h).
 
 }  // namespace zarvo

@@ -4,8 +4,10 @@
 #include <bit>
 #include <utility>
 
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
+#include "vm/machine.h"
 #include "vm/object/arena.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
@@ -16,10 +18,7 @@
 namespace zarvo {
 namespace {
 
-DestructorRunner& Runner() {
-  static DestructorRunner runner = [](ObjectInstance* obj, TFunction*) { RunShortProcess(obj, "destructor"); };
-  return runner;
-}
+DestructorRunner& Runner() { return TheMachine().destructorRunner; }
 
 std::int32_t MemberCount(const TRTTI* cls) { return (cls->instanceSize - 12) / 8; }
 
@@ -52,7 +51,10 @@ std::uint32_t TInstancePool::Append(std::uint32_t block_size, std::size_t positi
                                     [](const Chunk& x, const Chunk& y) { return x.base < y.base; }),
                    c);
   }
-  if (maybe_free_.size() * 64 <= position) maybe_free_.push_back(0);
+  if (maybe_free_.size() * 64 <= position) {
+    maybe_free_.push_back(0);
+    destructed_.push_back(0);
+  }
   ++blocks_;
   ++Counters().poolBlocks;
   return tail_base_ + block_size * tail_used_++;
@@ -61,6 +63,14 @@ std::uint32_t TInstancePool::Append(std::uint32_t block_size, std::size_t positi
 void TInstancePool::NoteMaybeFree(std::size_t position) {
   maybe_free_[position / 64] |= std::uint64_t{1} << (position % 64);
   scan_from_ = std::min(scan_from_, position);
+}
+
+bool TInstancePool::DestructorRan(std::size_t position) {
+  std::uint64_t& word = destructed_[position / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (position % 64);
+  const bool ran = (word & bit) != 0;
+  word |= bit;
+  return ran;
 }
 
 std::int64_t TInstancePool::NextMaybeFree() {
@@ -87,8 +97,7 @@ void NoteFreeBlock(TRTTI* cls, const ObjectInstance* obj) {
 
 ObjectInstance* NewInstance(TRTTI* cls) {
   if (!cls->compiled) {
-    throw ERuntimeError(Utf8ToCp932("クラス") + cls->IdentityText() +
-                        Utf8ToCp932("はコンパイルが完了していないため、インスタンスを生成できません"));
+    throw ERuntimeError(MessageText(Msg::kClassNotCompiled, {cls->IdentityText()}));
   }
   Arena& arena = VmArena();
   if (cls->instanceSize < 0) {
@@ -96,51 +105,67 @@ ObjectInstance* NewInstance(TRTTI* cls) {
   }
   auto size = static_cast<std::uint32_t>(cls->instanceSize);
   // The first block that is free or unreferenced.  A noted block may have
-  // been referenced again since; it is passed over (and forgotten).
+  // been referenced again since; it is passed over (and forgotten).  An
+  // unreferenced one is destroyed now, unless its destructor made it
+  // reachable again: then it is passed over too.
   ObjectInstance* obj = nullptr;
   std::size_t position = 0;
-  for (std::int64_t i; !obj && (i = cls->pool.NextMaybeFree()) >= 0;) {
-    position = static_cast<std::size_t>(i);
-    auto* candidate = arena.At<ObjectInstance>(cls->instances[position]);
-    if (candidate->refCount <= 0) obj = candidate;
-    cls->pool.NoteTaken(position);
+  while (!obj) {
+    for (std::int64_t i; !obj && (i = cls->pool.NextMaybeFree()) >= 0;) {
+      position = static_cast<std::size_t>(i);
+      auto* candidate = arena.At<ObjectInstance>(cls->instances[position]);
+      if (candidate->refCount <= 0) obj = candidate;
+      cls->pool.NoteTaken(position);
+    }
+    if (!obj) {
+      position = cls->instances.size();
+      std::uint32_t offset = cls->pool.Append(size, position);
+      cls->instances.push_back(offset);
+      obj = arena.At<ObjectInstance>(offset);
+      obj->cls = cls->handle();
+      obj->refCount = -1;
+    }
+    if (obj->refCount == 0 && !Destroy(obj)) obj = nullptr;
   }
-  if (!obj) {
-    position = cls->instances.size();
-    std::uint32_t offset = cls->pool.Append(size, position);
-    cls->instances.push_back(offset);
-    obj = arena.At<ObjectInstance>(offset);
-    obj->cls = cls->handle();
-    obj->refCount = -1;
-  }
-  if (obj->refCount == 0) Destroy(obj);
   // Handed out at 0, the block stays a candidate until a counted place
   // takes it.
   cls->pool.NoteMaybeFree(position);
   obj->refCount = 0;
   obj->mark = 0;
   obj->cls = cls->handle();
+  cls->pool.NoteNewObject(position);
   for (std::int32_t k = 0, n = MemberCount(cls); k < n; ++k) obj->member(k) = Value::Null();
   ++LiveInstances();
   return obj;
 }
 
-void Destroy(ObjectInstance* obj) {
+bool ClaimDestructorRun(const ObjectInstance* obj) {
   TRTTI* cls = ClassOf(obj);
-  if (TFunction* destructor = GetDestructor(cls); destructor && Runner()) Runner()(obj, destructor);
+  std::int64_t i = cls->pool.IndexOf(OffsetOf(obj), static_cast<std::uint32_t>(cls->instanceSize));
+  return i < 0 || static_cast<std::size_t>(i) >= cls->instances.size() ||
+         !cls->pool.DestructorRan(static_cast<std::size_t>(i));
+}
+
+bool Destroy(ObjectInstance* obj) {
+  TRTTI* cls = ClassOf(obj);
+  if (TFunction* destructor = GetDestructor(cls); destructor && Runner() && ClaimDestructorRun(obj)) {
+    const std::int32_t count = obj->refCount;
+    Runner()(obj, destructor);
+    // Stored somewhere counted by its own destructor: freeing the block now
+    // would leave that reference naming whatever takes the block next.
+    if (obj->refCount > count) {
+      ++Counters().resurrections;
+      return false;
+    }
+  }
   FreeStringBody(obj);
   for (std::int32_t k = 0, n = MemberCount(cls); k < n; ++k) {
     Value& cell = obj->member(k);
     // A member naming a block that is free already lost its object to an
     // earlier destruction (the partner of a cycle that the same sweep
-    // destroyed first): there is no reference left to give back.
-    if (const ObjectInstance* held = cell.tag == Tag::kObject ? InstanceAt(cell.payload) : nullptr;
-        held && held->refCount == -1) {
-      cell = Value::Null();
-      continue;
-    }
+    // destroyed first).
     try {
-      SetNull(&cell);
+      LetGo(&cell);
     } catch (const ERuntimeError&) {
       WriteLog("Decref failed at " + cls->ClassName() + "." + cls->memberNames.NameAt(k));
       break;
@@ -149,13 +174,23 @@ void Destroy(ObjectInstance* obj) {
   obj->refCount = -1;
   --LiveInstances();
   NoteFreeBlock(cls, obj);
+  return true;
 }
 
 void DestroyInstances(TRTTI* cls) {
-  // By index: a destructor may grow the pool.
-  for (std::size_t i = 0; i < cls->instances.size(); ++i) {
-    auto* obj = VmArena().At<ObjectInstance>(cls->instances[i]);
-    if (obj->refCount != -1) Destroy(obj);
+  // By index, a round at a time: a destructor may grow the pool, and what
+  // a round's destructors made is the next round's work.
+  std::size_t from = 0;
+  for (int round = 0; round < kDestructorRounds && from < cls->instances.size(); ++round) {
+    const std::size_t to = cls->instances.size();
+    for (std::size_t i = from; i < to; ++i) {
+      auto* obj = VmArena().At<ObjectInstance>(cls->instances[i]);
+      // The class is letting go of its pool: one that its destructor made
+      // reachable again goes too (its destructor has run, so this second
+      // call only frees it).
+      if (obj->refCount != -1 && !Destroy(obj)) Destroy(obj);
+    }
+    from = to;
   }
 }
 

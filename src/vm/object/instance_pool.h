@@ -29,6 +29,11 @@ class TInstancePool {
   // the bits it passes; -1 when there is none.
   std::int64_t NextMaybeFree();
   void NoteTaken(std::size_t position) { ClearBit(position); scan_from_ = position + 1; }
+  // Whether the destructor of the block's current object has run; the
+  // first call answers false and notes that it runs now.
+  bool DestructorRan(std::size_t position);
+  // A block handed out again holds an object whose destructor has not run.
+  void NoteNewObject(std::size_t position) { destructed_[position / 64] &= ~(std::uint64_t{1} << (position % 64)); }
   // Gives every chunk back to the arena.
   void Free(std::uint32_t block_size);
 
@@ -44,6 +49,7 @@ class TInstancePool {
   std::vector<Chunk> chunks_;  // sorted by base
   std::uint32_t tail_base_ = 0, tail_used_ = 0, tail_capacity_ = 0;
   std::vector<std::uint64_t> maybe_free_;
+  std::vector<std::uint64_t> destructed_;  // per position: the destructor ran
   std::size_t scan_from_ = 0;
   std::size_t blocks_ = 0;
 };
@@ -58,20 +64,34 @@ ObjectInstance* NewInstance(TRTTI* cls);
 // index order and marks the block free.  A member whose release fails is
 // logged "Decref failed at <class>.<member>" and ends the releasing; a
 // member naming a block that is free already is only cleared.
-void Destroy(ObjectInstance* obj);
+// A destructor runs at most once per object, called by name or not.  An
+// object that its destructor made reachable again (it stored `this`
+// somewhere counted) is not freed under that reference: it stays alive
+// with its members, and is freed without its destructor once its count
+// falls again.  Answers false for such an object.
+bool Destroy(ObjectInstance* obj);
+
+// Whether a destructor may run on the object now: true the first time for
+// each object (and notes the run), false once it has run.
+bool ClaimDestructorRun(const ObjectInstance* obj);
 
 // Notes that a block's count fell to 0 or -1, so NewInstance finds it.
 // Release and Destroy do; anything else that lowers a count must too.
 void NoteFreeBlock(TRTTI* cls, const ObjectInstance* obj);
 
 // Destroys every live instance of the class (when it lets go of its
-// values); the blocks stay in the pool.
+// values); the blocks stay in the pool.  Destructors that make new
+// instances of the class are followed for kDestructorRounds passes over
+// the new ones; what they still make is left to the machine's reset.
 void DestroyInstances(TRTTI* cls);
 
-// Runs a destructor method on an instance.  By default a short process runs
-// it (RunShortProcess); tests put their own in.  Without one, destruction
-// only releases the members.
-using DestructorRunner = std::function<void(ObjectInstance* obj, TFunction* destructor)>;
+// How many rounds of destruction follow the objects that destructors make
+// while everything is being let go, so that a destructor making a new
+// object of its own class cannot keep the end from coming.
+inline constexpr int kDestructorRounds = 16;
+
+// Installs the runner of destructor methods (DestructorRunner,
+// vm/machine.h).
 DestructorRunner SetDestructorRunner(DestructorRunner runner);  // returns the previous one
 
 // Instances handed out and not yet destroyed, over all classes.

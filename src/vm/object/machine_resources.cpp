@@ -63,17 +63,14 @@ class MachineScriptSide : public TResourceScriptSide {
   void AdoptScriptObject(const Value& object) override { Assign(&object_, &object); }
 
   void ReleaseValues() override {
-    if (object_.tag == Tag::kObject) {
-      // Letting go of a whole tree destroys each class's instances in turn:
-      // an object destroyed already (a custom resource's, whose class came
-      // first) has no reference left to give back.
-      const ObjectInstance* held = InstanceAt(object_.payload);
-      if (!held || held->refCount == -1) {
-        object_ = Value::Null();
-        return;
-      }
+    // Letting go of a whole tree destroys each class's instances in turn:
+    // an object destroyed already (a custom resource's, whose class came
+    // first) has no reference left to give back.
+    if (object_.tag == Tag::kObject && !InstanceAt(object_.payload)) {
+      object_ = Value::Null();
+      return;
     }
-    if (object_.tag == Tag::kObject || object_.tag == Tag::kNative) SetNull(&object_);
+    if (object_.tag == Tag::kObject || object_.tag == Tag::kNative) LetGo(&object_);
   }
 
   void Mark(TValueMarker& marker) override { marker.MarkValue(object_); }

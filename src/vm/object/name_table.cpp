@@ -41,9 +41,4 @@ void NameTable::Reset() {
   NameId("_generator");
 }
 
-NameTable& Names() {
-  static NameTable table;
-  return table;
-}
-
 }  // namespace zarvo

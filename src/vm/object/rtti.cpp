@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "bytecode/source_position.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
@@ -11,6 +12,7 @@
 #include "res/resource_factory.h"
 #include "res/resource_globals.h"
 #include "res/sgml.h"
+#include "vm/machine.h"
 #include "vm/object/arena.h"
 #include "vm/exec/collector.h"
 #include "vm/object/name_table.h"
@@ -20,27 +22,16 @@ namespace zarvo {
 
 namespace {
 
-ClassCompiler& Compiler() {
-  static ClassCompiler compiler;
-  return compiler;
-}
-
-std::vector<std::unique_ptr<TRTTI>>& KeptClasses() {
-  static std::vector<std::unique_ptr<TRTTI>> kept;
-  return kept;
-}
+ClassCompiler& Compiler() { return TheMachine().classCompiler; }
 
 }  // namespace
 
 ClassCompiler SetClassCompiler(ClassCompiler compiler) { return std::exchange(Compiler(), std::move(compiler)); }
 
-void KeepUntilReset(std::unique_ptr<TRTTI> cls) { KeptClasses().push_back(std::move(cls)); }
-void ReleaseKeptClasses() { KeptClasses().clear(); }
+void KeepUntilReset(std::unique_ptr<TRTTI> cls) { TheMachine().keptClasses.push_back(std::move(cls)); }
+void ReleaseKeptClasses() { TheMachine().keptClasses.clear(); }
 
-bool& CollectorCheckMode() {
-  static bool on = false;
-  return on;
-}
+bool& CollectorCheckMode() { return TheMachine().collectorCheckMode; }
 
 TRTTI::TRTTI(std::string name) {
   SetName(std::move(name));
@@ -106,8 +97,11 @@ void TRTTI::Sweep() {
     if (obj->refCount == -1) continue;
     if (check) {
       if (obj->mark - 1 != obj->refCount) ReportCountMismatch(obj);
-    } else if (obj->mark == 0) {
-      Destroy(obj);
+    } else if (obj->mark == 0 && !Destroy(obj)) {
+      // Its destructor made it reachable again: so is what it holds, which
+      // the rest of the sweep must spare (Collect clears the marks after).
+      obj->mark = 0;
+      zarvo::Mark(Value::Object(instances[i]));
     }
     obj->mark = 0;
   }
@@ -270,8 +264,7 @@ void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry) {
       return;
     }
   }
-  ShowMessage(Utf8ToCp932("クラス") + cls->ClassName() + Utf8ToCp932("のnative関数") + std::string(text) +
-              Utf8ToCp932("は未定義です"));
+  ShowMessage(MessageText(Msg::kUndeclaredNative, {cls->ClassName(), text}));
 }
 
 }  // namespace zarvo

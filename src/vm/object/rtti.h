@@ -90,9 +90,7 @@ inline TRTTI* ClassOf(const ObjectInstance* obj) { return VmHandles().Get<TRTTI>
 // host path, or the label of a class without a source file.
 std::string SourcePlace(const TRTTI& cls, std::int32_t offset);
 
-// Compiles a class from its source (the compiler installs it).  It leaves
-// `compiled` or `compileFailed` set.
-using ClassCompiler = std::function<void(TRTTI& cls)>;
+// Installs the compiler of classes (ClassCompiler, vm/machine.h).
 ClassCompiler SetClassCompiler(ClassCompiler compiler);  // returns the previous one
 
 // Classes that must outlive the one who made them: an evaluation's class

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
+#include "vm/machine.h"
 #include "vm/object/core_classes.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
@@ -11,31 +13,23 @@
 namespace zarvo {
 namespace {
 
-// Remembered slot of "_body" in String instances.
-std::int32_t body_hint = -1;
-
 // The slot of "_body" in instances of the String class, or -1 when the
 // class has no such member inside its instances.
 std::int32_t BodySlot(const TRTTI* cls) {
-  std::int32_t slot = FindMember(cls, NameTable::kBody, body_hint);
+  std::int32_t slot = FindMember(cls, NameTable::kBody, TheMachine().stringBodyHint);
   return cls->instanceSize < 0 || slot < (cls->instanceSize - 12) / 8 ? slot : -1;
 }
 
 }  // namespace
 
-CoreClasses& Core() {
-  static CoreClasses classes;
-  return classes;
-}
-
 ObjectInstance* MakeString(std::string_view text) {
   // length() and every index a script sees are 32-bit: a longer text would
   // report a negative length.
-  if (text.size() > kMaxStringBytes) throw ERuntimeError(Utf8ToCp932("文字列が長すぎます(1GiBまで)"));
+  if (text.size() > kMaxStringBytes) throw ERuntimeError(MessageText(Msg::kStringTooLong));
   TRTTI* cls = Core().string;
-  if (!cls) throw ERuntimeError(Utf8ToCp932("クラスStringがありません"));
+  if (!cls) throw ERuntimeError(MessageText(Msg::kNoStringClass));
   std::int32_t slot = BodySlot(cls);
-  if (slot < 0) throw ERuntimeError(Utf8ToCp932("クラスStringにメンバ_bodyがありません"));
+  if (slot < 0) throw ERuntimeError(MessageText(Msg::kNoStringBody));
   ObjectInstance* obj = NewInstance(cls);
   obj->member(slot) = Value::Native(VmHandles().AddOwned(std::make_unique<TfString>(text)));
   return obj;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 #include "vm/object/arena.h"
 #include "vm/object/rtti.h"
@@ -13,7 +14,7 @@
 namespace zarvo {
 namespace {
 
-[[noreturn]] void ThrowNoInstance(const Value& v) { throw ERuntimeError(ToText(v) + Utf8ToCp932(":どうやってきたの？")); }
+[[noreturn]] void ThrowNoInstance(const Value& v) { throw ERuntimeError(MessageText(Msg::kNoSuchObject, {ToText(v)})); }
 
 ObjectInstance* CheckedInstance(const Value& v) {
   ObjectInstance* obj = InstanceAt(v.payload);
@@ -106,9 +107,18 @@ void Release(const Value& v) {
     // The count stays as it was: an unreferenced instance must still be
     // destroyed when its block is taken again, and a free block stays free.
     ++obj->refCount;
-    throw ERuntimeError(ToText(v) + Utf8ToCp932(":参照カウントが負になりました"));
+    throw ERuntimeError(MessageText(Msg::kNegativeCount, {ToText(v)}));
   }
   NoteFreeBlock(VmHandles().Find<TRTTI>(obj->cls), obj);
+}
+
+void LetGo(Value* cell) {
+  if (const ObjectInstance* held = cell->tag == Tag::kObject ? InstanceAt(cell->payload) : nullptr;
+      held && held->refCount == -1) {
+    *cell = Value::Null();
+    return;
+  }
+  SetNull(cell);
 }
 
 void SetNull(Value* dst) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "vm/machine.h"
 #include "vm/object/handle_table.h"
 
 namespace zarvo {
@@ -99,6 +100,9 @@ void Assign(Value* dst, const Value* src);
 void AssignOrNull(Value* dst, const Value* src);  // src may be null
 void AddRef(const Value& v);
 void Release(const Value& v);
+// Clears a counted cell while objects are being let go: an object whose
+// block is free already has no reference left to give back.
+void LetGo(Value* cell);
 
 std::int32_t ToInt(const Value& v);
 float ToFloat(const Value& v);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/message_catalogue.h"
 #include "vm/object/runtime_error.h"
 #include "vm/object/string_object.h"
 
@@ -61,7 +62,7 @@ const Table& TableFor(ArithOp op) {
   }
 }
 
-[[noreturn]] void DivisionByZero() { throw ERuntimeError("Division by zero"); }
+[[noreturn]] void DivisionByZero() { throw ERuntimeError(MessageText(Msg::kDivisionByZero)); }
 
 std::int32_t Wrap(std::int64_t x) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(x)); }
 

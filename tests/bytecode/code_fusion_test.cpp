@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "code_test_support.h"
+#include "support/code_test_support.h"
 #include "bytecode/code_error.h"
 #include "bytecode/opcode.h"
 #include "platform/text_encoding.h"

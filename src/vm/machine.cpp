@@ -1,0 +1,52 @@
+#include "vm/machine.h"
+
+#include "res/alias.h"
+#include "res/resource_factory.h"
+#include "res/resource_globals.h"
+#include "vm/exec/collector.h"
+#include "vm/exec/short_process.h"
+#include "vm/object/rtti.h"
+
+namespace zarvo {
+
+Machine::Machine()
+    : destructorRunner([](ObjectInstance* obj, TFunction*) { RunShortProcess(obj, "destructor"); }) {}
+
+Machine::~Machine() = default;
+
+void Machine::Reset() {
+  SetRootResource(nullptr);
+  Aliases().Clear();
+  classCompiler = nullptr;
+  SetStatementRunner({});
+  UnregisterResourceKind("class");
+  SetBaseDirectory("");
+  SetSystemDirectory("");
+  keptClasses.clear();
+  core = CoreClasses{};
+  handles.Reset();
+  arena.Reset();
+  names.Reset();
+  counters = VmCounters{};
+  DebuggerPause* debugger = interpreter.debugger;
+  interpreter = InterpreterState{};
+  interpreter.debugger = debugger;
+  random = RandomGenerator();
+  regexp = TBRegExp();
+  gcObjects.lines.clear();
+  collectorCheckMode = false;
+  stringBodyHint = -1;
+  gcMarkHint = -1;
+  cacheWriteFailureLogged = false;
+}
+
+// The short accessors of the machine's parts, declared beside each part.
+NameTable& Names() { return TheMachine().names; }
+CoreClasses& Core() { return TheMachine().core; }
+VmCounters& Counters() { return TheMachine().counters; }
+InterpreterState& Interpreter() { return TheMachine().interpreter; }
+RandomGenerator& VmRandom() { return TheMachine().random; }
+TBRegExp& VmRegExp() { return TheMachine().regexp; }
+GcObjectList& GcObjects() { return TheMachine().gcObjects; }
+
+}  // namespace zarvo
