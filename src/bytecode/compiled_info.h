@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bytecode/statement_shapes.h"
+
 namespace zarvo {
 
 // One link record: which instruction (by its opcode and first byte) refers to
@@ -21,6 +23,9 @@ struct TCInfoElem {
 struct TCompiledInfo {
   std::vector<TCInfoElem> info;
   std::vector<std::uint8_t> code;
+  // What the interpreter may run as one step (FindStatementShapes); found
+  // when the block first runs, never stored.
+  StatementShapes shapes;
 
   std::int32_t CodeLength() const { return static_cast<std::int32_t>(code.size()); }
 

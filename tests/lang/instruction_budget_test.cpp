@@ -36,46 +36,78 @@ class InstructionBudget : public CompilerTest {
       SetNull(&self);
     }
   };
+
+  // Runs cls.main() once in single steps, expecting `result`, then once for
+  // every budget up to the number of steps it took: each run must stop
+  // exactly where as many single steps do, and end with the same result.
+  void ExpectRunsStopWhereStepsDo(TRTTI* cls, const std::string& expected) {
+    std::int32_t total = 0;
+    {
+      Process single(cls, "main");
+      while (!single.p->halted) {
+        single.p->Run(1);
+        ++total;
+      }
+      ASSERT_EQ(single.p->errorState, 0);
+      ASSERT_EQ(ToText(*single.p->resultSlot), expected);
+    }
+    for (std::int32_t budget = 1; budget <= total; ++budget) {
+      Process whole(cls, "main"), steps(cls, "main");
+      whole.p->Run(budget);
+      for (std::int32_t k = 0; k < budget; ++k) steps.p->Run(1);
+      ASSERT_EQ(whole.p->halted, steps.p->halted) << budget;
+      if (!whole.p->halted) {
+        ASSERT_EQ(whole.p->IpOffset(), steps.p->IpOffset()) << budget;
+      }
+      whole.p->Run(0);
+      ASSERT_TRUE(whole.p->halted);
+      ASSERT_EQ(ToText(*whole.p->resultSlot), expected) << budget;
+    }
+  }
 };
 
 TEST_F(InstructionBudget, ARunStopsWhereSingleStepsDo) {
-  // Integer locals, an argument, a missing argument, a float and an object
-  // in a local: the shapes and every way out of them.
   Define("classes.lang.Object", "");
-  TRTTI* cls = Define("usr.Steps",
-                      "extends classes.lang.Object;\r\n"
-                      "function run(n, m) {\r\n"
-                      "  var i, s, f, o;\r\n"
-                      "  s = 0; f = 0.5; o = this;\r\n"
-                      "  for (i = 0; i < n; i++) { s = s + i; s = i - s; f = f + i; s -= 2; o = s + 1; }\r\n"
-                      "  while (s < n) s = s + 3;\r\n"
-                      "  if (i < m) s = s - 100;\r\n"
-                      "  return s + f;\r\n"
-                      "}\r\n"
-                      "function main() { return run(7); }\r\n");
-  std::int32_t total = 0;
-  std::string result;
-  {
-    Process single(cls, "main");
-    while (!single.p->halted) {
-      single.p->Run(1);
-      ++total;
-    }
-    ASSERT_EQ(single.p->errorState, 0);
-    result = ToText(*single.p->resultSlot);
-  }
-  EXPECT_EQ(result, "28.5");
-  for (std::int32_t budget = 1; budget <= total; ++budget) {
-    Process whole(cls, "main"), steps(cls, "main");
-    whole.p->Run(budget);
-    for (std::int32_t k = 0; k < budget; ++k) steps.p->Run(1);
-    ASSERT_EQ(whole.p->halted, steps.p->halted) << budget;
-    if (!whole.p->halted) {
-      ASSERT_EQ(whole.p->IpOffset(), steps.p->IpOffset()) << budget;
-    }
-    whole.p->Run(0);
-    ASSERT_TRUE(whole.p->halted);
-    ASSERT_EQ(ToText(*whole.p->resultSlot), result) << budget;
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* result;
+  };
+  const Case cases[] = {
+      // Integer locals, an argument, a missing argument, a float and an
+      // object in a local: the shapes and every way out of them.
+      {"Locals",
+       "function run(n, m) {\r\n"
+       "  var i, s, f, o;\r\n"
+       "  s = 0; f = 0.5; o = this;\r\n"
+       "  for (i = 0; i < n; i++) { s = s + i; s = i - s; f = f + i * 3; s -= 2; o = s + 1; }\r\n"
+       "  while (s < n) s = s + 3;\r\n"
+       "  if (i < m) s = s - 100;\r\n"
+       "  return s + f;\r\n"
+       "}\r\n"
+       "function main() { return run(7); }\r\n",
+       "70.5"},
+      // Members of the receiver (one a float, one an object), tests on
+      // arguments (one missing), integer division and remainder.
+      {"Members",
+       "function run(n, m) {\r\n"
+       "  var i;\r\n"
+       "  x = 1; y = 2; f = 0.5; o = this;\r\n"
+       "  for (i = 0; i < 5; i++) {\r\n"
+       "    x = x + 3; y = y - x; y = y + y; f = f + x; x = x - 1;\r\n"
+       "    if (n > i) x = x + n % 4;\r\n"
+       "    if (m < i) y = y + 1;\r\n"
+       "    o = x + 1; x = x / 2 + y % 7;\r\n"
+       "  }\r\n"
+       "  return x + y + f;\r\n"
+       "}\r\n"
+       "function main() { return run(3); }\r\n",
+       "-100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRTTI* cls = Define(std::string("usr.") + c.name, std::string("extends classes.lang.Object;\r\n") + c.source);
+    ExpectRunsStopWhereStepsDo(cls, c.result);
   }
 }
 

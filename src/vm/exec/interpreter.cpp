@@ -10,19 +10,21 @@
 //   with a handler below.  Code files written by earlier runs hold them, so
 //   they stay exactly as they are.
 //
-// - At run time, the handlers of LocalValPtr and LocalValPtr_Deref look
-//   ahead for whole statement shapes the compiler writes in every loop
-//   (a = b + c, a += c, the loop's comparison and JumpZero) and, when
-//   every operand is an integer in the current frame, run the shape as one
-//   step.  Nothing is rewritten: the code, its listing and its instruction
+// - When a block first runs, FindStatementShapes (bytecode/statement_shapes)
+//   finds, once, where it holds the statement shapes the compiler writes in
+//   every loop (a = b + c, a += c, the loop's comparison and JumpZero).  The
+//   handler of an instruction that starts one runs the whole shape as one
+//   step when every operand is an integer in the current frame (or a member
+//   of the receiver).  Nothing is rewritten: the code, its listing and its instruction
 //   budget stay those of the single instructions (a shape of n instructions
 //   is charged n and runs as one step only when the budget holds all n), and
 //   any other operand falls back to the instruction-by-instruction way.
 //
 // The first is a property of the code, shared with every tool that reads
 // it; the second is a private shortcut of this loop that no one can
-// observe except by its speed.  They stay apart because a shape depends on
-// what only the running frame knows (integer operands, stack room, budget).
+// observe except by its speed.  They stay apart because whether a shape may
+// run as one step depends on what only the running frame knows (integer
+// operands, stack room, budget).
 
 #include <algorithm>
 #include <cstring>
@@ -116,7 +118,6 @@ bool IntComparison(std::int32_t opcode, std::int32_t difference) {
     default: return difference != 0;  // Op_NEQ
   }
 }
-constexpr bool IsComparison(std::int32_t opcode) { return opcode >= Op_GT && opcode <= Op_NEQ; }
 
 [[noreturn]] void StackOverflow() { Fail("スタックがあふれました"); }
 // Only a damaged block can ask for cells its frame never pushed.
@@ -124,6 +125,12 @@ constexpr bool IsComparison(std::int32_t opcode) { return opcode >= Op_GT && opc
 
 TNormalFunction* AsNormal(TFunction* fn) {
   return IsNormalFunction(fn) ? static_cast<TNormalFunction*>(fn) : nullptr;
+}
+
+// The statement shapes of a block, found when it first runs.
+const StatementShapes& ShapesOf(TCompiledInfo& block) {
+  if (block.shapes.at.size() != block.code.size() / 4) block.shapes = FindStatementShapes(block);
+  return block.shapes;
 }
 
 }  // namespace
@@ -339,14 +346,26 @@ void TProcess::Slice() {
   Value* s = sp;
   std::uint8_t* ip = ip_;
   std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
-  // The end of the running block: how far an instruction may look ahead.
-  const std::uint8_t* end = code_ ? code_->code.data() + code_->code.size() : ip;
+  // The statement shapes of the running block, by instruction position.
+  const Shape* shape_at = nullptr;
+  std::size_t shape_count = 0;
+  const std::uint8_t* code0 = ip;
+  const TCompiledInfo* shaped = nullptr;  // the block they are of
+  // Natives leave the block as it was; calls and returns change it.
+  const auto load_shapes = [&] {
+    if (code_ == shaped) return;
+    shaped = code_;
+    const StatementShapes& shapes = ShapesOf(*code_);
+    shape_at = shapes.at.data();
+    shape_count = shapes.at.size();
+    code0 = code_->code.data();
+  };
+  if (code_) load_shapes();
   // The current frame's local0, kept apart from the member so that stores
   // into cells need not reload it.
   Value* top = limit_;
 #define SYNC() (sp = s, ip_ = ip, budgetLeft = left)
-#define RELOAD() \
-  (s = sp, ip = ip_, left = budgetLeft, end = code_->code.data() + code_->code.size(), top = limit_)
+#define RELOAD() (s = sp, ip = ip_, left = budgetLeft, top = limit_, load_shapes())
 // A member function that works on the process's own stack top and
 // instruction pointer; what it leaves there counts, even when it throws.
 #define OUT_OF_LOOP(call) \
@@ -364,6 +383,10 @@ void TProcess::Slice() {
 #define NEED(cells) \
   if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
 #define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
+// The statement shape that starts at the current instruction.
+#define SHAPE_HERE()                                                                                  \
+  (static_cast<std::size_t>(ip - code0) / 4 < shape_count ? shape_at[static_cast<std::size_t>(ip - code0) / 4] \
+                                                           : Shape::kNone)
 #define NEXT()                                                                       \
   do {                                                                               \
     if (left <= 0) {                                                                 \
@@ -377,8 +400,8 @@ void TProcess::Slice() {
     goto* kHandlers[op_];                                                            \
   } while (0)
 
-  // Statement shapes the compiler writes in every loop run as one step when
-  // all they touch are integers in variables of the current frame; anything
+  // A statement shape runs as one step when all it touches are integers in
+  // variables of the current frame (or members of the receiver); anything
   // else takes the instruction-by-instruction way.  A shape that stands for
   // n stored instructions takes n of the budget, and runs as one step only
   // when the budget holds all n, so a slice still ends where it did.  The
@@ -412,6 +435,36 @@ void TProcess::Slice() {
     }
     if (!cell || cell->tag != Tag::kInt) return false;
     *out = *cell;
+    return true;
+  };
+  // b + c, b - c, b * c, b % c with b an integer variable and c an integer
+  // constant (LocalValPtr_Deref or ArgValPtr_Deref b, Push c, the
+  // operation: three instructions), its value left on the stack as the
+  // instructions leave it (a sum keeps the left cell, the others are new).
+  // False for anything else, and for a remainder by 0 (an error).
+  const auto value_shape = [&](const Value* b) __attribute__((always_inline)) {
+    if (!b || b->tag != Tag::kInt || left < 2 || s - base_ < 2) return false;
+    const Value c = Value::FromWords(OPERAND(16), OPERAND(20));
+    if (c.tag != Tag::kInt) return false;
+    Value v = *b;
+    switch (OPERAND(24)) {
+      case Op_Add:
+        v.payload += c.payload;
+        break;
+      case Op_Sub:
+        v = Value::Int(static_cast<std::int32_t>(v.payload - c.payload));
+        break;
+      case Op_Mul:
+        v = Value::Int(static_cast<std::int32_t>(v.payload * c.payload));
+        break;
+      default:  // Op_Mod
+        if (c.IntPayload() == 0) return false;
+        v = Value::Int(c.IntPayload() == -1 ? 0 : v.IntPayload() % c.IntPayload());
+        break;
+    }
+    *--s = v;
+    left -= 2;
+    ip += 28;
     return true;
   };
   // A local of the current frame that holds no object, so a new value may
@@ -497,8 +550,8 @@ op_LocalValPtr: {
   // a = b + c; a = b - c;  (LocalValPtr a, LocalValPtr_Deref b, c, Add or
   // Sub, Subst, Pop: six instructions)
   Value l, r;
-  if (OPERAND(8) == Op_LocalValPtr_Deref && left >= 5 && end - ip >= 44 && s - base_ >= 3 &&
-      (OPERAND(32) == Op_Add || OPERAND(32) == Op_Sub) && OPERAND(36) == Op_Subst && OPERAND(40) == Op_Pop) {
+  const Shape shape = SHAPE_HERE();
+  if (shape == Shape::kLocalSum && left >= 5 && s - base_ >= 3) {
     Value* target = plain_local(OPERAND(4));
     if (target && local_int(OPERAND(12), &l) && int_operand(ip + 20, &r)) {
       // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
@@ -514,8 +567,7 @@ op_LocalValPtr: {
     }
   }
   // a += c; a -= c;  (LocalValPtr a, Push c, AddSubst or SubSubst, Pop)
-  if (OPERAND(8) == Op_Push && left >= 3 && end - ip >= 28 && s - base_ >= 2 &&
-      (OPERAND(20) == Op_AddSubst || OPERAND(20) == Op_SubSubst) && OPERAND(24) == Op_Pop) {
+  if (shape == Shape::kLocalStep && left >= 3 && s - base_ >= 2) {
     Value* target = plain_local(OPERAND(4));
     if (target && target->tag == Tag::kInt && int_operand(ip + 8, &r)) {
       const std::uint32_t was = target->payload;
@@ -543,6 +595,30 @@ op_ArgValPtr: {
 }
 op_PushThis_SMemberValPtr:
 op_PushThis_SMemberValPtr_Deref: {
+  // x = y + c; x = y - c; on members of the receiver (c a constant or a
+  // member; six instructions).
+  if (SHAPE_HERE() == Shape::kMemberSum && left >= 5 && s - base_ >= 3 && IsSelf(*thisSlot)) {
+    const auto count = static_cast<std::uint32_t>(self_.members);
+    const auto a = static_cast<std::uint32_t>(OPERAND(8)), b = static_cast<std::uint32_t>(OPERAND(20));
+    const bool c_member = OPERAND(28) == Op_PushThis_SMemberValPtr_Deref;
+    const std::int32_t op = OPERAND(c_member ? 44 : 40);
+    Value c = c_member ? Value::Null() : Value::FromWords(OPERAND(32), OPERAND(36));
+    if (c_member && static_cast<std::uint32_t>(OPERAND(36)) < count) c = self_.obj->member(OPERAND(36));
+    if (a < count && b < count && self_.obj->member(a).tag != Tag::kObject &&
+        self_.obj->member(b).tag == Tag::kInt && c.tag == Tag::kInt) {
+      // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
+      Value v = self_.obj->member(b);
+      if (op == Op_Add) {
+        v.payload += c.payload;
+      } else {
+        v = Value::Int(static_cast<std::int32_t>(v.payload - c.payload));
+      }
+      self_.obj->member(a) = v;
+      left -= 5;
+      ip += c_member ? 56 : 52;
+      NEXT();
+    }
+  }
   Value* cell = PUSH();
   *cell = Value::Null();
   const std::int32_t k = OPERAND(8);
@@ -567,8 +643,13 @@ op_LocalValPtr_Deref: {
   // The test of a loop or an if: LocalValPtr_Deref a, b, a comparison,
   // JumpZero.
   Value l, r;
-  if (left >= 3 && end - ip >= 36 && s - base_ >= 2 && IsComparison(OPERAND(24)) && OPERAND(28) == Op_JumpZero &&
-      local_int(OPERAND(4), &l) && int_operand(ip + 12, &r)) {
+  const Shape shape = SHAPE_HERE();
+  if (shape == Shape::kLocalValue) {
+    const Value* b = top - OPERAND(4);
+    if (value_shape(b >= s && b <= top ? b : nullptr)) NEXT();
+  }
+  if (shape == Shape::kLocalTest && left >= 3 && s - base_ >= 2 && local_int(OPERAND(4), &l) &&
+      int_operand(ip + 12, &r)) {
     const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l.payload - r.payload));
     left -= 3;
     ip += 28;
@@ -580,6 +661,20 @@ op_LocalValPtr_Deref: {
   NEXT();
 }
 op_ArgValPtr_Deref: {
+  // The same shapes on an argument.
+  const Shape shape = SHAPE_HERE();
+  if (shape == Shape::kArgumentValue && value_shape(Argument(OPERAND(4)))) NEXT();
+  if (shape == Shape::kArgumentTest && left >= 3 && s - base_ >= 2) {
+    const Value* a = Argument(OPERAND(4));
+    Value r;
+    if (a && a->tag == Tag::kInt && int_operand(ip + 12, &r)) {
+      const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(a->payload - r.payload));
+      left -= 3;
+      ip += 28;
+      ip += go_on ? 8 : OPERAND(4);
+      NEXT();
+    }
+  }
   Value* cell = PUSH();
   const Value* arg = Argument(OPERAND(4));
   *cell = arg ? Counted(*arg) : Value::Null();
@@ -687,13 +782,24 @@ op_Add: {
 #undef ZARVO_ARITHMETIC
 op_Div:
   NEED(2);
-  Arithmetic(ArithOp::kDiv, s + 1, s);
+  // Two integers that divide evenly stay an integer; anything else (a
+  // fraction, a division by 0 or by -1) takes the general way.
+  if (BothInts(s) && s[0].IntPayload() != 0 && s[0].IntPayload() != -1 &&
+      s[1].IntPayload() % s[0].IntPayload() == 0) {
+    s[1] = Value::Int(s[1].IntPayload() / s[0].IntPayload());
+  } else {
+    Arithmetic(ArithOp::kDiv, s + 1, s);
+  }
   ++s;
   ip += 4;
   NEXT();
 op_Mod:
   NEED(2);
-  Arithmetic(ArithOp::kMod, s + 1, s);
+  if (BothInts(s) && s[0].IntPayload() != 0) {
+    s[1] = Value::Int(s[0].IntPayload() == -1 ? 0 : s[1].IntPayload() % s[0].IntPayload());
+  } else {
+    Arithmetic(ArithOp::kMod, s + 1, s);
+  }
   ++s;
   ip += 4;
   NEXT();
@@ -840,6 +946,7 @@ op_Halt:
   }
 
 #undef NEXT
+#undef SHAPE_HERE
 #undef OPERAND
 #undef NEED
 #undef PUSH
