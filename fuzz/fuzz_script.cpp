@@ -5,8 +5,7 @@
 // limit.  Must never crash, hang or leak; a bad script only fails to
 // compile or stops with a run-time error.
 //
-// fuzz/run seeds it with the script tests, the examples' and the kernel's
-// classes.  Every 1024 inputs the harness says on stderr how many inputs
+// fuzz/run seeds it with the script tests and the kernel's classes.  Every 1024 inputs the harness says on stderr how many inputs
 // compiled and how many ran to their end.
 #include <cstddef>
 #include <cstdint>
@@ -141,7 +140,7 @@ constexpr std::string_view kWords[] = {
     "if", "else", "while", "for", "in", "break", "return", "new", "null", "this", "super", "var", "is",
     "function", "fork", "=", "==", "!=", "<", ">", "<=", ">=", "+", "-", "*", "/", "%", "&", "|", "^", "!", "&&",
     "||", "++", "--", "+=", "-=", "(", ")", "{", "}", "[", "]", ",", ";", ".", "0", "1", "-1", "2147483647",
-    "-2147483648", "65536", "0.5", "1e30", "\"\"", "\"abc\"", "\"\\x82\\xa0\"", "Array", "String", "HashTable",
+    "65536", "0.5", "1e30", "\"\"", "\"abc\"", "\"\\x82\\xa0\"", "Array", "String", "HashTable",
     "Object", "Process", "i", "a", "s", "$g", "print", "size", "length", "substring", "split", "add", "get",
     "put", "dispose", "gc_mark", "setGlobal", "getGlobal", "valueOf", "TObject", "_x", "_setBody", "exec",
     "charAt", "keys", "insert", "delete", "pack"};
@@ -151,10 +150,10 @@ constexpr std::string_view kStatements[] = {
     "a = new Array();", "a.add(i);", "a.insert(0, a);", "a.set(-1, 1);", "a.delete(0);", "a.pack();",
     "for (v in a) { print(v); }", "for (i = 0; i < 20; i++) { s = s + i; }", "while (i < 3) { i++; }",
     "h = new HashTable();", "h.put(\"k\", h);", "k = h.keys();", "s = \"abc\" + 1.5;", "s = s.substring(1, -1);",
-    "p = s.split(\",\");", "o = new Object();", "o.x = o;", "$g = this;", "setGlobal(\"$n\" + i, i);",
+    "p = s.split(\",\");", "o = new Object();", "o.x = o;", "$g = o;", "setGlobal(\"$n\" + i, i);",
     "x = getGlobal(\"$n1\");", "print(s.length());", "n = valueOf(\"12x\");", "t = TObject(i);",
     "q = new Process(this, \"f\");", "q.exec();", "return;", "break;", "a._setBody(i);", "print(\"\" + a._x);",
-    "c = s.charAt(100000);", "w = s.wsubstring(0, 3);", "d = 1 / 0;", "m = -2147483648 / -1;"};
+    "c = s.charAt(100000);", "w = s.wsubstring(0, 3);", "d = 1 / 0;", "m = -2147483647 - 1; m = m / -1;"};
 
 struct Rng {
   std::minstd_rand engine;
@@ -162,54 +161,73 @@ struct Rng {
   std::size_t Below(std::size_t n) { return n == 0 ? 0 : engine() % n; }
 };
 
-// One mutation at the level of tokens or statements.
+enum class Kind { kName, kNumber, kString, kOperator, kOther };
+
+Kind KindOf(const std::string& t) {
+  static constexpr std::string_view kOperators[] = {"+", "-", "*", "/", "%", "<", ">", "<=", ">=",
+                                                    "==", "!=", "&&", "||", "&", "|", "^"};
+  if (t.empty()) return Kind::kOther;
+  if (t[0] == '"') return Kind::kString;
+  if (std::isdigit(static_cast<unsigned char>(t[0]))) return Kind::kNumber;
+  if (IsNameByte(static_cast<unsigned char>(t[0]))) return Kind::kName;
+  for (std::string_view o : kOperators) {
+    if (t == o) return Kind::kOperator;
+  }
+  return Kind::kOther;
+}
+
+// A token of the same kind as `t`: from the script itself, or from the
+// words the language knows.  Swapping like for like keeps most mutants
+// compiling.
+std::string LikeToken(const std::vector<std::string>& t, const std::string& of, Rng& rng) {
+  const Kind kind = KindOf(of);
+  for (int tries = 0; tries < 8; ++tries) {
+    std::string candidate = rng.Below(2) ? t[rng.Below(t.size())] : std::string(kWords[rng.Below(std::size(kWords))]);
+    if (KindOf(candidate) == kind) return candidate;
+  }
+  return of;
+}
+
+// One mutation: like-for-like token swaps, or whole statements dropped,
+// repeated, moved, wrapped in a loop or a condition, or taken from a list.
 void MutateTokens(std::vector<std::string>& t, Rng& rng) {
   if (t.empty()) t.emplace_back(";");
   const std::size_t k = rng.Below(t.size());
   std::vector<std::size_t> starts = StatementStarts(t);
-  const std::size_t from = starts[rng.Below(starts.size())];
+  const std::size_t from = std::min(starts[rng.Below(starts.size())], t.size());
   const std::size_t to = StatementEnd(t, from);
-  switch (rng.Below(10)) {
+  auto at = [&](std::size_t i) { return t.begin() + static_cast<std::ptrdiff_t>(i); };
+  switch (rng.Below(8)) {
     case 0:
-      t.erase(t.begin() + static_cast<std::ptrdiff_t>(k));
-      break;
     case 1:
-      t.insert(t.begin() + static_cast<std::ptrdiff_t>(k), t[k]);
+      t[k] = LikeToken(t, t[k], rng);
       break;
-    case 2:
-      t[k] = kWords[rng.Below(std::size(kWords))];
+    case 2:  // drop a statement
+      t.erase(at(from), at(to));
       break;
-    case 3:
-      t[k] = t[rng.Below(t.size())];
-      break;
-    case 4:  // drop a statement
-      if (from < to) t.erase(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to));
-      break;
-    case 5: {  // repeat a statement
-      std::vector<std::string> copy(t.begin() + static_cast<std::ptrdiff_t>(from),
-                                    t.begin() + static_cast<std::ptrdiff_t>(to));
-      t.insert(t.begin() + static_cast<std::ptrdiff_t>(to), copy.begin(), copy.end());
+    case 3: {  // repeat a statement
+      std::vector<std::string> copy(at(from), at(to));
+      t.insert(at(to), copy.begin(), copy.end());
       break;
     }
-    case 6:
-    case 7: {  // a known statement
+    case 4:
+    case 5: {  // a known statement
       std::vector<std::string> s = Tokens(kStatements[rng.Below(std::size(kStatements))]);
-      t.insert(t.begin() + static_cast<std::ptrdiff_t>(from), s.begin(), s.end());
+      t.insert(at(from), s.begin(), s.end());
       break;
     }
-    case 8: {  // a statement under a loop or a condition
+    case 6: {  // a statement under a loop or a condition
       std::vector<std::string> head = Tokens(rng.Below(2) ? "for (j = 0; j < 50; j++) {" : "if (i == 0) {");
-      t.insert(t.begin() + static_cast<std::ptrdiff_t>(to), "}");
-      t.insert(t.begin() + static_cast<std::ptrdiff_t>(from), head.begin(), head.end());
+      t.insert(at(to), "}");
+      t.insert(at(from), head.begin(), head.end());
       break;
     }
     default: {  // move a statement
-      std::vector<std::string> moved(t.begin() + static_cast<std::ptrdiff_t>(from),
-                                     t.begin() + static_cast<std::ptrdiff_t>(to));
-      t.erase(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to));
+      std::vector<std::string> moved(at(from), at(to));
+      t.erase(at(from), at(to));
       std::vector<std::size_t> again = StatementStarts(t);
-      const std::size_t at = std::min(again[rng.Below(again.size())], t.size());
-      t.insert(t.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
+      const std::size_t where = std::min(again[rng.Below(again.size())], t.size());
+      t.insert(at(where), moved.begin(), moved.end());
       break;
     }
   }
@@ -236,13 +254,22 @@ class Machine {
     // Data files that scripts write go to a folder of the run's own.
     char folder[] = "/tmp/zarvo-fuzz-script-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
-    SetPageFolder(folder);
+    folder_ = folder;
+    Boot();
+  }
+
+  // A fresh machine: what inputs left behind (classes kept by objects that
+  // escaped, interned names, handles) goes with the old one.
+  void Boot() {
+    kernel_.reset();
+    SetPageFolder(folder_);
     kernel_ = std::make_unique<TKernel>(ZARVO_FUZZ_SYSTEM_DIR);
     EvaluationLimit().maxInstructions = 20000;
     VmArena().SetLimit(std::uint64_t{64} << 20);
   }
 
-  void Run(std::string_view text) {
+  // Whether the text compiled.
+  bool Run(std::string_view text) {
     std::string source(text);
     // A mutant that lost its first line is still a script.
     if (source.find("extends") == std::string::npos) source.insert(0, "extends Object;\n");
@@ -254,15 +281,19 @@ class Machine {
     // let go, and now and then whatever cycles remain collected.
     if (TResource* globals = RootResource()->Lookup("usrglobal")) globals->ReleaseValues();
     if (stats_.inputs % 64 == 0) Collect(RootResource(), nullptr);
+    if (stats_.inputs % kInputsPerBoot == 0) Boot();
     if (stats_.inputs % 1024 == 0) {
       std::fprintf(stderr, "fuzz_script: %llu inputs, %llu%% compiled, %llu%% ran to their end\n",
                    static_cast<unsigned long long>(stats_.inputs),
                    static_cast<unsigned long long>(stats_.compiled * 100 / stats_.inputs),
                    static_cast<unsigned long long>(stats_.finished * 100 / stats_.inputs));
     }
+    return result != kEvaluateCompileFailed;
   }
 
  private:
+  static constexpr std::uint64_t kInputsPerBoot = 1000;
+  std::string folder_;
   std::unique_ptr<TKernel> kernel_;
   Stats stats_;
 };
@@ -272,30 +303,33 @@ class Machine {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Never destroyed: the machine's own process-wide parts go first at exit.
   static Machine& machine = *new Machine;
-  machine.Run(std::string_view(reinterpret_cast<const char*>(data), size));
-  return 0;
+  // A script that does not compile stays out of the corpus, so that the
+  // corpus stays scripts whose mutants mostly compile (fuzz_class_source
+  // covers the compiler's errors).
+  return machine.Run(std::string_view(reinterpret_cast<const char*>(data), size)) ? 0 : -1;
 }
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed) {
   Rng rng(seed);
   // Now and then a byte-level change, for what tokens cannot reach.
-  if (rng.Below(10) == 0) return LLVMFuzzerMutate(data, size, max_size);
+  if (rng.Below(20) == 0) return LLVMFuzzerMutate(data, size, max_size);
   std::vector<std::string> tokens = Tokens(std::string_view(reinterpret_cast<const char*>(data), size));
-  for (std::size_t n = 1 + rng.Below(3); n > 0; --n) MutateTokens(tokens, rng);
+  for (std::size_t n = 1 + rng.Below(2); n > 0; --n) MutateTokens(tokens, rng);
   return Store(Join(tokens), data, max_size);
 }
 
-// Splices two scripts at statement boundaries: the first's statements up to
-// a point, then the second's from a point on.
+// Splices two scripts at statement boundaries: a whole statement of the
+// second (with its block, if it opens one) into the first.
 extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1, const uint8_t* data2, size_t size2,
                                             uint8_t* out, size_t max_out_size, unsigned int seed) {
   Rng rng(seed);
   std::vector<std::string> a = Tokens(std::string_view(reinterpret_cast<const char*>(data1), size1));
   std::vector<std::string> b = Tokens(std::string_view(reinterpret_cast<const char*>(data2), size2));
   std::vector<std::size_t> sa = StatementStarts(a), sb = StatementStarts(b);
-  const std::size_t cut_a = std::min(sa[rng.Below(sa.size())], a.size());
-  const std::size_t cut_b = std::min(sb[rng.Below(sb.size())], b.size());
-  std::vector<std::string> spliced(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(cut_a));
-  spliced.insert(spliced.end(), b.begin() + static_cast<std::ptrdiff_t>(cut_b), b.end());
-  return Store(Join(spliced), out, max_out_size);
+  const std::size_t into = std::min(sa[rng.Below(sa.size())], a.size());
+  const std::size_t from = std::min(sb[rng.Below(sb.size())], b.size());
+  const std::size_t to = StatementEnd(b, from);
+  a.insert(a.begin() + static_cast<std::ptrdiff_t>(into), b.begin() + static_cast<std::ptrdiff_t>(from),
+           b.begin() + static_cast<std::ptrdiff_t>(to));
+  return Store(Join(a), out, max_out_size);
 }
