@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -8,6 +9,45 @@
 
 namespace zarvo {
 namespace {
+
+// FluidSynth is opened on first use, not linked: its library pulls in some
+// forty others (sound servers, codecs, GLib) whose loading cost every start
+// of the player, `zarvo eval` included, over ten milliseconds, and most
+// games never play MIDI.
+#define ZARVO_FLUID_FUNCTIONS(X)                                                                             \
+  X(fluid_set_log_function) X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum)           \
+  X(fluid_settings_setint) X(fluid_settings_setstr) X(new_fluid_synth) X(delete_fluid_synth)                 \
+  X(fluid_synth_sfload) X(fluid_synth_all_sounds_off) X(fluid_synth_system_reset)                            \
+  X(fluid_synth_get_active_voice_count) X(fluid_synth_write_float) X(new_fluid_player) X(delete_fluid_player) \
+  X(fluid_player_add_mem) X(fluid_player_play) X(fluid_player_stop) X(fluid_player_get_status)
+
+struct FluidApi {
+#define ZARVO_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+  ZARVO_FLUID_FUNCTIONS(ZARVO_FLUID_POINTER)
+#undef ZARVO_FLUID_POINTER
+};
+
+// The library's functions, or nothing when it cannot be opened.  Opened
+// once and kept for the life of the process, as a linked library would be.
+const FluidApi* OpenFluidApi() {
+  static const FluidApi* const api = []() -> const FluidApi* {
+    void* library = nullptr;
+    for (const char* soname : {"libfluidsynth.so.3", "libfluidsynth.so.2", "libfluidsynth.so"}) {
+      library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+      if (library != nullptr) break;
+    }
+    if (library == nullptr) return nullptr;
+    static FluidApi loaded;
+    bool complete = true;
+#define ZARVO_FLUID_LOOKUP(name)                                                         \
+  loaded.name = reinterpret_cast<decltype(loaded.name)>(::dlsym(library, #name)); \
+  complete = complete && loaded.name != nullptr;
+    ZARVO_FLUID_FUNCTIONS(ZARVO_FLUID_LOOKUP)
+#undef ZARVO_FLUID_LOOKUP
+    return complete ? &loaded : nullptr;
+  }();
+  return api;
+}
 
 // FluidSynth's default gain (0.2) leaves a General MIDI song at a few steps
 // of an 8-bit sample; this brings a full arrangement near the chip's music.
@@ -20,8 +60,8 @@ class FluidMidiSynth final : public MidiSynth {
   explicit FluidMidiSynth(std::string soundfont) : soundfont_(std::move(soundfont)) {}
   ~FluidMidiSynth() override {
     DropPlayer();
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
+    if (synth_) fl_->delete_fluid_synth(synth_);
+    if (settings_) fl_->delete_fluid_settings(settings_);
   }
   FluidMidiSynth(const FluidMidiSynth&) = delete;
   FluidMidiSynth& operator=(const FluidMidiSynth&) = delete;
@@ -42,14 +82,14 @@ class FluidMidiSynth final : public MidiSynth {
   void Stop() override {
     DropPlayer();
     if (synth_) {
-      fluid_synth_all_sounds_off(synth_, -1);
+      fl_->fluid_synth_all_sounds_off(synth_, -1);
       // Programs, controllers and effect tails of the last file go too.
-      fluid_synth_system_reset(synth_);
+      fl_->fluid_synth_system_reset(synth_);
     }
   }
 
   bool Playing() const override {
-    return player_ != nullptr && (repeat_ || fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING);
+    return player_ != nullptr && (repeat_ || fl_->fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING);
   }
 
   void AddTo(std::int32_t* mix, std::int32_t count) override {
@@ -64,19 +104,19 @@ class FluidMidiSynth final : public MidiSynth {
     // slices, so a repeat follows the end within a slice.
     bool restarted = false;
     for (std::int32_t at = 0; at < count; at += kSlice) {
-      if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+      if (fl_->fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
         if (repeat_ && !restarted) {
           DropPlayer();
           restarted = true;
           if (!StartPlayer()) break;
-        } else if (!repeat_ && fluid_synth_get_active_voice_count(synth_) == 0) {
+        } else if (!repeat_ && fl_->fluid_synth_get_active_voice_count(synth_) == 0) {
           // Ended, and its last notes have died away.
           DropPlayer();
           break;
         }
       }
       const std::int32_t slice = std::min(kSlice, count - at);
-      fluid_synth_write_float(synth_, slice, left_.data() + at, 0, 1, right_.data() + at, 0, 1);
+      fl_->fluid_synth_write_float(synth_, slice, left_.data() + at, 0, 1, right_.data() + at, 0, 1);
       for (std::int32_t i = at; i < at + slice; ++i) {
         const auto k = static_cast<std::size_t>(i);
         mix[i] += static_cast<std::int32_t>(std::lround((left_[k] + right_[k]) * 96.0f));
@@ -96,22 +136,24 @@ class FluidMidiSynth final : public MidiSynth {
       return false;
     }
     tried_ = true;
+    fl_ = OpenFluidApi();
+    if (fl_ == nullptr) return Fail("the FluidSynth library cannot be opened");
     // Its complaints would reach the terminal; ours say what went wrong.
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-      fluid_set_log_function(level, nullptr, nullptr);
+      fl_->fluid_set_log_function(level, nullptr, nullptr);
     }
-    settings_ = new_fluid_settings();
+    settings_ = fl_->new_fluid_settings();
     if (settings_ == nullptr) return Fail("FluidSynth could not start");
-    fluid_settings_setnum(settings_, "synth.sample-rate", 44100.0);
-    fluid_settings_setnum(settings_, "synth.gain", kGain);
-    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-    fluid_settings_setint(settings_, "synth.lock-memory", 0);
+    fl_->fluid_settings_setnum(settings_, "synth.sample-rate", 44100.0);
+    fl_->fluid_settings_setnum(settings_, "synth.gain", kGain);
+    fl_->fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    fl_->fluid_settings_setint(settings_, "synth.lock-memory", 0);
     // The file advances with the samples made, not with the wall clock.
-    fluid_settings_setstr(settings_, "player.timing-source", "sample");
-    synth_ = new_fluid_synth(settings_);
+    fl_->fluid_settings_setstr(settings_, "player.timing-source", "sample");
+    synth_ = fl_->new_fluid_synth(settings_);
     if (synth_ == nullptr) return Fail("FluidSynth could not start");
-    if (fluid_synth_sfload(synth_, soundfont_.c_str(), 1) == FLUID_FAILED) {
-      delete_fluid_synth(synth_);
+    if (fl_->fluid_synth_sfload(synth_, soundfont_.c_str(), 1) == FLUID_FAILED) {
+      fl_->delete_fluid_synth(synth_);
       synth_ = nullptr;
       return Fail("the soundfont " + soundfont_ + " cannot be read");
     }
@@ -125,9 +167,9 @@ class FluidMidiSynth final : public MidiSynth {
 
   // A player for the file, started; false when FluidSynth refused it.
   bool StartPlayer() {
-    player_ = new_fluid_player(synth_);
-    if (player_ == nullptr || fluid_player_add_mem(player_, file_.data(), file_.size()) != FLUID_OK ||
-        fluid_player_play(player_) != FLUID_OK) {
+    player_ = fl_->new_fluid_player(synth_);
+    if (player_ == nullptr || fl_->fluid_player_add_mem(player_, file_.data(), file_.size()) != FLUID_OK ||
+        fl_->fluid_player_play(player_) != FLUID_OK) {
       DropPlayer();
       return false;
     }
@@ -136,12 +178,13 @@ class FluidMidiSynth final : public MidiSynth {
 
   void DropPlayer() {
     if (player_ == nullptr) return;
-    fluid_player_stop(player_);
-    delete_fluid_player(player_);
+    fl_->fluid_player_stop(player_);
+    fl_->delete_fluid_player(player_);
     player_ = nullptr;
   }
 
   std::string soundfont_;
+  const FluidApi* fl_ = nullptr;  // set by the first Ready()
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
