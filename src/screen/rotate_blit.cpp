@@ -252,7 +252,7 @@ class RowPainter {
 // then trimmed at both ends by exact tests, so the painting has no bounds
 // test and every pixel is the one the exact arithmetic gives.
 template <bool kKeyed, bool kBlend, typename Whole>
-void DrawRows(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
+[[gnu::always_inline]] inline void DrawRows(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
   const RowPainter<kKeyed, kBlend> painter(rows);
   const std::int64_t n = rows.width;
   const double last_pixel = static_cast<double>(n - 1);
@@ -300,10 +300,48 @@ void DrawRows(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
 template <typename Whole>
 using RowDrawer = void (*)(const TurnedRows&, RowStart<Whole>, RowStart<Whole>);
 
+// The rows in the portable machine code every x86-64 (or other) processor
+// runs.
+template <bool kKeyed, bool kBlend, typename Whole>
+void DrawRowsPortable(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
+  DrawRows<kKeyed, kBlend, Whole>(rows, us, vs);
+}
+
 // Indexed by key | blend << 1.
 template <typename Whole>
-constexpr RowDrawer<Whole> kRowDrawers[4] = {DrawRows<false, false, Whole>, DrawRows<true, false, Whole>,
-                                             DrawRows<false, true, Whole>, DrawRows<true, true, Whole>};
+constexpr RowDrawer<Whole> kPortableRows[4] = {DrawRowsPortable<false, false, Whole>, DrawRowsPortable<true, false, Whole>,
+                                               DrawRowsPortable<false, true, Whole>, DrawRowsPortable<true, true, Whole>};
+
+#if defined(__x86_64__)
+// The same rows compiled for processors with AVX2: the same integer
+// arithmetic, so the same pixels, in fewer instructions.
+template <bool kKeyed, bool kBlend, typename Whole>
+[[gnu::target("avx2")]] void DrawRowsAvx2(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
+  DrawRows<kKeyed, kBlend, Whole>(rows, us, vs);
+}
+
+template <typename Whole>
+constexpr RowDrawer<Whole> kAvx2Rows[4] = {DrawRowsAvx2<false, false, Whole>, DrawRowsAvx2<true, false, Whole>,
+                                           DrawRowsAvx2<false, true, Whole>, DrawRowsAvx2<true, true, Whole>};
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+template <typename Whole>
+RowDrawer<Whole> RowDrawerFor(int kind, RowCode code) {
+#if defined(__x86_64__)
+  if (code == RowCode::kFastest && HasAvx2()) return kAvx2Rows<Whole>[kind];
+#else
+  (void)code;
+#endif
+  return kPortableRows<Whole>[kind];
+}
 
 }  // namespace
 
@@ -315,7 +353,7 @@ int TurnFromDegrees(std::int32_t degrees) {
 
 void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& src,
                  const Rect& src_rect, std::int32_t width, std::int32_t height, int turn,
-                 const BlitMode& mode) {
+                 const BlitMode& mode, RowCode code) {
   if (mode.alpha <= 0 || width == 0 || height == 0) return;
   const std::int64_t w = std::abs(std::int64_t{width});
   const std::int64_t h = std::abs(std::int64_t{height});
@@ -388,10 +426,10 @@ void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& 
   constexpr __int128 kNarrow = __int128{1} << 61;
   if (RowStartReach(u_first, 2 * w, u_row_step, rows.rows) < kNarrow &&
       RowStartReach(v_first, 2 * h, v_row_step, rows.rows) < kNarrow) {
-    kRowDrawers<std::int64_t>[kind](rows, RowStart<std::int64_t>(u_first, 2 * w, u_row_step),
+    RowDrawerFor<std::int64_t>(kind, code)(rows, RowStart<std::int64_t>(u_first, 2 * w, u_row_step),
                                     RowStart<std::int64_t>(v_first, 2 * h, v_row_step));
   } else {
-    kRowDrawers<__int128>[kind](rows, RowStart<__int128>(u_first, 2 * w, u_row_step),
+    RowDrawerFor<__int128>(kind, code)(rows, RowStart<__int128>(u_first, 2 * w, u_row_step),
                                 RowStart<__int128>(v_first, 2 * h, v_row_step));
   }
 }
