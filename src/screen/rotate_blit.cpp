@@ -1,3 +1,9 @@
+// The AVX2 rows below use 32-byte vectors in functions that are always
+// inlined into AVX2 code, so the warning that such vectors change the
+// calling convention of code without AVX does not apply; the compiler gives
+// it where the file ends, so it is silenced for the whole file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "screen/rotate_blit.h"
 
 #include "screen/pixel_blend.h"
@@ -115,57 +121,65 @@ class Axis {
 
 constexpr double kSlack = 1.0 / 1024;
 
-using Steps2 = std::uint64_t __attribute__((vector_size(16)));
-
-// The per-lane offsets of four positions stepping by `step`: lanes 0, 1 and
-// 2, 3 as 64-bit pairs, and the step of four.
+// The offsets k * step of the lanes k of a vector of positions stepping by
+// `step`, split into their whole parts and fractions, and the step of a
+// whole vector of lanes split likewise.
+template <typename Pixels>
 struct LaneSteps {
-  explicit LaneSteps(std::int64_t step) {
+  static constexpr int kLanes = PixelLanes<Pixels>::kCount;
+  [[gnu::always_inline]] explicit LaneSteps(std::int64_t step) {
     const auto s = static_cast<std::uint64_t>(step);
-    first_two = Steps2{0, s};
-    last_two = Steps2{2 * s, 3 * s};
-    const std::uint64_t four = 4 * s;
-    whole = static_cast<std::uint32_t>(four >> 32);
-    fraction = static_cast<std::uint32_t>(four);
+    for (int k = 0; k < kLanes; ++k) {
+      const std::uint64_t at = s * static_cast<std::uint64_t>(k);
+      lane_whole[k] = static_cast<std::uint32_t>(at >> 32);
+      lane_fraction[k] = static_cast<std::uint32_t>(at);
+    }
+    const std::uint64_t all = s * kLanes;
+    whole = static_cast<std::uint32_t>(all >> 32);
+    fraction = static_cast<std::uint32_t>(all);
   }
-  Steps2 first_two;
-  Steps2 last_two;
+  Pixels lane_whole{};
+  Pixels lane_fraction{};
   std::uint32_t whole;
   std::uint32_t fraction;
 };
 
-// Four source positions along a row, each 32.32 fixed point split into
-// its whole part and its fraction, lane k at step k of the row: the row's
-// four pixels at once with 32-bit lanes only.  A fraction is kept offset by
-// 2^31 so that the carry out of it is a signed comparison.
-class FourPositions {
+// A vector's worth of source positions along a row, each 32.32 fixed point
+// split into its whole part and its fraction, lane k at step k of the row:
+// the row's pixels a vector at once with 32-bit lanes only.  A fraction is
+// kept offset by 2^31 so that the carry out of it is a signed comparison.
+template <typename Pixels>
+class LanePositions {
  public:
-  FourPositions(std::int64_t p, const LaneSteps& steps) : step_whole_(steps.whole), step_fraction_(steps.fraction) {
+  [[gnu::always_inline]] LanePositions(std::int64_t p, const LaneSteps<Pixels>& steps)
+      : step_whole_(steps.whole), step_fraction_(steps.fraction) {
+    // p + k * step, 64 bits wide, from the 32-bit halves: a fraction that
+    // wrapped around carries one into the whole part.
     const auto at = static_cast<std::uint64_t>(p);
-    const auto low = reinterpret_cast<Pixels4>(Steps2{at, at} + steps.first_two);
-    const auto high = reinterpret_cast<Pixels4>(Steps2{at, at} + steps.last_two);
-    whole_ = __builtin_shufflevector(low, high, 1, 3, 5, 7);
-    fraction_ = __builtin_shufflevector(low, high, 0, 2, 4, 6) ^ 0x80000000u;
+    const Pixels fraction = steps.lane_fraction + static_cast<std::uint32_t>(at);
+    const auto carried = reinterpret_cast<Pixels>(fraction < steps.lane_fraction);
+    whole_ = steps.lane_whole + static_cast<std::uint32_t>(at >> 32) - carried;
+    fraction_ = fraction ^ 0x80000000u;
   }
-  Pixels4 whole() const { return whole_; }
-  std::uint32_t step_whole() const { return step_whole_; }
-  // Four steps on; the result is -1 in the lanes whose fraction carried
-  // (so whole() must go on by step_whole() + 1 there).  With kWhole the
-  // whole parts follow.
+  [[gnu::always_inline]] const Pixels& whole() const { return whole_; }
+  [[gnu::always_inline]] std::uint32_t step_whole() const { return step_whole_; }
+  // A vector's worth of steps on; the result is -1 in the lanes whose
+  // fraction carried (so whole() must go on by step_whole() + 1 there).
+  // With kWhole the whole parts follow.
   template <bool kWhole>
-  Pixels4 Advance() {
-    using Signed4 = std::int32_t __attribute__((vector_size(16)));
-    const Pixels4 before = fraction_;
+  [[gnu::always_inline]] Pixels Advance() {
+    using Signed = typename PixelLanes<Pixels>::Signed;
+    const Pixels before = fraction_;
     fraction_ += step_fraction_;
-    const Pixels4 carried =
-        reinterpret_cast<Pixels4>(reinterpret_cast<Signed4>(fraction_) < reinterpret_cast<Signed4>(before));
+    const Pixels carried =
+        reinterpret_cast<Pixels>(reinterpret_cast<Signed>(fraction_) < reinterpret_cast<Signed>(before));
     if constexpr (kWhole) whole_ += step_whole_ - carried;
     return carried;
   }
 
  private:
-  Pixels4 whole_;
-  Pixels4 fraction_;
+  Pixels whole_;
+  Pixels fraction_;
   std::uint32_t step_whole_;
   std::uint32_t step_fraction_;
 };
@@ -187,89 +201,96 @@ struct TurnedRows {
   std::uint16_t weight;
 };
 
-// Draws one row's n pixels (every one inside the source) from (u, v).
-// Four pixels are sampled, then written at once; a last part group is
-// redone over the group before it, keeping the pixels already drawn.
-template <bool kKeyed, bool kBlend>
+// Draws one row's n pixels (every one inside the source) from (u, v),
+// a vector of pixels at a time (Pixels: the widest vector the code may use).
+template <typename Pixels, bool kKeyed, bool kBlend>
 class RowPainter {
  public:
-  explicit RowPainter(const TurnedRows& rows)
+  [[gnu::always_inline]] explicit RowPainter(const TurnedRows& rows)
       : src_(rows.origin),
         pitch_(rows.source_pitch),
         pitch32_(static_cast<std::uint32_t>(rows.source_pitch)),
         du_(rows.across.step()),
         dv_(rows.down.step()),
+        key_(rows.key),
+        weight_(rows.weight),
         u_steps_(du_),
         v_steps_(dv_),
-        key_(rows.key),
-        weight_(rows.weight) {}
+        u_steps4_(du_),
+        v_steps4_(dv_) {}
 
-  void Paint(std::uint32_t* d, std::int64_t n, std::int64_t u, std::int64_t v) const {
-    if (n < 4) {
+  [[gnu::always_inline]] void Paint(std::uint32_t* d, std::int64_t n, std::int64_t u, std::int64_t v) const {
+    if (n >= PixelLanes<Pixels>::kCount) {
+      PaintLanes(d, n, u, v, u_steps_, v_steps_);
+    } else if (n >= 4) {
+      PaintLanes(d, n, u, v, u_steps4_, v_steps4_);
+    } else {
       for (std::int64_t i = 0; i < n; ++i, u += du_, v += dv_) {
         d[i] = Over1<kKeyed, kBlend>(src_[(v >> 32) * pitch_ + (u >> 32)], d[i], key_, weight_);
       }
-      return;
     }
-    // Source offsets stay below 2^26 pixels, so 32-bit lanes hold them.
-    FourPositions us(u, u_steps_);
-    FourPositions vs(v, v_steps_);
-    // The offset of each lane's source row, stepped along with its whole part.
-    Pixels4 row = vs.whole() * pitch32_;
-    const std::uint32_t row_step = vs.step_whole() * pitch32_;
-    std::int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      StorePixels4(d + i, Over4<kKeyed, kBlend>(Sample(row + us.whole()), LoadPixels4(d + i), key_, weight_));
-      us.Advance<true>();
-      row += row_step + (vs.Advance<false>() & pitch32_);
-    }
-    if (i == n) return;
-    const std::int64_t last = n - 4;
-    const FourPositions tail_u(u + last * du_, u_steps_);
-    const FourPositions tail_v(v + last * dv_, v_steps_);
-    const Pixels4 under = LoadPixels4(d + last);
-    const Pixels4 drawn = Pixels4{0, 1, 2, 3} < static_cast<std::uint32_t>(i - last);
-    const Pixels4 out = Over4<kKeyed, kBlend>(Sample(tail_v.whole() * pitch32_ + tail_u.whole()), under, key_, weight_);
-    StorePixels4(d + last, (out & ~drawn) | (under & drawn));
   }
 
  private:
-  Pixels4 Sample(Pixels4 at) const { return Pixels4{src_[at[0]], src_[at[1]], src_[at[2]], src_[at[3]]}; }
+  // n >= the vector's lanes.  A last part vector is redone over the one
+  // before it, keeping the pixels already drawn.
+  template <typename Lanes>
+  [[gnu::always_inline]] void PaintLanes(std::uint32_t* d, std::int64_t n, std::int64_t u, std::int64_t v,
+                                         const LaneSteps<Lanes>& u_steps, const LaneSteps<Lanes>& v_steps) const {
+    constexpr int kLanes = PixelLanes<Lanes>::kCount;
+    // Source offsets stay below 2^26 pixels, so 32-bit lanes hold them.
+    LanePositions<Lanes> us(u, u_steps);
+    LanePositions<Lanes> vs(v, v_steps);
+    // The offset of each lane's source row, stepped along with its whole part.
+    Lanes row = vs.whole() * pitch32_;
+    const std::uint32_t row_step = vs.step_whole() * pitch32_;
+    std::int64_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+      StorePixels(d + i, Over<kKeyed, kBlend>(Sample(row + us.whole()), LoadPixels<Lanes>(d + i), key_, weight_));
+      us.template Advance<true>();
+      row += row_step + (vs.template Advance<false>() & pitch32_);
+    }
+    if (i == n) return;
+    const std::int64_t last = n - kLanes;
+    const LanePositions<Lanes> tail_u(u + last * du_, u_steps);
+    const LanePositions<Lanes> tail_v(v + last * dv_, v_steps);
+    const Lanes under = LoadPixels<Lanes>(d + last);
+    const Lanes drawn = reinterpret_cast<Lanes>(PixelLanes<Lanes>::kIndex < static_cast<std::uint32_t>(i - last));
+    const Lanes out = Over<kKeyed, kBlend>(Sample(tail_v.whole() * pitch32_ + tail_u.whole()), under, key_, weight_);
+    StorePixels(d + last, SelectPixels(drawn, under, out));
+  }
+
+  template <typename Lanes>
+  [[gnu::always_inline]] Lanes Sample(const Lanes& at) const {
+    Lanes s;
+    for (int k = 0; k < PixelLanes<Lanes>::kCount; ++k) s[k] = src_[at[k]];
+    return s;
+  }
 
   const std::uint32_t* src_;
   std::int64_t pitch_;
   std::uint32_t pitch32_;
   std::int64_t du_;
   std::int64_t dv_;
-  LaneSteps u_steps_;
-  LaneSteps v_steps_;
   std::uint32_t key_;
   std::uint16_t weight_;
+  LaneSteps<Pixels> u_steps_;
+  LaneSteps<Pixels> v_steps_;
+  LaneSteps<Pixels4> u_steps4_;
+  LaneSteps<Pixels4> v_steps4_;
 };
 
 // The rows of a turned copy, each row from its start (us, vs): the span of
 // pixels inside the source is estimated in floating point a little wide,
 // then trimmed at both ends by exact tests, so the painting has no bounds
 // test and every pixel is the one the exact arithmetic gives.
-template <bool kKeyed, bool kBlend, typename Whole>
+template <typename Pixels, bool kKeyed, bool kBlend, typename Whole>
 [[gnu::always_inline]] inline void DrawRows(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
-  const RowPainter<kKeyed, kBlend> painter(rows);
+  const RowPainter<Pixels, kKeyed, kBlend> painter(rows);
   const std::int64_t n = rows.width;
   const double last_pixel = static_cast<double>(n - 1);
   std::uint32_t* line = rows.target;
-  // The target rows are far apart in memory and this picture's place was
-  // not drawn on just before: asking for the rows a few ahead of the one
-  // being drawn keeps the copy from waiting for memory.
-  constexpr std::int64_t kRowsAhead = 4;
-  const auto prefetch_row = [&](std::int64_t y) {
-    if (y >= rows.rows) return;
-    const std::uint32_t* r = rows.target + y * rows.target_pitch;
-    for (std::int64_t x = 0; x < n; x += 16) __builtin_prefetch(r + x, 1);
-    __builtin_prefetch(r + n - 1, 1);
-  };
-  for (std::int64_t y = 0; y < kRowsAhead; ++y) prefetch_row(y);
   for (std::int64_t y = 0; y < rows.rows; ++y, line += rows.target_pitch, us.Next(), vs.Next()) {
-    prefetch_row(y + kRowsAhead);
     if constexpr (sizeof(Whole) > sizeof(std::int64_t)) {
       // A row start this far out stays outside the source for every step of
       // the row (a step is below 2^47, a row below 2^15 steps).
@@ -283,15 +304,22 @@ template <bool kKeyed, bool kBlend, typename Whole>
     rows.across.Narrow(u, first, last);
     rows.down.Narrow(v, first, last);
     if (last < first - 1.0) continue;
-    // first and last lie in [0, n - 1] here, up to the slack.
+    // first and last lie in [0, n - 1] here, up to the slack.  The span
+    // [lo, hi) holds every pixel inside; an end whose bound lies within the
+    // slack of a whole number may hold one outside, which the exact test
+    // then trims.
     const double lo_at = first - kSlack;
     auto lo = static_cast<std::int64_t>(lo_at);
     lo += static_cast<double>(lo) < lo_at ? 1 : 0;
-    auto hi = static_cast<std::int64_t>(last + kSlack + 1.0);
-    hi = std::min(hi, n);
+    const double hi_at = last + kSlack + 1.0;
+    auto hi = std::min(static_cast<std::int64_t>(hi_at), n);
     const auto inside = [&](std::int64_t k) { return rows.across.Inside(u, k) && rows.down.Inside(v, k); };
-    while (lo < hi && !inside(lo)) ++lo;
-    while (hi > lo && !inside(hi - 1)) --hi;
+    if (static_cast<double>(lo) < first + kSlack) {
+      while (lo < hi && !inside(lo)) ++lo;
+    }
+    if (static_cast<double>(hi) > hi_at - 2 * kSlack) {
+      while (hi > lo && !inside(hi - 1)) --hi;
+    }
     if (lo >= hi) continue;
     painter.Paint(line + lo, hi - lo, u + lo * rows.across.step(), v + lo * rows.down.step());
   }
@@ -304,7 +332,7 @@ using RowDrawer = void (*)(const TurnedRows&, RowStart<Whole>, RowStart<Whole>);
 // runs.
 template <bool kKeyed, bool kBlend, typename Whole>
 void DrawRowsPortable(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
-  DrawRows<kKeyed, kBlend, Whole>(rows, us, vs);
+  DrawRows<Pixels4, kKeyed, kBlend, Whole>(rows, us, vs);
 }
 
 // Indexed by key | blend << 1.
@@ -313,11 +341,11 @@ constexpr RowDrawer<Whole> kPortableRows[4] = {DrawRowsPortable<false, false, Wh
                                                DrawRowsPortable<false, true, Whole>, DrawRowsPortable<true, true, Whole>};
 
 #if defined(__x86_64__)
-// The same rows compiled for processors with AVX2: the same integer
-// arithmetic, so the same pixels, in fewer instructions.
+// The same rows compiled for processors with AVX2, eight pixels at a time:
+// the same integer arithmetic, so the same pixels, in fewer instructions.
 template <bool kKeyed, bool kBlend, typename Whole>
 [[gnu::target("avx2")]] void DrawRowsAvx2(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
-  DrawRows<kKeyed, kBlend, Whole>(rows, us, vs);
+  DrawRows<Pixels8, kKeyed, kBlend, Whole>(rows, us, vs);
 }
 
 template <typename Whole>
