@@ -285,7 +285,10 @@ class RowPainter {
 // then trimmed at both ends by exact tests, so the painting has no bounds
 // test and every pixel is the one the exact arithmetic gives.
 template <typename Pixels, bool kKeyed, bool kBlend, typename Whole>
-[[gnu::always_inline]] inline void DrawRows(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
+[[gnu::always_inline]] inline void DrawRows(const TurnedRows& shared, RowStart<Whole> us, RowStart<Whole> vs) {
+  // A copy of its own, which the pixel stores cannot be taken to change, so
+  // its fields stay in registers across the rows.
+  const TurnedRows rows = shared;
   const RowPainter<Pixels, kKeyed, kBlend> painter(rows);
   const std::int64_t n = rows.width;
   const double last_pixel = static_cast<double>(n - 1);
@@ -328,8 +331,7 @@ template <typename Pixels, bool kKeyed, bool kBlend, typename Whole>
 template <typename Whole>
 using RowDrawer = void (*)(const TurnedRows&, RowStart<Whole>, RowStart<Whole>);
 
-// The rows in the portable machine code every x86-64 (or other) processor
-// runs.
+// The rows in the portable machine code every processor runs.
 template <bool kKeyed, bool kBlend, typename Whole>
 void DrawRowsPortable(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
   DrawRows<Pixels4, kKeyed, kBlend, Whole>(rows, us, vs);
@@ -337,8 +339,9 @@ void DrawRowsPortable(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole
 
 // Indexed by key | blend << 1.
 template <typename Whole>
-constexpr RowDrawer<Whole> kPortableRows[4] = {DrawRowsPortable<false, false, Whole>, DrawRowsPortable<true, false, Whole>,
-                                               DrawRowsPortable<false, true, Whole>, DrawRowsPortable<true, true, Whole>};
+constexpr RowDrawer<Whole> kPortableRows[4] = {
+    DrawRowsPortable<false, false, Whole>, DrawRowsPortable<true, false, Whole>,
+    DrawRowsPortable<false, true, Whole>, DrawRowsPortable<true, true, Whole>};
 
 #if defined(__x86_64__)
 // The same rows compiled for processors with AVX2, eight pixels at a time:
@@ -455,10 +458,10 @@ void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& 
   if (RowStartReach(u_first, 2 * w, u_row_step, rows.rows) < kNarrow &&
       RowStartReach(v_first, 2 * h, v_row_step, rows.rows) < kNarrow) {
     RowDrawerFor<std::int64_t>(kind, code)(rows, RowStart<std::int64_t>(u_first, 2 * w, u_row_step),
-                                    RowStart<std::int64_t>(v_first, 2 * h, v_row_step));
+                                           RowStart<std::int64_t>(v_first, 2 * h, v_row_step));
   } else {
     RowDrawerFor<__int128>(kind, code)(rows, RowStart<__int128>(u_first, 2 * w, u_row_step),
-                                RowStart<__int128>(v_first, 2 * h, v_row_step));
+                                       RowStart<__int128>(v_first, 2 * h, v_row_step));
   }
 }
 
