@@ -260,11 +260,16 @@ class RowPainter {
     StorePixels(d + last, SelectPixels(drawn, under, out));
   }
 
+  // (Built whole rather than lane by lane, which compilers turn into
+  // slower code.)
   template <typename Lanes>
   [[gnu::always_inline]] Lanes Sample(const Lanes& at) const {
-    Lanes s;
-    for (int k = 0; k < PixelLanes<Lanes>::kCount; ++k) s[k] = src_[at[k]];
-    return s;
+    if constexpr (PixelLanes<Lanes>::kCount == 4) {
+      return Lanes{src_[at[0]], src_[at[1]], src_[at[2]], src_[at[3]]};
+    } else {
+      return Lanes{src_[at[0]], src_[at[1]], src_[at[2]], src_[at[3]],
+                   src_[at[4]], src_[at[5]], src_[at[6]], src_[at[7]]};
+    }
   }
 
   const std::uint32_t* src_;
