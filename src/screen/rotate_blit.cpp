@@ -122,8 +122,9 @@ class Axis {
 constexpr double kSlack = 1.0 / 1024;
 
 // The offsets k * step of the lanes k of a vector of positions stepping by
-// `step`, split into their whole parts and fractions, and the step of a
-// whole vector of lanes split likewise.
+// `step`, split into their whole parts and fractions (offset by 2^31, as
+// LanePositions keeps them), and the step of a whole vector of lanes split
+// likewise.
 template <typename Pixels>
 struct LaneSteps {
   static constexpr int kLanes = PixelLanes<Pixels>::kCount;
@@ -132,7 +133,7 @@ struct LaneSteps {
     for (int k = 0; k < kLanes; ++k) {
       const std::uint64_t at = s * static_cast<std::uint64_t>(k);
       lane_whole[k] = static_cast<std::uint32_t>(at >> 32);
-      lane_fraction[k] = static_cast<std::uint32_t>(at);
+      lane_fraction[k] = static_cast<std::uint32_t>(at) ^ 0x80000000u;
     }
     const std::uint64_t all = s * kLanes;
     whole = static_cast<std::uint32_t>(all >> 32);
@@ -155,11 +156,12 @@ class LanePositions {
       : step_whole_(steps.whole), step_fraction_(steps.fraction) {
     // p + k * step, 64 bits wide, from the 32-bit halves: a fraction that
     // wrapped around carries one into the whole part.
+    using Signed = typename PixelLanes<Pixels>::Signed;
     const auto at = static_cast<std::uint64_t>(p);
-    const Pixels fraction = steps.lane_fraction + static_cast<std::uint32_t>(at);
-    const auto carried = reinterpret_cast<Pixels>(fraction < steps.lane_fraction);
+    fraction_ = steps.lane_fraction + static_cast<std::uint32_t>(at);
+    const auto carried = reinterpret_cast<Pixels>(reinterpret_cast<Signed>(fraction_) <
+                                                  reinterpret_cast<Signed>(steps.lane_fraction));
     whole_ = steps.lane_whole + static_cast<std::uint32_t>(at >> 32) - carried;
-    fraction_ = fraction ^ 0x80000000u;
   }
   [[gnu::always_inline]] const Pixels& whole() const { return whole_; }
   [[gnu::always_inline]] std::uint32_t step_whole() const { return step_whole_; }
