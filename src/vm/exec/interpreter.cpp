@@ -80,13 +80,26 @@ Value* MemberCell(ObjectInstance* obj, std::int32_t k) {
   return &obj->member(k);
 }
 
-// Reference counting touches objects only; the tag test stays inline so
-// numbers never pay for a call.
+// Reference counting touches objects only, and stays inline for a live
+// instance that keeps a reference after the change; the last reference,
+// a negative count and an offset that names no instance take the general
+// way, which also raises its errors.
 inline void Hold(const Value& v) {
-  if (v.tag == Tag::kObject) AddRef(v);
+  if (v.tag != Tag::kObject) return;
+  if (ObjectInstance* obj = FindInstance(v.payload)) [[likely]] {
+    ++obj->refCount;
+  } else {
+    AddRef(v);
+  }
 }
 inline void Drop(const Value& v) {
-  if (v.tag == Tag::kObject) Release(v);
+  if (v.tag != Tag::kObject) return;
+  ObjectInstance* obj = FindInstance(v.payload);
+  if (obj && obj->refCount > 1) [[likely]] {
+    --obj->refCount;
+  } else {
+    Release(v);
+  }
 }
 // A copy for a counted place: the copy owns a reference of its own.
 inline Value Counted(const Value& v) {
@@ -212,8 +225,9 @@ void TProcess::CacheSelf() {
     *cls = self_.cls;
     return self_.obj;
   }
-  ObjectInstance* obj = AsObject(v);
-  *cls = ClassOf(obj);
+  ObjectInstance* obj = FindInstance(v.payload);
+  if (!obj) [[unlikely]] return AsObject(v);  // raises the error of a dead object
+  *cls = VmHandles().Find<TRTTI>(obj->cls);
   return obj;
 }
 
