@@ -170,8 +170,9 @@ const StatementShapes& ShapesOf(TCompiledInfo& block) {
 
 // --- calls -------------------------------------------------------------------
 
-void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
-                         const Self* receiver_self) {
+[[gnu::always_inline]] inline void TProcess::EnterFrame(TNormalFunction* fn, TCompiledInfo* code,
+                                                        std::int32_t argc, std::uint8_t* return_ip,
+                                                        const Self* receiver_self) {
   Value* receiver = sp + argc;
   Value* local0 = sp - 5;
   const auto n = fn ? static_cast<std::int32_t>(fn->localNames.size()) : 0;
@@ -204,6 +205,11 @@ void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t 
   frames_[depth_ - 1].self = self_;
 }
 
+void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                         const Self* receiver_self) {
+  EnterFrame(fn, code, argc, return_ip, receiver_self);
+}
+
 TProcess::Self TProcess::Self::Of(ObjectInstance* obj, std::uint32_t offset, TRTTI* cls) {
   return Self{obj, offset, (cls->instanceSize - 12) / 8, cls};
 }
@@ -231,7 +237,8 @@ void TProcess::CacheSelf() {
   return obj;
 }
 
-void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver) {
+[[gnu::always_inline]] inline void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip,
+                                                  const Self* receiver) {
   TNormalFunction* normal = AsNormal(fn);
   if (!normal) Fail(Msg::kNativeNotCallable, {fn->GetName()});
   if (!normal->code) Fail(Msg::kMethodHasNoCode, {fn->GetName()});
@@ -248,7 +255,7 @@ void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, c
     ip_ = return_ip;
     return;
   }
-  PushFrame(normal, normal->code.get(), argc, return_ip, receiver);
+  EnterFrame(normal, normal->code.get(), argc, return_ip, receiver);
 }
 
 void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
@@ -269,9 +276,11 @@ void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
   release_arguments();
 }
 
-void TProcess::Return() {
+[[gnu::always_inline]] inline void TProcess::Return() {
   Need(1);
-  const Frame f = frames_[depth_ - 1];
+  // The frame's slot is not reused before the next call, so the links may
+  // be read in place.
+  const Frame& f = frames_[depth_ - 1];
   const Value result = *sp;
   Value* const local0 = &f.record->local0;
   Value* const first = sp + 1;

@@ -127,6 +127,9 @@ class TProcess {
   // A caller that has decoded the receiver already passes it on.
   void PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
                  const Self* receiver = nullptr);
+  // PushFrame's body, which the interpreter's calls take inline.
+  void EnterFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                  const Self* receiver);
   void Return();
   void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver = nullptr);
   void NativeCall(TFunction* fn, std::int32_t argc);

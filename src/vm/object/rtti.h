@@ -122,7 +122,10 @@ bool& CollectorCheckMode();
 // class to its subclasses: an override takes the place of what it
 // overrides, new methods are appended.
 std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint);  // slot, or -1
-TFunction* MethodAt(const TRTTI* cls, std::int32_t index);                      // null when out of range
+// Null when out of range.
+inline TFunction* MethodAt(const TRTTI* cls, std::int32_t index) {
+  return index >= 0 && static_cast<std::size_t>(index) < cls->methods.size() ? cls->methods[index] : nullptr;
+}
 TFunction* FindMethodDynamic(const TRTTI* cls, std::int32_t id, std::int32_t& hint);
 TFunction* FindMethodByName(const TRTTI* cls, std::string_view text);  // the first of that name
 std::int32_t IndexOfMethod(const TRTTI* cls, std::string_view text);
