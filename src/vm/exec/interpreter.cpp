@@ -258,7 +258,7 @@ void TProcess::CacheSelf() {
   EnterFrame(normal, normal->code.get(), argc, return_ip, receiver);
 }
 
-void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
+[[gnu::always_inline]] inline void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
   if (fn->Kind() != FunctionKind::kNative) WrongFunction(fn);
   Need(argc + 1);
   Value* result = sp + argc;
