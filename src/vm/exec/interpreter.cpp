@@ -117,7 +117,7 @@ inline std::int32_t WrappingDifference(const Value* sp) {
 
 // The comparison instructions on two integers: the difference taken with
 // 32-bit wrapping decides, as in the general rule.
-bool IntComparison(std::int32_t opcode, std::int32_t difference) {
+[[gnu::always_inline]] inline bool IntComparison(std::int32_t opcode, std::int32_t difference) {
   switch (opcode) {
     case Op_GT: return difference > 0;
     case Op_GTE: return difference >= 0;
@@ -157,8 +157,7 @@ const StatementShapes& ShapesOf(TCompiledInfo& block) {
 }
 
 [[gnu::always_inline]] inline Value* TProcess::Argument(std::int32_t k) const {
-  const Frame& f = frames_[depth_ - 1];
-  return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc) ? f.receiver - 1 - k : nullptr;
+  return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(argc_) ? thisSlot - 1 - k : nullptr;
 }
 
 [[gnu::always_inline]] inline Value* TProcess::Slot(const Value& ref, bool reading) const {
@@ -191,18 +190,20 @@ const StatementShapes& ShapesOf(TCompiledInfo& block) {
   for (std::int32_t k = 0; k < n; ++k) local0[-k] = Value::Null();
   sp = n > 0 ? local0 - (n - 1) : local0 + 1;
 
-  frames_[depth_++] = Frame{rec, fn, code, return_ip, receiver, argc, {}};
+  Frame& entered = frames_[depth_++];
+  entered = Frame{rec, fn, code, return_ip, receiver, argc, receiver_self ? *receiver_self : Self{}};
   frame = rec;
   thisSlot = receiver;
+  argc_ = argc;
   limit_ = local0;
   code_ = code;
   ip_ = code->code.data();
   if (receiver_self) {
-    self_ = *receiver_self;
+    self_ = entered.self;
   } else {
     CacheSelf();
+    entered.self = self_;
   }
-  frames_[depth_ - 1].self = self_;
 }
 
 void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
@@ -225,16 +226,12 @@ void TProcess::CacheSelf() {
   }
 }
 
-[[gnu::always_inline]] inline ObjectInstance* TProcess::InstanceOf(const Value& v, TRTTI** cls) const {
-  if (v.tag != Tag::kObject) return nullptr;
-  if (IsSelf(v)) {
-    *cls = self_.cls;
-    return self_.obj;
-  }
+[[gnu::always_inline]] inline TProcess::Self TProcess::ReceiverOf(const Value& v) const {
+  if (v.tag != Tag::kObject) return Self{};
+  if (IsSelf(v)) return self_;
   ObjectInstance* obj = FindInstance(v.payload);
-  if (!obj) [[unlikely]] return AsObject(v);  // raises the error of a dead object
-  *cls = VmHandles().Find<TRTTI>(obj->cls);
-  return obj;
+  if (!obj) [[unlikely]] AsObject(v);  // raises the error of a dead object
+  return Self::Of(obj, v.payload, VmHandles().Find<TRTTI>(obj->cls));
 }
 
 [[gnu::always_inline]] inline void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip,
@@ -307,6 +304,7 @@ void TProcess::CacheSelf() {
   const Frame& caller = frames_[depth_ - 1];
   frame = caller.record;
   thisSlot = caller.receiver;
+  argc_ = caller.argc;
   limit_ = &caller.record->local0;
   code_ = caller.code;
   ip_ = f.returnIp;
@@ -710,26 +708,27 @@ op_Push_Deref: {
 op_DCall: {
   const std::int32_t argc = OPERAND(4), id = OPERAND(8);
   NEED(argc + 1);
-  TRTTI* cls = nullptr;
-  ObjectInstance* obj = InstanceOf(s[argc], &cls);
-  if (!obj) NotAnObjectForCall(s[argc], id);
+  const Self receiver = ReceiverOf(s[argc]);
+  if (!receiver.obj) NotAnObjectForCall(s[argc], id);
+  // The method the hint names, when it still has the name; else the search
+  // (which moves the hint).
   std::int32_t hint = OPERAND(12);
-  TFunction* fn = FindMethodDynamic(cls, id, hint);
+  const std::vector<TFunction*>& methods = receiver.cls->methods;
+  TFunction* fn = static_cast<std::uint32_t>(hint) < methods.size() && methods[hint]->nameId == id
+                      ? methods[hint]
+                      : FindMethodDynamic(receiver.cls, id, hint);
   TCompiledInfo::WriteWord(ip + 12, hint);
   if (!fn) Fail(Msg::kMethodNotDefined, {NameText(id)});
-  const Self receiver = Self::Of(obj, s[argc].payload, cls);
   OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
   NEXT();
 }
 op_SCall: {
   const std::int32_t argc = OPERAND(4), index = OPERAND(8);
   NEED(argc + 1);
-  TRTTI* cls = nullptr;
-  ObjectInstance* obj = InstanceOf(s[argc], &cls);
-  if (!obj) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
-  TFunction* fn = MethodAt(cls, index);
+  const Self receiver = ReceiverOf(s[argc]);
+  if (!receiver.obj) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
+  TFunction* fn = MethodAt(receiver.cls, index);
   if (!fn) Fail(Msg::kMethodNumberOutOfRange, {std::to_string(index)});
-  const Self receiver = Self::Of(obj, s[argc].payload, cls);
   OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
   NEXT();
 }
