@@ -9,6 +9,10 @@
 
 namespace zarvo {
 
+// Priority 101 is the first a program may use: constructed ahead of the
+// static objects of every other file, whatever the link order.
+Machine gMachine __attribute__((init_priority(101)));
+
 Machine::Machine()
     : destructorRunner([](ObjectInstance* obj, TFunction*) { RunShortProcess(obj, "destructor"); }) {}
 

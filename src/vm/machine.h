@@ -89,13 +89,13 @@ class Machine {
   bool cacheWriteFailureLogged = false;
 };
 
-// The one machine.  Inline, like the two accessors after it: the
-// interpreter asks for the arena and the handle table on every object it
-// touches.
-inline Machine& TheMachine() {
-  static Machine machine;
-  return machine;
-}
+// The one machine.  A namespace-scope object, built before every other
+// static object of the program (so any of them may use it while it is
+// built) and destroyed after them, rather than a function-local static
+// whose guard the interpreter would test on every object it touches
+// through the accessors below.
+extern Machine gMachine;
+inline Machine& TheMachine() { return gMachine; }
 inline Arena& VmArena() { return TheMachine().arena; }
 inline HandleTable& VmHandles() { return TheMachine().handles; }
 

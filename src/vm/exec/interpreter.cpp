@@ -80,13 +80,26 @@ Value* MemberCell(ObjectInstance* obj, std::int32_t k) {
   return &obj->member(k);
 }
 
-// Reference counting touches objects only; the tag test stays inline so
-// numbers never pay for a call.
+// Reference counting touches objects only, and stays inline for a live
+// instance that keeps a reference after the change; the last reference,
+// a negative count and an offset that names no instance take the general
+// way, which also raises its errors.
 inline void Hold(const Value& v) {
-  if (v.tag == Tag::kObject) AddRef(v);
+  if (v.tag != Tag::kObject) return;
+  if (ObjectInstance* obj = FindInstance(v.payload)) [[likely]] {
+    ++obj->refCount;
+  } else {
+    AddRef(v);
+  }
 }
 inline void Drop(const Value& v) {
-  if (v.tag == Tag::kObject) Release(v);
+  if (v.tag != Tag::kObject) return;
+  ObjectInstance* obj = FindInstance(v.payload);
+  if (obj && obj->refCount > 1) [[likely]] {
+    --obj->refCount;
+  } else {
+    Release(v);
+  }
 }
 // A copy for a counted place: the copy owns a reference of its own.
 inline Value Counted(const Value& v) {
@@ -104,7 +117,7 @@ inline std::int32_t WrappingDifference(const Value* sp) {
 
 // The comparison instructions on two integers: the difference taken with
 // 32-bit wrapping decides, as in the general rule.
-bool IntComparison(std::int32_t opcode, std::int32_t difference) {
+[[gnu::always_inline]] inline bool IntComparison(std::int32_t opcode, std::int32_t difference) {
   switch (opcode) {
     case Op_GT: return difference > 0;
     case Op_GTE: return difference >= 0;
@@ -144,8 +157,7 @@ const StatementShapes& ShapesOf(TCompiledInfo& block) {
 }
 
 [[gnu::always_inline]] inline Value* TProcess::Argument(std::int32_t k) const {
-  const Frame& f = frames_[depth_ - 1];
-  return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(f.argc) ? f.receiver - 1 - k : nullptr;
+  return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(argc_) ? thisSlot - 1 - k : nullptr;
 }
 
 [[gnu::always_inline]] inline Value* TProcess::Slot(const Value& ref, bool reading) const {
@@ -157,8 +169,9 @@ const StatementShapes& ShapesOf(TCompiledInfo& block) {
 
 // --- calls -------------------------------------------------------------------
 
-void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
-                         const Self* receiver_self) {
+[[gnu::always_inline]] inline void TProcess::EnterFrame(TNormalFunction* fn, TCompiledInfo* code,
+                                                        std::int32_t argc, std::uint8_t* return_ip,
+                                                        const Self* receiver_self) {
   Value* receiver = sp + argc;
   Value* local0 = sp - 5;
   const auto n = fn ? static_cast<std::int32_t>(fn->localNames.size()) : 0;
@@ -177,18 +190,25 @@ void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t 
   for (std::int32_t k = 0; k < n; ++k) local0[-k] = Value::Null();
   sp = n > 0 ? local0 - (n - 1) : local0 + 1;
 
-  frames_[depth_++] = Frame{rec, fn, code, return_ip, receiver, argc, {}};
+  Frame& entered = frames_[depth_++];
+  entered = Frame{rec, fn, code, return_ip, receiver, argc, receiver_self ? *receiver_self : Self{}};
   frame = rec;
   thisSlot = receiver;
+  argc_ = argc;
   limit_ = local0;
   code_ = code;
   ip_ = code->code.data();
   if (receiver_self) {
-    self_ = *receiver_self;
+    self_ = entered.self;
   } else {
     CacheSelf();
+    entered.self = self_;
   }
-  frames_[depth_ - 1].self = self_;
+}
+
+void TProcess::PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                         const Self* receiver_self) {
+  EnterFrame(fn, code, argc, return_ip, receiver_self);
 }
 
 TProcess::Self TProcess::Self::Of(ObjectInstance* obj, std::uint32_t offset, TRTTI* cls) {
@@ -206,18 +226,16 @@ void TProcess::CacheSelf() {
   }
 }
 
-[[gnu::always_inline]] inline ObjectInstance* TProcess::InstanceOf(const Value& v, TRTTI** cls) const {
-  if (v.tag != Tag::kObject) return nullptr;
-  if (IsSelf(v)) {
-    *cls = self_.cls;
-    return self_.obj;
-  }
-  ObjectInstance* obj = AsObject(v);
-  *cls = ClassOf(obj);
-  return obj;
+[[gnu::always_inline]] inline TProcess::Self TProcess::ReceiverOf(const Value& v) const {
+  if (v.tag != Tag::kObject) return Self{};
+  if (IsSelf(v)) return self_;
+  ObjectInstance* obj = FindInstance(v.payload);
+  if (!obj) [[unlikely]] AsObject(v);  // raises the error of a dead object
+  return Self::Of(obj, v.payload, VmHandles().Find<TRTTI>(obj->cls));
 }
 
-void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver) {
+[[gnu::always_inline]] inline void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip,
+                                                  const Self* receiver) {
   TNormalFunction* normal = AsNormal(fn);
   if (!normal) Fail(Msg::kNativeNotCallable, {fn->GetName()});
   if (!normal->code) Fail(Msg::kMethodHasNoCode, {fn->GetName()});
@@ -234,10 +252,10 @@ void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, c
     ip_ = return_ip;
     return;
   }
-  PushFrame(normal, normal->code.get(), argc, return_ip, receiver);
+  EnterFrame(normal, normal->code.get(), argc, return_ip, receiver);
 }
 
-void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
+[[gnu::always_inline]] inline void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
   if (fn->Kind() != FunctionKind::kNative) WrongFunction(fn);
   Need(argc + 1);
   Value* result = sp + argc;
@@ -255,9 +273,11 @@ void TProcess::NativeCall(TFunction* fn, std::int32_t argc) {
   release_arguments();
 }
 
-void TProcess::Return() {
+[[gnu::always_inline]] inline void TProcess::Return() {
   Need(1);
-  const Frame f = frames_[depth_ - 1];
+  // The frame's slot is not reused before the next call, so the links may
+  // be read in place.
+  const Frame& f = frames_[depth_ - 1];
   const Value result = *sp;
   Value* const local0 = &f.record->local0;
   Value* const first = sp + 1;
@@ -284,6 +304,7 @@ void TProcess::Return() {
   const Frame& caller = frames_[depth_ - 1];
   frame = caller.record;
   thisSlot = caller.receiver;
+  argc_ = caller.argc;
   limit_ = &caller.record->local0;
   code_ = caller.code;
   ip_ = f.returnIp;
@@ -687,26 +708,27 @@ op_Push_Deref: {
 op_DCall: {
   const std::int32_t argc = OPERAND(4), id = OPERAND(8);
   NEED(argc + 1);
-  TRTTI* cls = nullptr;
-  ObjectInstance* obj = InstanceOf(s[argc], &cls);
-  if (!obj) NotAnObjectForCall(s[argc], id);
+  const Self receiver = ReceiverOf(s[argc]);
+  if (!receiver.obj) NotAnObjectForCall(s[argc], id);
+  // The method the hint names, when it still has the name; else the search
+  // (which moves the hint).
   std::int32_t hint = OPERAND(12);
-  TFunction* fn = FindMethodDynamic(cls, id, hint);
+  const std::vector<TFunction*>& methods = receiver.cls->methods;
+  TFunction* fn = static_cast<std::uint32_t>(hint) < methods.size() && methods[hint]->nameId == id
+                      ? methods[hint]
+                      : FindMethodDynamic(receiver.cls, id, hint);
   TCompiledInfo::WriteWord(ip + 12, hint);
   if (!fn) Fail(Msg::kMethodNotDefined, {NameText(id)});
-  const Self receiver = Self::Of(obj, s[argc].payload, cls);
   OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
   NEXT();
 }
 op_SCall: {
   const std::int32_t argc = OPERAND(4), index = OPERAND(8);
   NEED(argc + 1);
-  TRTTI* cls = nullptr;
-  ObjectInstance* obj = InstanceOf(s[argc], &cls);
-  if (!obj) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
-  TFunction* fn = MethodAt(cls, index);
+  const Self receiver = ReceiverOf(s[argc]);
+  if (!receiver.obj) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
+  TFunction* fn = MethodAt(receiver.cls, index);
   if (!fn) Fail(Msg::kMethodNumberOutOfRange, {std::to_string(index)});
-  const Self receiver = Self::Of(obj, s[argc].payload, cls);
   OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
   NEXT();
 }

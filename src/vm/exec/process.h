@@ -127,6 +127,9 @@ class TProcess {
   // A caller that has decoded the receiver already passes it on.
   void PushFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
                  const Self* receiver = nullptr);
+  // PushFrame's body, which the interpreter's calls take inline.
+  void EnterFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                  const Self* receiver);
   void Return();
   void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver = nullptr);
   void NativeCall(TFunction* fn, std::int32_t argc);
@@ -139,8 +142,9 @@ class TProcess {
   bool IsSelf(const Value& v) const {
     return v.tag == Tag::kObject && v.payload == self_.offset && self_.obj != nullptr;
   }
-  // The instance of an object value, through the cache when it is `this`.
-  ObjectInstance* InstanceOf(const Value& v, TRTTI** cls) const;
+  // The decoded receiver of a call, taken from the cache when it is
+  // `this`; obj is null for a value that is no object.
+  Self ReceiverOf(const Value& v) const;
   Value* Slot(const Value& ref, bool reading) const;
 
   Arena& arena_;
@@ -152,6 +156,7 @@ class TProcess {
   std::uint8_t* ip_ = nullptr;
   std::array<Frame, kMaxFrames> frames_{};
   std::int32_t depth_ = 0;    // frames in use; frames_[depth_ - 1] is current
+  std::int32_t argc_ = 0;     // the current frame's argc, beside thisSlot for Argument
   bool running_ = false;      // inside Run
   Self self_;  // of the current frame
   TRTTI* class_ = nullptr;  // of the object the process was made for

@@ -93,8 +93,6 @@ void TNativeFunction::Call(Value* result, std::int32_t argc) const {
   entry(result, argc, 0);
 }
 
-bool IsNormalFunction(const TFunction* fn) { return fn->Kind() != FunctionKind::kNative; }
-
 std::string_view FunctionKindText(FunctionKind kind) { return kKinds[static_cast<std::size_t>(kind)].text; }
 
 bool FunctionKindFromText(std::string_view text, FunctionKind& kind) {

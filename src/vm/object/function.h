@@ -47,6 +47,8 @@ class TFunction {
   TRTTI* ownerClass;
   std::int32_t useCount = 0;
   std::int32_t nameId;
+  // Kind() == kNative, where every call asks without a virtual call.
+  bool isNative = false;
 
  private:
   Handle handle_;
@@ -87,7 +89,7 @@ class TDestructor : public TNormalFunction {
 // calling it is a run-time error.
 class TNativeFunction : public TFunction {
  public:
-  using TFunction::TFunction;
+  TNativeFunction(TRTTI* owner, std::int32_t name_id) : TFunction(owner, name_id) { isNative = true; }
   FunctionKind Kind() const override { return FunctionKind::kNative; }
 
   NativeEntry entry = nullptr;
@@ -97,7 +99,8 @@ class TNativeFunction : public TFunction {
   void Call(Value* result, std::int32_t argc) const;
 };
 
-bool IsNormalFunction(const TFunction* fn);  // TNormalFunction, TConstructor or TDestructor
+// TNormalFunction, TConstructor or TDestructor.
+inline bool IsNormalFunction(const TFunction* fn) { return !fn->isNative; }
 
 // The class-kind text of a function kind, and back (false for an unknown
 // text).

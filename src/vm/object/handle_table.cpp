@@ -64,12 +64,8 @@ void HandleTable::Remove(Handle h) {
   if (e.deleter) e.deleter(e.object);
 }
 
-void* HandleTable::Get(Handle h, HostKind kind) const {
-  void* object = Find(h, kind);
-  if (!object) {
-    throw ERuntimeError(MessageText(Msg::kInvalidHandle, {HostTypeName(kind)}));
-  }
-  return object;
+void HandleTable::InvalidHandle(HostKind kind) {
+  throw ERuntimeError(MessageText(Msg::kInvalidHandle, {HostTypeName(kind)}));
 }
 
 HostKind HandleTable::KindOf(Handle h) const {

@@ -88,7 +88,11 @@ class HandleTable {
   }
   // As Find, but raises a run-time error for a forged, stale or wrongly
   // typed handle.
-  void* Get(Handle h, HostKind kind) const;
+  void* Get(Handle h, HostKind kind) const {
+    void* object = Find(h, kind);
+    if (!object) [[unlikely]] InvalidHandle(kind);
+    return object;
+  }
   template <class T>
   T* Get(Handle h) const {
     return static_cast<T*>(Get(h, HostKindOf<T>::value));
@@ -114,6 +118,7 @@ class HandleTable {
     std::uint8_t generation = 0;
   };
   Handle AddEntry(HostKind kind, void* object, Deleter deleter);
+  [[noreturn]] static void InvalidHandle(HostKind kind);
 
   std::vector<Entry> entries_;
   // Retired indexes, reused oldest first and only once kReuseDistance of

@@ -156,10 +156,6 @@ std::string SourcePlace(const TRTTI& cls, std::int32_t offset) {
 
 std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint) { return cls->memberNames.Find(id, hint); }
 
-TFunction* MethodAt(const TRTTI* cls, std::int32_t index) {
-  return index >= 0 && static_cast<std::size_t>(index) < cls->methods.size() ? cls->methods[index] : nullptr;
-}
-
 TFunction* FindMethodDynamic(const TRTTI* cls, std::int32_t id, std::int32_t& hint) {
   const auto& m = cls->methods;
   if (hint >= 0 && static_cast<std::size_t>(hint) < m.size() && m[hint]->nameId == id) return m[hint];

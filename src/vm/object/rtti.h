@@ -85,6 +85,20 @@ class TRTTI : public TResource {
 // that is not a live class record.
 inline TRTTI* ClassOf(const ObjectInstance* obj) { return VmHandles().Get<TRTTI>(obj->cls); }
 
+// InstanceAt (vm/object/value.h), inline for the interpreter's hot paths:
+// the instance at an offset when the offset names a block of a live class
+// record and the whole block lies in the VM's memory, else null.
+inline ObjectInstance* FindInstance(std::uint32_t offset) {
+  const Arena& arena = VmArena();
+  if (!arena.Holds(offset, sizeof(ObjectInstance))) return nullptr;
+  auto* obj = arena.At<ObjectInstance>(offset);
+  const TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
+  if (!cls || cls->instanceSize < 0 || !arena.Holds(offset, static_cast<std::uint32_t>(cls->instanceSize))) {
+    return nullptr;
+  }
+  return obj;
+}
+
 // "FILE:LINE:COL" of a byte offset in the class's source, how messages
 // name a place; "FILE" alone for a negative offset.  FILE is the source's
 // host path, or the label of a class without a source file.
@@ -108,7 +122,10 @@ bool& CollectorCheckMode();
 // class to its subclasses: an override takes the place of what it
 // overrides, new methods are appended.
 std::int32_t FindMember(const TRTTI* cls, std::int32_t id, std::int32_t& hint);  // slot, or -1
-TFunction* MethodAt(const TRTTI* cls, std::int32_t index);                      // null when out of range
+// Null when out of range.
+inline TFunction* MethodAt(const TRTTI* cls, std::int32_t index) {
+  return index >= 0 && static_cast<std::size_t>(index) < cls->methods.size() ? cls->methods[index] : nullptr;
+}
 TFunction* FindMethodDynamic(const TRTTI* cls, std::int32_t id, std::int32_t& hint);
 TFunction* FindMethodByName(const TRTTI* cls, std::string_view text);  // the first of that name
 std::int32_t IndexOfMethod(const TRTTI* cls, std::string_view text);

@@ -79,16 +79,7 @@ std::string QuoteLiteral(const std::string& text) {
 
 std::uint32_t OffsetOf(const ObjectInstance* obj) { return VmArena().OffsetOf(obj); }
 
-ObjectInstance* InstanceAt(std::uint32_t offset) {
-  const Arena& arena = VmArena();
-  if (!arena.Holds(offset, sizeof(ObjectInstance))) return nullptr;
-  auto* obj = arena.At<ObjectInstance>(offset);
-  const TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
-  if (!cls || cls->instanceSize < 0 || !arena.Holds(offset, static_cast<std::uint32_t>(cls->instanceSize))) {
-    return nullptr;
-  }
-  return obj;
-}
+ObjectInstance* InstanceAt(std::uint32_t offset) { return FindInstance(offset); }
 
 Value* CellAt(std::uint32_t offset) {
   const Arena& arena = VmArena();
