@@ -142,9 +142,9 @@ ObjectInstance* NewInstance(TRTTI* cls) {
 namespace {
 
 // Releases an object's members in index order (its String body first).  A
-// member whose release fails is logged and ends the releasing.
-void ReleaseMembers(ObjectInstance* obj) {
-  TRTTI* cls = ClassOf(obj);
+// member whose release fails is logged and ends the releasing.  Inlined:
+// every object that a new one replaces goes through here.
+[[gnu::always_inline]] inline void ReleaseMembers(TRTTI* cls, ObjectInstance* obj) {
   FreeStringBody(obj);
   for (std::int32_t k = 0, n = MemberCount(cls); k < n; ++k) {
     Value& cell = obj->member(k);
@@ -159,10 +159,10 @@ void ReleaseMembers(ObjectInstance* obj) {
   }
 }
 
-void MarkFree(ObjectInstance* obj) {
+[[gnu::always_inline]] inline void MarkFree(TRTTI* cls, ObjectInstance* obj) {
   obj->refCount = -1;
   --LiveInstances();
-  NoteFreeBlock(ClassOf(obj), obj);
+  NoteFreeBlock(cls, obj);
 }
 
 }  // namespace
@@ -186,8 +186,8 @@ bool Destroy(ObjectInstance* obj) {
       return false;
     }
   }
-  ReleaseMembers(obj);
-  MarkFree(obj);
+  ReleaseMembers(cls, obj);
+  MarkFree(cls, obj);
   return true;
 }
 
@@ -226,8 +226,8 @@ void DyingGroup::Free(const std::function<bool(const ObjectInstance*)>& spared) 
   }
   // Every dying object is still held while their members go, so a release
   // from one to another only lowers a count that stays above zero.
-  for (ObjectInstance* obj : objects_) ReleaseMembers(obj);
-  for (ObjectInstance* obj : objects_) MarkFree(obj);
+  for (ObjectInstance* obj : objects_) ReleaseMembers(ClassOf(obj), obj);
+  for (ObjectInstance* obj : objects_) MarkFree(ClassOf(obj), obj);
   objects_.clear();
 }
 
