@@ -1,6 +1,7 @@
 #include "bytecode/statement_shapes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "bytecode/code_walk.h"
 #include "bytecode/compiled_info.h"
@@ -92,6 +93,15 @@ class StepMaker {
             (op[2] == Op_Push || op[2] == Op_PushThis_SMemberValPtr_Deref) && IsSum(op[3]) && op[4] == Op_Subst &&
             op[5] == Op_Pop && Member(op.At(0), &st.a, st) && Member(op.At(1), &st.b, st) && C(op, 2, st))
           return Made(st, Shape::kMemberSum, op[3], 6, 3, op.After(5));
+        break;
+      case Op_PushString:
+        if (op[2] == Op_Add && C(op, 1, st)) {
+          const std::int32_t area = block_.WordAt(pos + 4);
+          const char* text = reinterpret_cast<const char*>(block_.code.data() + pos + 8);
+          st.a = static_cast<std::int32_t>(strnlen(text, static_cast<std::size_t>(area)));
+          st.b = pos + 8;
+          return Made(st, Shape::kTextValue, Op_Add, 3, 2, op.After(2));
+        }
         break;
       case Op_Jump:
         if (!Target(op.At(0), &st.jump)) break;
@@ -245,7 +255,8 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
     return shapes.at[static_cast<std::size_t>(pos / 4)];
   };
   for (ShapeStep& st : shapes.steps) {
-    if (st.shape == Shape::kLocalValue || st.shape == Shape::kArgumentValue) continue;  // they push
+    if (st.shape == Shape::kLocalValue || st.shape == Shape::kArgumentValue || st.shape == Shape::kTextValue)
+      continue;  // they push
     st.then = step_at(st.next);
     if (st.shape == Shape::kLocalTest || st.shape == Shape::kArgumentTest || st.shape == Shape::kJump)
       st.then_jump = step_at(st.jump);

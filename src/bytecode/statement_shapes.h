@@ -18,7 +18,8 @@ struct TCompiledInfo;
 // changed.
 //
 // An operand below is an instruction that pushes an integer candidate:
-// Op_LocalValPtr_Deref, Op_ArgValPtr_Deref or Op_Push of an integer.
+// Op_LocalValPtr_Deref, Op_ArgValPtr_Deref or Op_Push of an integer.  A
+// text joined with an operand is the one shape that takes any value.
 enum class Shape : std::uint8_t {
   kNone,
   kLocalSum,      // LocalValPtr a; LocalValPtr_Deref b; operand c; Add or Sub; Subst; Pop
@@ -29,6 +30,7 @@ enum class Shape : std::uint8_t {
                   // Push c or PushThis_SMemberValPtr_Deref c; Add or Sub; Subst; Pop
   kLocalValue,     // LocalValPtr_Deref b; Push c; Add, Sub, Mul or Mod (the value stays)
   kArgumentValue,  // ArgValPtr_Deref b; Push c; Add, Sub, Mul or Mod (the value stays)
+  kTextValue,      // PushString t; operand c of any value; Add (the new String stays)
   kJump,           // Jump: lets a run of steps go on across a loop's back edge
 };
 
@@ -52,7 +54,8 @@ struct ShapeStep {
                                       // difference of the compared values is below, at, above 0
   std::uint8_t room = 0;              // the most stack cells a step of the group pushes
   std::int32_t op = 0;                // Add, Sub, Mul, Mod, a comparison, AddSubst or SubSubst
-  std::int32_t a = 0, b = 0;          // the target or tested value, the left operand
+  std::int32_t a = 0, b = 0;          // the target or tested value, the left operand;
+                                      // a text: its length and position in the block
   std::int32_t c = 0;                 // a number of c's kind, or the constant's integer
   std::int32_t locals = -1;           // the highest local number the group touches, -1 for none
   std::int32_t arguments = -1;        // the highest argument number, likewise

@@ -117,6 +117,18 @@ TEST_F(InstructionBudget, ARunStopsWhereSingleStepsDo) {
        "}\r\n"
        "function main() { return run(6, 9); }\r\n",
        "3.5"},
+      // Texts joined with an integer, a float, a String, a constant and a
+      // missing argument: the literal's own String is never made.
+      {"Texts",
+       "function run(n, m) {\r\n"
+       "  var i, s, t;\r\n"
+       "  t = 1.5;\r\n"
+       "  for (i = 0; i < n; i++) { s = \"a\" + i; t = \"b\" + t; }\r\n"
+       "  s = s + (\"c\" + m);\r\n"
+       "  return s + t + (\"d\" + n) + (\"e\" + 7);\r\n"
+       "}\r\n"
+       "function main() { return run(3); }\r\n",
+       "a2cnullbbb1.5d3e7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -375,6 +375,7 @@ void TProcess::Slice() {
       &&form_MemberSum_Constant,   &&step_falls_back,       &&step_falls_back,          &&form_MemberSum_Member,
       &&form_LocalValue,           &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
       &&form_ArgumentValue,        &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
+      &&form_TextValue_Constant,   &&form_TextValue_Local,  &&form_TextValue_Argument,  &&step_falls_back,
       &&form_Jump,                 &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
   };
   static_assert(std::size(kStepForms) == (static_cast<std::size_t>(Shape::kJump) + 1) * 4);
@@ -573,6 +574,26 @@ form_ArgumentTest_Local: TEST(arg0 - st.a, Local)
 form_ArgumentTest_Argument: TEST(arg0 - st.a, Argument)
 form_LocalValue: VALUE_OF(top - st.b)
 form_ArgumentValue: VALUE_OF(arg0 - st.b)
+// "text" + c: PushString, c, Add.  The literal's own String is never
+// made: Add would only read its text and let it go.  The new String is the
+// value the three instructions leave.
+#define TEXT_VALUE(operand)                                                                     \
+  {                                                                                               \
+    const ShapeStep& st = *step;                                                                  \
+    const Value r = (operand);                                                                    \
+    std::string text(reinterpret_cast<const char*>(code0 + st.b), static_cast<std::size_t>(st.a)); \
+    text += ToText(r);                                                                            \
+    if (text.size() > kMaxStringBytes) goto step_falls_back; /* Add reports it */                 \
+    const std::int32_t g = Interpreter().stepBudget;                                              \
+    ObjectInstance* obj = MakeString(text);                                                       \
+    Interpreter().stepBudget = g;                                                                 \
+    *--s = Counted(Value::Object(OffsetOf(obj)));                                                 \
+    STEP_DONE();                                                                                  \
+  }
+form_TextValue_Constant: TEXT_VALUE(Value::Int(st.c))
+form_TextValue_Local: TEXT_VALUE(top[-st.c])
+form_TextValue_Argument: TEXT_VALUE(arg0[-st.c])
+#undef TEXT_VALUE
 form_LocalStep: {
   // a += c; a -= c.
   const ShapeStep& st = *step;
@@ -606,6 +627,7 @@ step_falls_back:
     case Shape::kArgumentTest:
     case Shape::kArgumentValue: goto single_ArgValPtr_Deref;
     case Shape::kMemberSum: goto single_PushThis_SMemberValPtr;
+    case Shape::kTextValue: goto single_PushString;
     default: goto* kHandlers[OPERAND(0)];  // a jump always runs; this is never taken
   }
 
@@ -620,7 +642,9 @@ op_Push:
   *PUSH() = Value::FromWords(OPERAND(4), OPERAND(8));
   ip += 12;
   NEXT();
-op_PushString: {
+op_PushString:
+  RUN_STEP_HERE();
+single_PushString: {
   Value* cell = PUSH();
   *cell = Value::Null();
   const auto area = static_cast<std::size_t>(OPERAND(4));
