@@ -1,5 +1,8 @@
 #include "bytecode/statement_shapes.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "bytecode/code_walk.h"
 #include "bytecode/compiled_info.h"
 #include "bytecode/opcode.h"
@@ -8,8 +11,8 @@ namespace zarvo {
 namespace {
 
 // The instructions from a position on, as they run one after the other (a
-// fused instruction covers its second one); -1 past the end of what is
-// whole.
+// fused instruction covers its second one): their opcodes (-1 past the end
+// of what is whole) and positions.
 class Run {
  public:
   Run(const TCompiledInfo& block, std::int32_t pos) {
@@ -17,46 +20,166 @@ class Run {
       const std::int32_t len = InstructionLength(block, pos);
       if (len < 0) break;
       ops_[i] = block.WordAt(pos);
+      at_[i] = pos;
       pos += len;
     }
+    end_ = pos;
   }
   std::int32_t operator[](int i) const { return ops_[i]; }
+  std::int32_t At(int i) const { return at_[i]; }
+  // The position after instruction i.
+  std::int32_t After(int i) const { return i + 1 < kLongest && ops_[i + 1] >= 0 ? at_[i + 1] : end_; }
 
  private:
   static constexpr int kLongest = 6;
   std::int32_t ops_[kLongest] = {-1, -1, -1, -1, -1, -1};
+  std::int32_t at_[kLongest] = {};
+  std::int32_t end_ = 0;
 };
 
-bool IsOperand(std::int32_t op) { return op == Op_LocalValPtr_Deref || op == Op_ArgValPtr_Deref || op == Op_Push; }
 bool IsSum(std::int32_t op) { return op == Op_Add || op == Op_Sub; }
 bool IsComparison(std::int32_t op) { return op >= Op_GT && op <= Op_NEQ; }
 bool IsArithmetic(std::int32_t op) { return IsSum(op) || op == Op_Mul || op == Op_Mod; }
 
-Shape ShapeAt(const TCompiledInfo& block, std::int32_t pos) {
-  const Run op(block, pos);
-  switch (op[0]) {
-    case Op_LocalValPtr:
-      if (op[1] == Op_LocalValPtr_Deref && IsOperand(op[2]) && IsSum(op[3]) && op[4] == Op_Subst && op[5] == Op_Pop)
-        return Shape::kLocalSum;
-      if (op[1] == Op_Push && (op[2] == Op_AddSubst || op[2] == Op_SubSubst) && op[3] == Op_Pop) return Shape::kLocalStep;
-      return Shape::kNone;
-    case Op_LocalValPtr_Deref:
-    case Op_ArgValPtr_Deref:
-      if (IsOperand(op[1]) && IsComparison(op[2]) && op[3] == Op_JumpZero)
-        return op[0] == Op_LocalValPtr_Deref ? Shape::kLocalTest : Shape::kArgumentTest;
-      if (op[1] == Op_Push && IsArithmetic(op[2]))
-        return op[0] == Op_LocalValPtr_Deref ? Shape::kLocalValue : Shape::kArgumentValue;
-      return Shape::kNone;
-    case Op_PushThis_SMemberValPtr:
-      if (op[1] == Op_PushThis_SMemberValPtr_Deref &&
-          (op[2] == Op_Push || op[2] == Op_PushThis_SMemberValPtr_Deref) && IsSum(op[3]) && op[4] == Op_Subst &&
-          op[5] == Op_Pop)
-        return Shape::kMemberSum;
-      return Shape::kNone;
-    default:
-      return Shape::kNone;
+// A comparison's outcome, as ShapeStep::outcomes keeps it.
+std::uint8_t Outcomes(std::int32_t op) {
+  switch (op) {
+    case Op_GT: return 0b100;
+    case Op_GTE: return 0b110;
+    case Op_LT: return 0b001;
+    case Op_LTE: return 0b011;
+    case Op_EQ: return 0b010;
+    case Op_NEQ: return 0b101;
+    default: return 0;
   }
 }
+
+class StepMaker {
+ public:
+  StepMaker(const TCompiledInfo& block, IntegerConstantTest is_integer) : block_(block), is_integer_(is_integer) {}
+
+  // The step that starts at pos; kNone where none does.
+  ShapeStep At(std::int32_t pos) {
+    const Run op(block_, pos);
+    ShapeStep st;
+    switch (op[0]) {
+      case Op_LocalValPtr:
+        if (op[1] == Op_LocalValPtr_Deref && IsSum(op[3]) && op[4] == Op_Subst && op[5] == Op_Pop &&
+            Local(Index(op.At(0)), &st.a, st) && Local(Index(op.At(1)), &st.b, st) && C(op, 2, st))
+          return Made(st, Shape::kLocalSum, op[3], 6, 3, op.After(5));
+        st = ShapeStep{};
+        if (op[1] == Op_Push && (op[2] == Op_AddSubst || op[2] == Op_SubSubst) && op[3] == Op_Pop &&
+            Local(Index(op.At(0)), &st.a, st) && C(op, 1, st))
+          return Made(st, Shape::kLocalStep, op[2], 4, 2, op.After(3));
+        break;
+      case Op_LocalValPtr_Deref:
+      case Op_ArgValPtr_Deref: {
+        const bool local = op[0] == Op_LocalValPtr_Deref;
+        const std::int32_t k = Index(op.At(0));
+        if (IsComparison(op[2]) && op[3] == Op_JumpZero && (local ? Local(k, &st.a, st) : Argument(k, &st.a, st)) &&
+            C(op, 1, st) &&
+            Target(op.At(3), &st.jump)) {
+          return Made(st, local ? Shape::kLocalTest : Shape::kArgumentTest, op[2], 4, 2, op.After(3));
+        }
+        st = ShapeStep{};
+        if (op[1] == Op_Push && IsArithmetic(op[2]) && (local ? Local(k, &st.b, st) : Argument(k, &st.b, st)) &&
+            C(op, 1, st) && !(op[2] == Op_Mod && st.c == 0)) {  // a remainder by 0 is an error: the single steps raise it
+          return Made(st, local ? Shape::kLocalValue : Shape::kArgumentValue, op[2], 3, 2, op.After(2));
+        }
+        break;
+      }
+      case Op_PushThis_SMemberValPtr:
+        if (op[1] == Op_PushThis_SMemberValPtr_Deref &&
+            (op[2] == Op_Push || op[2] == Op_PushThis_SMemberValPtr_Deref) && IsSum(op[3]) && op[4] == Op_Subst &&
+            op[5] == Op_Pop && Member(op.At(0), &st.a, st) && Member(op.At(1), &st.b, st) && C(op, 2, st))
+          return Made(st, Shape::kMemberSum, op[3], 6, 3, op.After(5));
+        break;
+      case Op_PushString:
+        if (op[2] == Op_Add && C(op, 1, st)) {
+          const std::int32_t area = block_.WordAt(pos + 4);
+          const char* text = reinterpret_cast<const char*>(block_.code.data() + pos + 8);
+          st.a = static_cast<std::int32_t>(strnlen(text, static_cast<std::size_t>(area)));
+          st.b = pos + 8;
+          return Made(st, Shape::kTextValue, Op_Add, 3, 2, op.After(2));
+        }
+        break;
+      case Op_Jump:
+        if (!Target(op.At(0), &st.jump)) break;
+        return Made(st, Shape::kJump, Op_Jump, 1, 0, op.After(0));
+      default:
+        break;
+    }
+    return ShapeStep{};
+  }
+
+ private:
+  std::int32_t Index(std::int32_t pos) const { return block_.WordAt(pos + 4); }
+
+  // Where the jump at pos goes; false when that is outside the block (the
+  // instruction itself then decides what happens).
+  bool Target(std::int32_t pos, std::int32_t* out) const {
+    const std::int64_t target = std::int64_t{pos} + block_.WordAt(pos + 4);
+    if (target < 0 || target > block_.CodeLength() - 4) return false;
+    *out = static_cast<std::int32_t>(target);
+    return true;
+  }
+
+  bool Local(std::int32_t k, std::int32_t* out, ShapeStep& st) const {
+    if (k < 0) return false;
+    *out = k;
+    st.locals = std::max(st.locals, k);
+    return true;
+  }
+  bool Argument(std::int32_t k, std::int32_t* out, ShapeStep& st) const {
+    if (k < 0) return false;
+    *out = k;
+    st.arguments = std::max(st.arguments, k);
+    return true;
+  }
+  // The member number of a fused PushThis_SMemberValPtr(_Deref) at pos.
+  bool Member(std::int32_t pos, std::int32_t* out, ShapeStep& st) const {
+    const std::int32_t k = block_.WordAt(pos + 8);
+    if (k < 0) return false;
+    *out = k;
+    st.members = std::max(st.members, k);
+    return true;
+  }
+  // Operand c, instruction i of the run; a member of the receiver only in
+  // a member sum, whose other operands are members too.
+  bool C(const Run& op, int i, ShapeStep& st) const {
+    const std::int32_t pos = op.At(i);
+    switch (op[i]) {
+      case Op_Push:
+        st.source = Source::kConstant;
+        st.c = block_.WordAt(pos + 8);
+        return is_integer_(static_cast<std::uint32_t>(block_.WordAt(pos + 4)), static_cast<std::uint32_t>(st.c));
+      case Op_LocalValPtr_Deref:
+        st.source = Source::kLocal;
+        return Local(Index(pos), &st.c, st);
+      case Op_ArgValPtr_Deref:
+        st.source = Source::kArgument;
+        return Argument(Index(pos), &st.c, st);
+      case Op_PushThis_SMemberValPtr_Deref:
+        st.source = Source::kMember;
+        return op[0] == Op_PushThis_SMemberValPtr && Member(pos, &st.c, st);
+      default:
+        return false;
+    }
+  }
+  static ShapeStep Made(ShapeStep st, Shape shape, std::int32_t op, int count, int room, std::int32_t next) {
+    st.shape = shape;
+    st.form = static_cast<std::uint8_t>(static_cast<int>(shape) * 4 + static_cast<int>(st.source));
+    st.op = op;
+    st.outcomes = Outcomes(op);
+    st.count = static_cast<std::uint8_t>(count);
+    st.room = static_cast<std::uint8_t>(room);
+    st.next = next;
+    return st;
+  }
+
+  const TCompiledInfo& block_;
+  IntegerConstantTest is_integer_;
+};
 
 // How far the walk moves past an instruction so that it also visits the
 // second instruction of a fused pair.
@@ -72,19 +195,73 @@ std::int32_t WalkStep(std::int32_t op, std::int32_t len) {
   }
 }
 
+// Gives every step what the group of steps linked with it needs: the groups
+// are the connected parts of the links, taken either way (more than the
+// steps one can reach, which only makes the check at a group's entry
+// stricter).
+void NameGroupNeeds(std::vector<ShapeStep>& steps) {
+  std::vector<std::size_t> parent(steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) parent[i] = i;
+  const auto root = [&](std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  const auto join = [&](std::size_t i, std::uint32_t link) {
+    if (link != 0) parent[root(i)] = root(link - 1);
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    join(i, steps[i].then);
+    join(i, steps[i].then_jump);
+  }
+  std::vector<ShapeStep> needs(steps.size());  // room, locals, arguments and members of each group, at its root
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    ShapeStep& n = needs[root(i)];
+    n.room = std::max(n.room, steps[i].room);
+    n.locals = std::max(n.locals, steps[i].locals);
+    n.arguments = std::max(n.arguments, steps[i].arguments);
+    n.members = std::max(n.members, steps[i].members);
+  }
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const ShapeStep& n = needs[root(i)];
+    steps[i].room = n.room;
+    steps[i].locals = n.locals;
+    steps[i].arguments = n.arguments;
+    steps[i].members = n.members;
+  }
+}
+
 }  // namespace
 
-StatementShapes FindStatementShapes(const TCompiledInfo& block) {
+StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantTest is_integer) {
   StatementShapes shapes;
-  shapes.at.assign(block.code.size() / 4, Shape::kNone);
+  shapes.at.assign(block.code.size() / 4, 0);
+  StepMaker maker(block, is_integer);
   for (std::int32_t pos = 0;;) {
     const std::int32_t len = InstructionLength(block, pos);
     if (len < 0) break;
     const std::int32_t op = block.WordAt(pos);
     if (op == Op_Halt) break;
-    shapes.at[static_cast<std::size_t>(pos / 4)] = ShapeAt(block, pos);
+    const ShapeStep st = maker.At(pos);
+    if (st.shape != Shape::kNone) {
+      shapes.steps.push_back(st);
+      shapes.at[static_cast<std::size_t>(pos / 4)] = static_cast<std::uint32_t>(shapes.steps.size());
+    }
     pos += WalkStep(op, len);
   }
+  // A step may go on into the step where it ends, when that is a whole
+  // instruction's place.
+  const auto step_at = [&](std::int32_t pos) -> std::uint32_t {
+    if (pos < 0 || pos % 4 != 0 || static_cast<std::size_t>(pos / 4) >= shapes.at.size()) return 0;
+    return shapes.at[static_cast<std::size_t>(pos / 4)];
+  };
+  for (ShapeStep& st : shapes.steps) {
+    if (st.shape == Shape::kLocalValue || st.shape == Shape::kArgumentValue || st.shape == Shape::kTextValue)
+      continue;  // they push
+    st.then = step_at(st.next);
+    if (st.shape == Shape::kLocalTest || st.shape == Shape::kArgumentTest || st.shape == Shape::kJump)
+      st.then_jump = step_at(st.jump);
+  }
+  NameGroupNeeds(shapes.steps);
   return shapes;
 }
 

@@ -103,6 +103,32 @@ TEST_F(InstructionBudget, ARunStopsWhereSingleStepsDo) {
        "}\r\n"
        "function main() { return run(3); }\r\n",
        "-100"},
+      // Loops made wholly of shapes, whose steps follow one another without
+      // dispatch: an argument against a local, a local against an argument,
+      // member sums with a member operand, a float constant that turns a
+      // local into a float halfway, and values left on the stack.
+      {"Groups",
+       "function run(n, m) {\r\n"
+       "  var i, j, s;\r\n"
+       "  i = 0; j = 0; s = 0; x = 1; y = 2;\r\n"
+       "  while (n > i) { s = s + i; i = i + 1; x = x + y; y = y - 1; }\r\n"
+       "  while (j < m) { j += 2; s = s - j; if (j == 6) s = s + 0.5; }\r\n"
+       "  return s + x + n * 2 + (m - 1) + i % 3;\r\n"
+       "}\r\n"
+       "function main() { return run(6, 9); }\r\n",
+       "3.5"},
+      // Texts joined with an integer, a float, a String, a constant and a
+      // missing argument: the literal's own String is never made.
+      {"Texts",
+       "function run(n, m) {\r\n"
+       "  var i, s, t;\r\n"
+       "  t = 1.5;\r\n"
+       "  for (i = 0; i < n; i++) { s = \"a\" + i; t = \"b\" + t; }\r\n"
+       "  s = s + (\"c\" + m);\r\n"
+       "  return s + t + (\"d\" + n) + (\"e\" + 7);\r\n"
+       "}\r\n"
+       "function main() { return run(3); }\r\n",
+       "a2cnullbbb1.5d3e7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

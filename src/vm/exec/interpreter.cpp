@@ -12,13 +12,17 @@
 //
 // - When a block first runs, FindStatementShapes (bytecode/statement_shapes)
 //   finds, once, where it holds the statement shapes the compiler writes in
-//   every loop (a = b + c, a += c, the loop's comparison and JumpZero).  The
-//   handler of an instruction that starts one runs the whole shape as one
-//   step when every operand is an integer in the current frame (or a member
-//   of the receiver).  Nothing is rewritten: the code, its listing and its instruction
-//   budget stay those of the single instructions (a shape of n instructions
-//   is charged n and runs as one step only when the budget holds all n), and
-//   any other operand falls back to the instruction-by-instruction way.
+//   every loop (a = b + c, a += c, the loop's comparison and JumpZero, the
+//   jump back) and prepares each as a step with its operands decoded and
+//   linked to the steps that follow it.  The handler of an instruction that
+//   starts one runs the whole shape as one step when every operand is an
+//   integer in the current frame (or a member of the receiver), and goes on
+//   from step to step without dispatching while the budget lasts, so a loop
+//   made of shapes runs with no decoding at all.  Nothing is rewritten: the
+//   code, its listing and its instruction budget stay those of the single
+//   instructions (a shape of n instructions is charged n and runs as one
+//   step only when the budget holds all n), and any other operand falls back
+//   to the instruction-by-instruction way.
 //
 // The first is a property of the code, shared with every tool that reads
 // it; the second is a private shortcut of this loop that no one can
@@ -27,6 +31,7 @@
 // operands, stack room, budget).
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "bytecode/compiled_info.h"
@@ -128,6 +133,13 @@ inline std::int32_t WrappingDifference(const Value* sp) {
   }
 }
 
+// Value::Int(payload) into a cell, written as the one word it is.
+[[gnu::always_inline]] inline void StoreInt(Value* cell, std::uint32_t payload) {
+  static_assert(sizeof(Value) == 8 && offsetof(Value, payload) == 4);
+  const std::uint64_t word = static_cast<std::uint64_t>(Tag::kInt) | std::uint64_t{payload} << 32;
+  std::memcpy(static_cast<void*>(cell), &word, sizeof word);
+}
+
 [[noreturn]] void StackOverflow() { Fail(Msg::kStackOverflow); }
 // Only a damaged block can ask for cells its frame never pushed.
 [[noreturn]] void StackUnderflow() { Fail(Msg::kStackUnderflow); }
@@ -136,9 +148,13 @@ TNormalFunction* AsNormal(TFunction* fn) {
   return IsNormalFunction(fn) ? static_cast<TNormalFunction*>(fn) : nullptr;
 }
 
+bool IsIntegerConstant(std::uint32_t word0, std::uint32_t word1) {
+  return Value::FromWords(word0, word1).tag == Tag::kInt;
+}
+
 // The statement shapes of a block, found when it first runs.
 const StatementShapes& ShapesOf(TCompiledInfo& block) {
-  if (block.shapes.at.size() != block.code.size() / 4) block.shapes = FindStatementShapes(block);
+  if (block.shapes.at.size() != block.code.size() / 4) block.shapes = FindStatementShapes(block, IsIntegerConstant);
   return block.shapes;
 }
 
@@ -363,18 +379,37 @@ void TProcess::Slice() {
   Value* s = sp;
   std::uint8_t* ip = ip_;
   std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
-  // The statement shapes of the running block, by instruction position.
-  const Shape* shape_at = nullptr;
-  std::size_t shape_count = 0;
-  const std::uint8_t* code0 = ip;
+  // The prepared steps of the running block, and which starts where.
+  const std::uint32_t* step_at = nullptr;
+  std::size_t step_count = 0;
+  const ShapeStep* steps = nullptr;
+  const ShapeStep* step = nullptr;  // the one being run
+  const Value* arg0 = nullptr;      // the first argument, while a group that reads arguments runs
+  // The code of each shape and place of c (Source), by shape * 4 + source;
+  // no step has the pairs that lead to step_falls_back.
+  static const void* const kStepForms[] = {
+      &&step_falls_back,           &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
+      &&form_LocalSum_Constant,    &&form_LocalSum_Local,   &&form_LocalSum_Argument,   &&step_falls_back,
+      &&form_LocalStep,            &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
+      &&form_LocalTest_Constant,   &&form_LocalTest_Local,  &&form_LocalTest_Argument,  &&step_falls_back,
+      &&form_ArgumentTest_Constant, &&form_ArgumentTest_Local, &&form_ArgumentTest_Argument, &&step_falls_back,
+      &&form_MemberSum_Constant,   &&step_falls_back,       &&step_falls_back,          &&form_MemberSum_Member,
+      &&form_LocalValue,           &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
+      &&form_ArgumentValue,        &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
+      &&form_TextValue_Constant,   &&form_TextValue_Local,  &&form_TextValue_Argument,  &&step_falls_back,
+      &&form_Jump,                 &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
+  };
+  static_assert(std::size(kStepForms) == (static_cast<std::size_t>(Shape::kJump) + 1) * 4);
+  std::uint8_t* code0 = ip;
   const TCompiledInfo* shaped = nullptr;  // the block they are of
   // Natives leave the block as it was; calls and returns change it.
   const auto load_shapes = [&] {
     if (code_ == shaped) return;
     shaped = code_;
     const StatementShapes& shapes = ShapesOf(*code_);
-    shape_at = shapes.at.data();
-    shape_count = shapes.at.size();
+    step_at = shapes.at.data();
+    step_count = shapes.at.size();
+    steps = shapes.steps.data();
     code0 = code_->code.data();
   };
   if (code_) load_shapes();
@@ -400,10 +435,17 @@ void TProcess::Slice() {
 #define NEED(cells) \
   if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
 #define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
-// The statement shape that starts at the current instruction.
-#define SHAPE_HERE()                                                                                  \
-  (static_cast<std::size_t>(ip - code0) / 4 < shape_count ? shape_at[static_cast<std::size_t>(ip - code0) / 4] \
-                                                           : Shape::kNone)
+// The prepared step that starts at the current instruction (1 + its index),
+// 0 for none.
+#define STEP_HERE()                                                                                          \
+  (static_cast<std::size_t>(ip - code0) / 4 < step_count ? step_at[static_cast<std::size_t>(ip - code0) / 4] \
+                                                         : 0u)
+// Runs the step that starts at the current instruction, if one does.
+#define RUN_STEP_HERE()                         \
+  if (const std::uint32_t here_ = STEP_HERE()) { \
+    step = steps + (here_ - 1);                 \
+    goto enter_group;                           \
+  }
 #define NEXT()                                                                       \
   do {                                                                               \
     if (left <= 0) {                                                                 \
@@ -417,6 +459,22 @@ void TProcess::Slice() {
     goto* kHandlers[op_];                                                            \
   } while (0)
 
+// Goes on with the step `index` (1 + its index, as a step links them), or
+// with the instruction at ip when there is none; either way as NEXT does,
+// charging one instruction of the budget first.
+#define CHAIN(index)                  \
+  do {                                \
+    const std::uint32_t chained_ = (index); \
+    if (chained_ == 0) NEXT();        \
+    if (left <= 0) {                  \
+      SYNC();                         \
+      return;                         \
+    }                                 \
+    --left;                           \
+    step = steps + (chained_ - 1);    \
+    goto run_step;                    \
+  } while (0)
+
   // A statement shape runs as one step when all it touches are integers in
   // variables of the current frame (or members of the receiver); anything
   // else takes the instruction-by-instruction way.  A shape that stands for
@@ -424,75 +482,175 @@ void TProcess::Slice() {
   // when the budget holds all n, so a slice still ends where it did.  The
   // stack must have room for every cell the instructions would push.
   //
-  // The integer cell a 12-byte value instruction at q pushes (a local, an
-  // argument or a constant); false when it pushes anything else.  Cells
-  // below the stack top are refused: the pushes would overwrite them.
-  const auto local_int = [&](std::int32_t k, Value* out) __attribute__((always_inline)) {
-    const Value* cell = top - k;
-    if (cell < s || cell > top || cell->tag != Tag::kInt) return false;
-    *out = *cell;
-    return true;
-  };
-  const auto int_operand = [&](const std::uint8_t* q, Value* out) __attribute__((always_inline)) {
-    const std::int32_t k = TCompiledInfo::ReadWord(q + 4);
-    const Value* cell = nullptr;
-    Value constant;
-    switch (TCompiledInfo::ReadWord(q)) {
-      case Op_LocalValPtr_Deref:
-        return local_int(k, out);
-      case Op_ArgValPtr_Deref:
-        cell = Argument(k);
-        break;
-      case Op_Push:
-        constant = Value::FromWords(TCompiledInfo::ReadWord(q + 4), TCompiledInfo::ReadWord(q + 8));
-        cell = &constant;
-        break;
-      default:
-        return false;
-    }
-    if (!cell || cell->tag != Tag::kInt) return false;
-    *out = *cell;
-    return true;
-  };
-  // b + c, b - c, b * c, b % c with b an integer variable and c an integer
-  // constant (LocalValPtr_Deref or ArgValPtr_Deref b, Push c, the
-  // operation: three instructions), its value left on the stack as the
-  // instructions leave it (a sum keeps the left cell, the others are new).
-  // False for anything else, and for a remainder by 0 (an error).
-  const auto value_shape = [&](const Value* b) __attribute__((always_inline)) {
-    if (!b || b->tag != Tag::kInt || left < 2 || s - base_ < 2) return false;
-    const Value c = Value::FromWords(OPERAND(16), OPERAND(20));
-    if (c.tag != Tag::kInt) return false;
-    Value v = *b;
-    switch (OPERAND(24)) {
-      case Op_Add:
-        v.payload += c.payload;
-        break;
-      case Op_Sub:
-        v = Value::Int(static_cast<std::int32_t>(v.payload - c.payload));
-        break;
-      case Op_Mul:
-        v = Value::Int(static_cast<std::int32_t>(v.payload * c.payload));
-        break;
-      default:  // Op_Mod
-        if (c.IntPayload() == 0) return false;
-        v = Value::Int(c.IntPayload() == -1 ? 0 : v.IntPayload() % c.IntPayload());
-        break;
-    }
-    *--s = v;
-    left -= 2;
-    ip += 28;
-    return true;
-  };
-  // A local of the current frame that holds no object, so a new value may
-  // replace it without letting anything go; null for any other.
-  const auto plain_local = [&](std::int32_t k) __attribute__((always_inline)) -> Value* {
-    Value* cell = top - k;
-    return cell >= s && cell <= top && cell->tag != Tag::kObject ? cell : nullptr;
-  };
 
   try {
   NEXT();
+
+// A handler enters a group of steps at `step`: every local the group touches
+// must lie inside the current frame (cells below the stack top are refused:
+// the pushes would overwrite them), every argument must have been passed,
+// every member must lie inside the receiver, and the stack must have room.
+// The steps of a group change none of that, so CHAIN need not ask again.
+enter_group:
+  if (s - base_ < step->room || top - s < step->locals) goto step_falls_back;
+  if (step->arguments >= 0) {
+    // Arguments lie in consecutive cells downwards from the first.
+    const Value* last = Argument(step->arguments);
+    if (!last) goto step_falls_back;
+    arg0 = last + step->arguments;
+  }
+  if (step->members >= 0 && (!IsSelf(*thisSlot) || step->members >= self_.members)) goto step_falls_back;
+// The step `step` starts at ip, whose first instruction NEXT or CHAIN has
+// charged already; it runs when the budget holds the rest of its
+// instructions and the operands are integers.  One piece of code serves
+// each shape and place of c.
+run_step:
+  if (left < step->count - 1) goto step_falls_back;
+  goto* kStepForms[step->form];
+
+// Operand c as an integer into c; false when it holds anything else.
+#define C_OF_Constant (c = static_cast<std::uint32_t>(st.c), true)
+#define C_OF_Local (top[-st.c].tag == Tag::kInt && (c = top[-st.c].payload, true))
+#define C_OF_Argument (arg0[-st.c].tag == Tag::kInt && (c = arg0[-st.c].payload, true))
+#define C_OF_Member (self_.obj->member(st.c).tag == Tag::kInt && (c = self_.obj->member(st.c).payload, true))
+// The rest of a step's instructions taken from the budget; on to what follows.
+#define STEP_DONE()              \
+  left -= st.count - 1;          \
+  ip = code0 + st.next;          \
+  CHAIN(st.then)
+// target = b + c or b - c, as Add and Sub leave it: a sum keeps the left
+// cell, a difference is new.  A target that holds an object is let go by
+// Subst: only the single steps do that.
+#define SUM_INTO(target, b, S)                                                                             \
+  {                                                                                                          \
+    const ShapeStep& st = *step;                                                                             \
+    Value* const t = (target);                                                                               \
+    const Value* const l = (b);                                                                              \
+    std::uint32_t c;                                                                                         \
+    if (t->tag == Tag::kObject || l->tag != Tag::kInt || !(C_OF_##S)) goto step_falls_back;                \
+    if (st.op == Op_Add) {                                                                                   \
+      const std::uint32_t sum = l->payload + c;                                                              \
+      *t = *l;                                                                                               \
+      t->payload = sum;                                                                                      \
+    } else {                                                                                                 \
+      StoreInt(t, l->payload - c);                                                                           \
+    }                                                                                                        \
+    STEP_DONE();                                                                                             \
+  }
+// The test of a loop or an if: a compared with c, then JumpZero.
+#define TEST(a_cell, S)                                                                  \
+  {                                                                                        \
+    const ShapeStep& st = *step;                                                           \
+    const Value* const a = (a_cell);                                                       \
+    std::uint32_t c;                                                                       \
+    if (a->tag != Tag::kInt || !(C_OF_##S)) goto step_falls_back;                          \
+    left -= st.count - 1;                                                                  \
+    const auto difference = static_cast<std::int32_t>(a->payload - c);                  \
+    if (!((st.outcomes >> ((difference >= 0) + (difference > 0))) & 1)) {                \
+      ip = code0 + st.jump;                                                                \
+      CHAIN(st.then_jump);                                                                 \
+    }                                                                                      \
+    ip = code0 + st.next;                                                                  \
+    CHAIN(st.then);                                                                        \
+  }
+// b + c, b - c, b * c, b % c (c a constant, never 0 for a remainder), the
+// value left on the stack as the instructions leave it.
+#define VALUE_OF(b_cell)                                                   \
+  {                                                                        \
+    const ShapeStep& st = *step;                                           \
+    const Value* const b = (b_cell);                                       \
+    if (b->tag != Tag::kInt) goto step_falls_back;                         \
+    const std::uint32_t k = static_cast<std::uint32_t>(st.c);              \
+    Value v = *b;                                                          \
+    switch (st.op) {                                                       \
+      case Op_Add:                                                         \
+        v.payload += k;                                                    \
+        break;                                                             \
+      case Op_Sub:                                                         \
+        v = Value::Int(static_cast<std::int32_t>(v.payload - k));          \
+        break;                                                             \
+      case Op_Mul:                                                         \
+        v = Value::Int(static_cast<std::int32_t>(v.payload * k));          \
+        break;                                                             \
+      default: /* Op_Mod */                                                \
+        v = Value::Int(st.c == -1 ? 0 : v.IntPayload() % st.c);            \
+        break;                                                             \
+    }                                                                      \
+    *--s = v;                                                              \
+    STEP_DONE();                                                           \
+  }
+
+// a = b + c; a = b - c.
+form_LocalSum_Constant: SUM_INTO(top - st.a, top - st.b, Constant)
+form_LocalSum_Local: SUM_INTO(top - st.a, top - st.b, Local)
+form_LocalSum_Argument: SUM_INTO(top - st.a, top - st.b, Argument)
+// x = y + c; x = y - c; on members of the receiver.
+form_MemberSum_Constant: SUM_INTO(&self_.obj->member(st.a), &self_.obj->member(st.b), Constant)
+form_MemberSum_Member: SUM_INTO(&self_.obj->member(st.a), &self_.obj->member(st.b), Member)
+form_LocalTest_Constant: TEST(top - st.a, Constant)
+form_LocalTest_Local: TEST(top - st.a, Local)
+form_LocalTest_Argument: TEST(top - st.a, Argument)
+form_ArgumentTest_Constant: TEST(arg0 - st.a, Constant)
+form_ArgumentTest_Local: TEST(arg0 - st.a, Local)
+form_ArgumentTest_Argument: TEST(arg0 - st.a, Argument)
+form_LocalValue: VALUE_OF(top - st.b)
+form_ArgumentValue: VALUE_OF(arg0 - st.b)
+// "text" + c: PushString, c, Add.  The literal's own String is never
+// made: Add would only read its text and let it go.  The new String is the
+// value the three instructions leave.
+#define TEXT_VALUE(operand)                                                                     \
+  {                                                                                               \
+    const ShapeStep& st = *step;                                                                  \
+    const Value r = (operand);                                                                    \
+    std::string text(reinterpret_cast<const char*>(code0 + st.b), static_cast<std::size_t>(st.a)); \
+    text += ToText(r);                                                                            \
+    if (text.size() > kMaxStringBytes) goto step_falls_back; /* Add reports it */                 \
+    const std::int32_t g = Interpreter().stepBudget;                                              \
+    ObjectInstance* obj = MakeString(text);                                                       \
+    Interpreter().stepBudget = g;                                                                 \
+    *--s = Counted(Value::Object(OffsetOf(obj)));                                                 \
+    STEP_DONE();                                                                                  \
+  }
+form_TextValue_Constant: TEXT_VALUE(Value::Int(st.c))
+form_TextValue_Local: TEXT_VALUE(top[-st.c])
+form_TextValue_Argument: TEXT_VALUE(arg0[-st.c])
+#undef TEXT_VALUE
+form_LocalStep: {
+  // a += c; a -= c.
+  const ShapeStep& st = *step;
+  Value* target = top - st.a;
+  if (target->tag != Tag::kInt) goto step_falls_back;
+  const std::uint32_t was = target->payload, k = static_cast<std::uint32_t>(st.c);
+  StoreInt(target, st.op == Op_AddSubst ? was + k : was - k);
+  STEP_DONE();
+}
+form_Jump: {
+  const ShapeStep& st = *step;
+  ip = code0 + st.jump;
+  CHAIN(st.then_jump);
+}
+#undef VALUE_OF
+#undef TEST
+#undef SUM_INTO
+#undef STEP_DONE
+#undef C_OF_Member
+#undef C_OF_Argument
+#undef C_OF_Local
+#undef C_OF_Constant
+
+// The step cannot run as one: its first instruction runs alone.
+step_falls_back:
+  switch (step->shape) {
+    case Shape::kLocalSum:
+    case Shape::kLocalStep: goto single_LocalValPtr;
+    case Shape::kLocalTest:
+    case Shape::kLocalValue: goto single_LocalValPtr_Deref;
+    case Shape::kArgumentTest:
+    case Shape::kArgumentValue: goto single_ArgValPtr_Deref;
+    case Shape::kMemberSum: goto single_PushThis_SMemberValPtr;
+    case Shape::kTextValue: goto single_PushString;
+    default: goto* kHandlers[OPERAND(0)];  // a jump always runs; this is never taken
+  }
 
 op_Pop: {
   NEED(1);
@@ -505,7 +663,9 @@ op_Push:
   *PUSH() = Value::FromWords(OPERAND(4), OPERAND(8));
   ip += 12;
   NEXT();
-op_PushString: {
+op_PushString:
+  RUN_STEP_HERE();
+single_PushString: {
   Value* cell = PUSH();
   *cell = Value::Null();
   const auto area = static_cast<std::size_t>(OPERAND(4));
@@ -563,41 +723,12 @@ op_DMemberValPtr_Deref: {
   Drop(v);
   NEXT();
 }
-op_LocalValPtr: {
-  // a = b + c; a = b - c;  (LocalValPtr a, LocalValPtr_Deref b, c, Add or
-  // Sub, Subst, Pop: six instructions)
-  Value l, r;
-  const Shape shape = SHAPE_HERE();
-  if (shape == Shape::kLocalSum && left >= 5 && s - base_ >= 3) {
-    Value* target = plain_local(OPERAND(4));
-    if (target && local_int(OPERAND(12), &l) && int_operand(ip + 20, &r)) {
-      // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
-      if (OPERAND(32) == Op_Add) {
-        l.payload += r.payload;
-        *target = l;
-      } else {
-        *target = Value::Int(static_cast<std::int32_t>(l.payload - r.payload));
-      }
-      left -= 5;
-      ip += 44;
-      NEXT();
-    }
-  }
-  // a += c; a -= c;  (LocalValPtr a, Push c, AddSubst or SubSubst, Pop)
-  if (shape == Shape::kLocalStep && left >= 3 && s - base_ >= 2) {
-    Value* target = plain_local(OPERAND(4));
-    if (target && target->tag == Tag::kInt && int_operand(ip + 8, &r)) {
-      const std::uint32_t was = target->payload;
-      *target = Value::Int(static_cast<std::int32_t>(OPERAND(20) == Op_AddSubst ? was + r.payload : was - r.payload));
-      left -= 3;
-      ip += 28;
-      NEXT();
-    }
-  }
+op_LocalValPtr:
+  RUN_STEP_HERE();
+single_LocalValPtr:
   *PUSH() = Value::SlotRef(arena.OffsetOf(Local(OPERAND(4))));
   ip += 8;
   NEXT();
-}
 op_ArgValPtr: {
   Value* cell = PUSH();
   if (Value* arg = Argument(OPERAND(4))) {
@@ -611,31 +742,9 @@ op_ArgValPtr: {
   NEXT();
 }
 op_PushThis_SMemberValPtr:
-op_PushThis_SMemberValPtr_Deref: {
-  // x = y + c; x = y - c; on members of the receiver (c a constant or a
-  // member; six instructions).
-  if (SHAPE_HERE() == Shape::kMemberSum && left >= 5 && s - base_ >= 3 && IsSelf(*thisSlot)) {
-    const auto count = static_cast<std::uint32_t>(self_.members);
-    const auto a = static_cast<std::uint32_t>(OPERAND(8)), b = static_cast<std::uint32_t>(OPERAND(20));
-    const bool c_member = OPERAND(28) == Op_PushThis_SMemberValPtr_Deref;
-    const std::int32_t op = OPERAND(c_member ? 44 : 40);
-    Value c = c_member ? Value::Null() : Value::FromWords(OPERAND(32), OPERAND(36));
-    if (c_member && static_cast<std::uint32_t>(OPERAND(36)) < count) c = self_.obj->member(OPERAND(36));
-    if (a < count && b < count && self_.obj->member(a).tag != Tag::kObject &&
-        self_.obj->member(b).tag == Tag::kInt && c.tag == Tag::kInt) {
-      // As Add and Sub leave it: a sum keeps the left cell, a difference is new.
-      Value v = self_.obj->member(b);
-      if (op == Op_Add) {
-        v.payload += c.payload;
-      } else {
-        v = Value::Int(static_cast<std::int32_t>(v.payload - c.payload));
-      }
-      self_.obj->member(a) = v;
-      left -= 5;
-      ip += c_member ? 56 : 52;
-      NEXT();
-    }
-  }
+op_PushThis_SMemberValPtr_Deref:
+  RUN_STEP_HERE();
+single_PushThis_SMemberValPtr: {
   Value* cell = PUSH();
   *cell = Value::Null();
   const std::int32_t k = OPERAND(8);
@@ -656,42 +765,15 @@ op_PushThis_SMemberValPtr_Deref: {
   }
   NEXT();
 }
-op_LocalValPtr_Deref: {
-  // The test of a loop or an if: LocalValPtr_Deref a, b, a comparison,
-  // JumpZero.
-  Value l, r;
-  const Shape shape = SHAPE_HERE();
-  if (shape == Shape::kLocalValue) {
-    const Value* b = top - OPERAND(4);
-    if (value_shape(b >= s && b <= top ? b : nullptr)) NEXT();
-  }
-  if (shape == Shape::kLocalTest && left >= 3 && s - base_ >= 2 && local_int(OPERAND(4), &l) &&
-      int_operand(ip + 12, &r)) {
-    const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(l.payload - r.payload));
-    left -= 3;
-    ip += 28;
-    ip += go_on ? 8 : OPERAND(4);
-    NEXT();
-  }
+op_LocalValPtr_Deref:
+  RUN_STEP_HERE();
+single_LocalValPtr_Deref:
   *PUSH() = Counted(*Local(OPERAND(4)));
   ip += 12;
   NEXT();
-}
-op_ArgValPtr_Deref: {
-  // The same shapes on an argument.
-  const Shape shape = SHAPE_HERE();
-  if (shape == Shape::kArgumentValue && value_shape(Argument(OPERAND(4)))) NEXT();
-  if (shape == Shape::kArgumentTest && left >= 3 && s - base_ >= 2) {
-    const Value* a = Argument(OPERAND(4));
-    Value r;
-    if (a && a->tag == Tag::kInt && int_operand(ip + 12, &r)) {
-      const bool go_on = IntComparison(OPERAND(24), static_cast<std::int32_t>(a->payload - r.payload));
-      left -= 3;
-      ip += 28;
-      ip += go_on ? 8 : OPERAND(4);
-      NEXT();
-    }
-  }
+op_ArgValPtr_Deref:
+  RUN_STEP_HERE();
+single_ArgValPtr_Deref: {
   Value* cell = PUSH();
   const Value* arg = Argument(OPERAND(4));
   *cell = arg ? Counted(*arg) : Value::Null();
@@ -964,7 +1046,9 @@ op_Halt:
   }
 
 #undef NEXT
-#undef SHAPE_HERE
+#undef RUN_STEP_HERE
+#undef STEP_HERE
+#undef CHAIN
 #undef OPERAND
 #undef NEED
 #undef PUSH
