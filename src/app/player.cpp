@@ -193,12 +193,10 @@ bool Player::StartUp() {
     profile_->Reset();
   }
 
-  try {
-    fonts_ = std::make_unique<FontService>();
-  } catch (const EPlatformError& e) {
-    // A machine without fonts still plays; its games show no text.
-    Complain("zarvo: %s", e.what());
-  }
+  // Opened with the first text; a machine without fonts still plays, its
+  // games show no text.
+  fonts_ = std::make_unique<FontService>();
+  fonts_->ReportFailureTo([](const std::string& why) { Complain("zarvo: %s", why.c_str()); });
   TheScreen().fonts = fonts_.get();
   TheScreen().flags = &flags_;
   StartSound(system_dir);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "kernel/application_id.h"
@@ -64,18 +65,27 @@ void EachInstance(const std::vector<TRTTI*>& classes, bool unreferenced_only, Ac
   }
 }
 
-// Destroys every instance nothing refers to any more, and then those that
-// this let go, round after round.  Letting the tree go destroys the live
-// instances class by class, and a String destroyed before the Array whose
-// cells hold it would be released once more by the Array's destructor:
-// destroying what is unreferenced first, in the order references fall,
-// leaves only what is still held (cycles) to that.  The rounds are
-// bounded: a destructor that makes a new object of its own class each
-// time cannot keep the end from coming.
-void DestroyUnreferenced(TResource& root, const std::vector<TRTTI*>& classes) {
+// The live instances of the classes.
+std::vector<ObjectInstance*> LiveInstancesOf(const std::vector<TRTTI*>& classes) {
+  std::vector<ObjectInstance*> live;
+  EachInstance(classes, false, [&](ObjectInstance* obj) { live.push_back(obj); });
+  return live;
+}
+
+}  // namespace
+
+void ReleaseAllValues(TResource& root) {
+  // Round after round: what nothing refers to any more goes first, one by
+  // one in the order references fall (its destructor sees the objects it
+  // holds whole); when only what is still held is left (cycles, and what
+  // resources hold), all of that goes as one group, so that no object is
+  // freed while another still names it and no count falls below zero.
   // Each round lets go of the globals first: a destructor that stored its
   // object (or another) in a global made it reachable again, and the next
-  // round frees it (its destructor has run).
+  // round frees it (its destructor has run).  The rounds are bounded: a
+  // destructor that makes a new object of its own class each time cannot
+  // keep the end from coming.
+  const std::vector<TRTTI*> classes = ClassesOf(root);
   TResource* globals = root.Lookup("usrglobal");
   for (int round = 0; round < kDestructorRounds; ++round) {
     if (globals) globals->ReleaseValues();
@@ -84,23 +94,21 @@ void DestroyUnreferenced(TResource& root, const std::vector<TRTTI*>& classes) {
       Destroy(obj);
       any = true;
     });
-    if (!any) break;
+    if (any) continue;
+    DyingGroup held(LiveInstancesOf(classes));
+    if (held.empty()) break;
+    held.RunDestructors();
+    // What the destructors stored in globals is let go while the group is
+    // still whole.
+    if (globals) globals->ReleaseValues();
   }
-}
-
-}  // namespace
-
-void ReleaseAllValues(TResource& root) {
-  const std::vector<TRTTI*> classes = ClassesOf(root);
-  DestroyUnreferenced(root, classes);
-  root.ReleaseValues();
-  // What destructors still made is freed with the machine, without them.
-  std::int64_t left = 0;
-  EachInstance(classes, false, [&](ObjectInstance*) { ++left; });
-  if (left > 0) {
+  // What destructors still made is freed without them.
+  if (std::vector<ObjectInstance*> left = LiveInstancesOf(classes); !left.empty()) {
     WriteLog("Destructors still made new objects after " + std::to_string(kDestructorRounds) +
-             " rounds; " + std::to_string(left) + " are freed without their destructors");
+             " rounds; " + std::to_string(left.size()) + " are freed without their destructors");
+    DyingGroup(std::move(left)).Free();
   }
+  root.ReleaseValues();
 }
 
 TKernel::TKernel(std::string_view system_directory) {

@@ -23,7 +23,7 @@ inline constexpr std::string_view kKernelResourcePath = "kernel\\resource.zarvor
 
 // Lets go of every script value the tree holds and destroys every object,
 // in an order that never releases an object twice: the globals first, then
-// what nothing refers to any more, then the rest.  Before classes leave the
+// what nothing refers to any more, then the rest (cycles) as one group.  Before classes leave the
 // tree (the kernel's end, a project closing).
 void ReleaseAllValues(TResource& root);
 

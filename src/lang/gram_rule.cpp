@@ -30,14 +30,6 @@ std::unique_ptr<TGramRule> BuildNode(const DefinitionLine& line, const TLexTable
   return node;
 }
 
-bool Merge(std::vector<bool>& into, const std::vector<bool>& from) {
-  bool changed = false;
-  for (std::size_t i = 0; i < into.size(); ++i) {
-    if (from[i] && !into[i]) into[i] = changed = true;
-  }
-  return changed;
-}
-
 bool SetNullable(TGramRule& node, bool nullable) {
   if (!nullable || node.nullable) return false;
   node.nullable = true;
@@ -51,24 +43,24 @@ bool UpdatePrediction(TGramRule& node) {
   switch (node.kind) {
     case RuleKind::kLiteral:
       if (node.token_rule != nullptr && node.token_rule->index >= 0 &&
-          !node.first_tokens[static_cast<std::size_t>(node.token_rule->index)]) {
-        node.first_tokens[static_cast<std::size_t>(node.token_rule->index)] = changed = true;
+          node.first_tokens.Add(static_cast<std::size_t>(node.token_rule->index))) {
+        changed = true;
       }
       break;
     case RuleKind::kName:  // a reference
-      changed |= Merge(node.first_tokens, node.link->first_tokens);
+      changed |= node.first_tokens.AddAll(node.link->first_tokens);
       changed |= SetNullable(node, node.link->nullable);
       break;
     case RuleKind::kAlternatives:
       for (auto& child : node.children) {
-        changed |= Merge(node.first_tokens, child->first_tokens);
+        changed |= node.first_tokens.AddAll(child->first_tokens);
         changed |= SetNullable(node, child->nullable);
       }
       break;
     case RuleKind::kSequence: {
       bool body_nullable = true;
       for (auto& child : node.children) {
-        changed |= Merge(node.first_tokens, child->first_tokens);
+        changed |= node.first_tokens.AddAll(child->first_tokens);
         if (!child->nullable) {
           body_nullable = false;
           break;
@@ -84,7 +76,7 @@ bool UpdatePrediction(TGramRule& node) {
 }
 
 void SizePrediction(TGramRule& node, std::size_t lex_rules) {
-  node.first_tokens.assign(lex_rules, false);
+  node.first_tokens.Resize(lex_rules);
   for (auto& child : node.children) SizePrediction(*child, lex_rules);
 }
 

@@ -11,6 +11,7 @@
 #include "lang/definition_text.h"
 #include "lang/result_list.h"
 #include "lang/rule_tree.h"
+#include "lang/token_set.h"
 
 namespace zarvo {
 
@@ -42,7 +43,7 @@ struct TGramRule {
   // match no token at all.  Both err on the generous side, so a node that
   // is not nullable and cannot start with the current token cannot match,
   // nor match any token in trying: the parser skips it.
-  std::vector<bool> first_tokens;
+  TokenSet first_tokens;
   bool nullable = false;
 };
 

@@ -84,7 +84,7 @@ class Parser {
     auto at = static_cast<std::size_t>(tokens_.cursor);
     if (at >= tokens_.Count()) return true;
     std::int32_t index = tokens_.Items()[at].rule->index;
-    return index < 0 || !node.first_tokens[static_cast<std::size_t>(index)];
+    return index < 0 || !node.first_tokens.Test(static_cast<std::size_t>(index));
   }
 
   bool Terminal(const TGramRule& node, TResultItem& out) {

@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <vector>
 
 #include "platform/midi_synth.h"
+#include "platform/shared_library.h"
 
 namespace zarvo {
 namespace {
@@ -22,31 +22,14 @@ namespace {
   X(fluid_player_add_mem) X(fluid_player_play) X(fluid_player_stop) X(fluid_player_get_status)
 
 struct FluidApi {
-#define ZARVO_FLUID_POINTER(name) decltype(&::name) name = nullptr;
-  ZARVO_FLUID_FUNCTIONS(ZARVO_FLUID_POINTER)
-#undef ZARVO_FLUID_POINTER
+  ZARVO_FLUID_FUNCTIONS(ZARVO_LIBRARY_POINTER)
 };
 
-// The library's functions, or nothing when it cannot be opened.  Opened
-// once and kept for the life of the process, as a linked library would be.
-const FluidApi* OpenFluidApi() {
-  static const FluidApi* const api = []() -> const FluidApi* {
-    void* library = nullptr;
-    for (const char* soname : {"libfluidsynth.so.3", "libfluidsynth.so.2", "libfluidsynth.so"}) {
-      library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-      if (library != nullptr) break;
-    }
-    if (library == nullptr) return nullptr;
-    static FluidApi loaded;
-    bool complete = true;
-#define ZARVO_FLUID_LOOKUP(name)                                                         \
-  loaded.name = reinterpret_cast<decltype(loaded.name)>(::dlsym(library, #name)); \
-  complete = complete && loaded.name != nullptr;
-    ZARVO_FLUID_FUNCTIONS(ZARVO_FLUID_LOOKUP)
-#undef ZARVO_FLUID_LOOKUP
-    return complete ? &loaded : nullptr;
-  }();
-  return api;
+const LoadedLibrary<FluidApi>& FluidLibrary() {
+  static const auto loaded = LoadLibraryTable<FluidApi>(
+      {"libfluidsynth.so.3", "libfluidsynth.so.2"},
+      [](SharedLibrary& library, FluidApi& table) { ZARVO_FLUID_FUNCTIONS(ZARVO_LIBRARY_BIND) });
+  return loaded;
 }
 
 // FluidSynth's default gain (0.2) leaves a General MIDI song at a few steps
@@ -136,8 +119,8 @@ class FluidMidiSynth final : public MidiSynth {
       return false;
     }
     tried_ = true;
-    fl_ = OpenFluidApi();
-    if (fl_ == nullptr) return Fail("the FluidSynth library cannot be opened");
+    fl_ = FluidLibrary().functions.get();
+    if (fl_ == nullptr) return Fail(FluidLibrary().failure);
     // Its complaints would reach the terminal; ours say what went wrong.
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
       fl_->fluid_set_log_function(level, nullptr, nullptr);

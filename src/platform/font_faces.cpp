@@ -5,9 +5,31 @@
 #include <optional>
 
 #include "platform/platform_error.h"
+#include "platform/shared_library.h"
 
 namespace zarvo {
 namespace {
+
+// fontconfig is opened with the first font, not linked: `zarvo eval` and
+// games without text never read the font configuration.
+#define ZARVO_FONTCONFIG_FUNCTIONS(X)                                                                  \
+  X(FcInitLoadConfigAndFonts) X(FcConfigDestroy) X(FcConfigSubstitute) X(FcDefaultSubstitute)          \
+  X(FcFontMatch) X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternAddString) X(FcPatternGetString)    \
+  X(FcPatternGetInteger)
+
+struct FontconfigFunctions {
+  ZARVO_FONTCONFIG_FUNCTIONS(ZARVO_LIBRARY_POINTER)
+};
+
+const LoadedLibrary<FontconfigFunctions>& FontconfigLibrary() {
+  static const auto loaded = LoadLibraryTable<FontconfigFunctions>(
+      {"libfontconfig.so.1"},
+      [](SharedLibrary& library, FontconfigFunctions& table) { ZARVO_FONTCONFIG_FUNCTIONS(ZARVO_LIBRARY_BIND) });
+  return loaded;
+}
+
+// Its functions, once FontFaces found the library usable.
+const FontconfigFunctions& Fc() { return *FontconfigLibrary().functions; }
 
 // Japanese Gothic faces from Debian, best first.
 constexpr const char* kDefaultFaces[] = {"IPAGothic", "VL Gothic", "IPAexGothic", "Noto Sans CJK JP",
@@ -18,7 +40,7 @@ constexpr const char* kDefaultFaces[] = {"IPAGothic", "VL Gothic", "IPAexGothic"
 constexpr size_t kMaxRemembered = 256;
 
 struct PatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+  void operator()(FcPattern* p) const { Fc().FcPatternDestroy(p); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
@@ -40,13 +62,13 @@ bool SameFamily(const char* a, const char* b) {
 
 std::optional<FontFile> FileOf(FcPattern* match) {
   FcChar8* file = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
+  if (Fc().FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
   FontFile found;
   found.path = reinterpret_cast<const char*>(file);
   int index = 0;
-  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+  if (Fc().FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
   FcChar8* family = nullptr;
-  if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family) {
+  if (Fc().FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family) {
     found.family = reinterpret_cast<const char*>(family);
   }
   return found;
@@ -57,26 +79,26 @@ std::optional<FontFile> FileOf(FcPattern* match) {
 struct FontFaces::Config {
   FcConfig* fc = nullptr;
   ~Config() {
-    if (fc) FcConfigDestroy(fc);
+    if (fc) Fc().FcConfigDestroy(fc);
   }
 
   Pattern Match(FcPattern* wanted) {
-    FcConfigSubstitute(fc, wanted, FcMatchPattern);
-    FcDefaultSubstitute(wanted);
+    Fc().FcConfigSubstitute(fc, wanted, FcMatchPattern);
+    Fc().FcDefaultSubstitute(wanted);
     FcResult result = FcResultNoMatch;
-    return Pattern(FcFontMatch(fc, wanted, &result));
+    return Pattern(Fc().FcFontMatch(fc, wanted, &result));
   }
 
   // The file of a family, only when the installed font really is that
   // family: fontconfig always answers with some font.
   std::optional<FontFile> Family(const std::string& family) {
-    Pattern wanted(FcPatternCreate());
+    Pattern wanted(Fc().FcPatternCreate());
     if (!wanted) return std::nullopt;
-    FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    Fc().FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     Pattern match = Match(wanted.get());
     if (!match) return std::nullopt;
     FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    for (int i = 0; Fc().FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
       if (SameFamily(reinterpret_cast<const char*>(name), family.c_str())) {
         return FileOf(match.get());
       }
@@ -87,17 +109,20 @@ struct FontFaces::Config {
   // The last resort: whatever fontconfig offers for Japanese sans-serif
   // text (on a machine without Japanese fonts, at least the Latin letters).
   std::optional<FontFile> Japanese() {
-    Pattern wanted(FcPatternCreate());
+    Pattern wanted(Fc().FcPatternCreate());
     if (!wanted) return std::nullopt;
-    FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddString(wanted.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    Fc().FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    Fc().FcPatternAddString(wanted.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
     Pattern match = Match(wanted.get());
     return match ? FileOf(match.get()) : std::nullopt;
   }
 };
 
 FontFaces::FontFaces() : config_(std::make_unique<Config>()) {
-  config_->fc = FcInitLoadConfigAndFonts();
+  if (!FontconfigLibrary().functions) {
+    throw EPlatformError("cannot read the font configuration: " + FontconfigLibrary().failure);
+  }
+  config_->fc = Fc().FcInitLoadConfigAndFonts();
   if (!config_->fc) throw EPlatformError("cannot read the font configuration (fontconfig)");
   std::optional<FontFile> chosen;
   for (const char* face : kDefaultFaces) {

@@ -1,6 +1,5 @@
 #include "platform/font_service.h"
 
-#include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -9,10 +8,32 @@
 
 #include "platform/font_faces.h"
 #include "platform/platform_error.h"
+#include "platform/sdl_library.h"
+#include "platform/shared_library.h"
 #include "platform/text_encoding.h"
 
 namespace zarvo {
 namespace {
+
+// SDL2_ttf is opened with the first font, not linked: it needs FreeType and
+// HarfBuzz, and `zarvo eval` or a game without text uses neither.
+#define ZARVO_TTF_FUNCTIONS(X)                                                                            \
+  X(TTF_Init) X(TTF_Quit) X(TTF_OpenFontIndexDPI) X(TTF_CloseFont) X(TTF_SetFontStyle) X(TTF_FontHeight) \
+  X(TTF_MeasureUTF8) X(TTF_RenderUTF8_Blended)
+
+struct TtfFunctions {
+  ZARVO_TTF_FUNCTIONS(ZARVO_LIBRARY_POINTER)
+};
+
+const LoadedLibrary<TtfFunctions>& TtfLibrary() {
+  static const auto loaded = LoadLibraryTable<TtfFunctions>(
+      {"libSDL2_ttf-2.0.so.0"},
+      [](SharedLibrary& library, TtfFunctions& table) { ZARVO_TTF_FUNCTIONS(ZARVO_LIBRARY_BIND) });
+  return loaded;
+}
+
+// Its functions, once the service found the library usable.
+const TtfFunctions& Ttf() { return *TtfLibrary().functions; }
 
 // The games measured text on a 96-dpi Windows canvas.
 constexpr unsigned kDotsPerInch = 96;
@@ -56,7 +77,7 @@ struct FontService::OpenFonts {
 
   ~OpenFonts() { Clear(); }
   void Clear() {
-    for (auto& [key, font] : fonts) TTF_CloseFont(font);
+    for (auto& [key, font] : fonts) Ttf().TTF_CloseFont(font);
     fonts.clear();
   }
 
@@ -65,33 +86,48 @@ struct FontService::OpenFonts {
     auto found = fonts.find(key);
     if (found != fonts.end()) return found->second;
     if (fonts.size() >= kMaxOpenFonts) Clear();
-    TTF_Font* font = TTF_OpenFontIndexDPI(file.path.c_str(), size, file.index, kDotsPerInch, kDotsPerInch);
+    TTF_Font* font = Ttf().TTF_OpenFontIndexDPI(file.path.c_str(), size, file.index, kDotsPerInch, kDotsPerInch);
     if (!font) return nullptr;
-    TTF_SetFontStyle(font, style);
+    Ttf().TTF_SetFontStyle(font, style);
     fonts.emplace(key, font);
     return font;
   }
 };
 
 FontService::FontService(size_t max_cached_lines, size_t max_cached_bytes)
-    : max_lines_(std::max<size_t>(max_cached_lines, 1)), max_bytes_(max_cached_bytes) {
-  if (TTF_Init() != 0) throw EPlatformError(std::string("cannot start the font renderer: ") + TTF_GetError());
-  try {
-    faces_ = std::make_unique<FontFaces>();
-  } catch (...) {
-    TTF_Quit();
-    throw;
-  }
-  fonts_ = std::make_unique<OpenFonts>();
-}
+    : max_lines_(std::max<size_t>(max_cached_lines, 1)), max_bytes_(max_cached_bytes) {}
 
 FontService::~FontService() {
+  if (!fonts_) return;
   fonts_.reset();
-  TTF_Quit();
+  Ttf().TTF_Quit();
+}
+
+bool FontService::Open() {
+  if (fonts_) return true;
+  if (!failure_.empty()) return false;
+  const LoadedLibrary<TtfFunctions>& ttf = TtfLibrary();
+  const LoadedLibrary<SdlFunctions>& sdl = SdlLibrary();
+  if (!ttf.functions || !sdl.functions) return Fail("cannot start the font renderer: " + (ttf.functions ? sdl.failure : ttf.failure));
+  if (Ttf().TTF_Init() != 0) return Fail(std::string("cannot start the font renderer: ") + Sdl().SDL_GetError());
+  try {
+    faces_ = std::make_unique<FontFaces>();
+  } catch (const EPlatformError& e) {
+    Ttf().TTF_Quit();
+    return Fail(e.what());
+  }
+  fonts_ = std::make_unique<OpenFonts>();
+  return true;
+}
+
+bool FontService::Fail(std::string why) {
+  failure_ = std::move(why);
+  if (report_) report_(failure_);
+  return false;
 }
 
 std::string FontService::FontFileOf(std::string_view cp932_face) {
-  return faces_->Find(Cp932ToUtf8(cp932_face)).path;
+  return Open() ? faces_->Find(Cp932ToUtf8(cp932_face)).path : std::string();
 }
 
 std::shared_ptr<const CoverageMask> FontService::Render(std::string_view cp932_face, int point_size,
@@ -126,40 +162,41 @@ std::shared_ptr<const CoverageMask> FontService::Rasterise(std::string_view cp93
                                                            FontStyle style, std::string_view cp932_text) {
   ++rasterised_;
   auto mask = std::make_shared<CoverageMask>();
+  if (!Open()) return mask;  // no font renderer: text draws nothing
   const FontFile& file = faces_->Find(Cp932ToUtf8(cp932_face));
   TTF_Font* font = fonts_->Get(file, point_size, StyleBits(style));
   if (!font && &file != &faces_->Default()) font = fonts_->Get(faces_->Default(), point_size, StyleBits(style));
   if (!font) return mask;  // an unreadable font file draws nothing
   std::string text = Cp932ToUtf8(cp932_text);
   int width = 0, characters = 0;
-  if (!text.empty() && TTF_MeasureUTF8(font, text.c_str(), kMaxLineWidth, &width, &characters) == 0) {
+  if (!text.empty() && Ttf().TTF_MeasureUTF8(font, text.c_str(), kMaxLineWidth, &width, &characters) == 0) {
     text.resize(Utf8Prefix(text, characters));
   }
   if (text.empty()) {
-    mask->height = TTF_FontHeight(font);
+    mask->height = Ttf().TTF_FontHeight(font);
     return mask;
   }
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* rendered = Ttf().TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!rendered) return mask;
   SDL_Surface* argb = rendered->format->format == SDL_PIXELFORMAT_ARGB8888
                           ? rendered
-                          : SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+                          : Sdl().SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
   if (argb) {
     mask->width = argb->w;
     mask->height = argb->h;
     mask->pitch = argb->w;
     mask->alpha.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
-    SDL_LockSurface(argb);
+    Sdl().SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
                                                           static_cast<size_t>(y) * argb->pitch);
       uint8_t* out = mask->alpha.data() + static_cast<size_t>(y) * argb->w;
       for (int x = 0; x < argb->w; ++x) out[x] = static_cast<uint8_t>(row[x] >> 24);
     }
-    SDL_UnlockSurface(argb);
-    if (argb != rendered) SDL_FreeSurface(argb);
+    Sdl().SDL_UnlockSurface(argb);
+    if (argb != rendered) Sdl().SDL_FreeSurface(argb);
   }
-  SDL_FreeSurface(rendered);
+  Sdl().SDL_FreeSurface(rendered);
   return mask;
 }
 

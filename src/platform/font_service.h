@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -30,6 +31,11 @@ struct TextExtent {
 // kMaxLineWidth pixels.  Bytes that are not CP932 show as replacement
 // characters; a face this machine does not have is the default face.
 //
+// The font renderer and the font configuration are opened with the first
+// line (a run that shows no text never loads them).  When they cannot be,
+// the reason goes to the failure report once and every line is empty (no
+// width, no height): a machine without fonts still plays.
+//
 // Rendered lines are kept (by face, size, style and text; the least recently
 // used are dropped beyond the bounds), so text drawn again every frame is
 // not rasterised again.
@@ -38,7 +44,6 @@ class FontService {
   static constexpr int kMaxPointSize = 256;
   static constexpr int kMaxLineWidth = 16384;
 
-  // Throws EPlatformError when the machine has no font.
   explicit FontService(size_t max_cached_lines = 1024, size_t max_cached_bytes = 64u << 20);
   ~FontService();
   FontService(const FontService&) = delete;
@@ -54,16 +59,27 @@ class FontService {
   // The file a face name resolves to (after the fallback to the default).
   std::string FontFileOf(std::string_view cp932_face);
 
+  // Where the reason goes when the fonts cannot be opened.
+  void ReportFailureTo(std::function<void(const std::string&)> report) { report_ = std::move(report); }
+  // Why there are no fonts; empty while there are (or none was asked for).
+  const std::string& Failure() const { return failure_; }
+
   // Lines rasterised so far (not served from the cache).
   uint64_t RasterisedLines() const { return rasterised_; }
 
  private:
   struct OpenFonts;
+  // Opens the renderer and the fonts the first time; false when they
+  // cannot be.
+  bool Open();
+  bool Fail(std::string why);
   std::shared_ptr<const CoverageMask> Rasterise(std::string_view cp932_face, int point_size, FontStyle style,
                                                 std::string_view cp932_text);
 
   std::unique_ptr<FontFaces> faces_;
-  std::unique_ptr<OpenFonts> fonts_;
+  std::unique_ptr<OpenFonts> fonts_;  // set once Open() succeeded
+  std::string failure_;
+  std::function<void(const std::string&)> report_;
 
   struct CachedLine {
     std::string key;

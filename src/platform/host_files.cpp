@@ -80,9 +80,19 @@ std::string FileErrorText(std::string_view system_path, int err) {
 
 std::string HostPath(std::string_view system_path) {
   bool absolute = !system_path.empty() && (system_path[0] == '\\' || system_path[0] == '/');
+  std::vector<std::string> parts = HostComponents(system_path);
+  // Most paths are spelled as the files are: one look at the whole path
+  // then does, where the search below looks at every folder on the way.
+  std::string spelled = absolute ? "/" : "";
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!spelled.empty() && spelled.back() != '/') spelled += '/';
+    spelled += part;
+  }
+  if (!spelled.empty() && Exists(spelled)) return spelled;
   std::string result = absolute ? "/" : "";
   bool searching = true;
-  for (std::string part : HostComponents(system_path)) {
+  for (std::string& part : parts) {
     if (part.empty()) continue;
     std::string dir = result.empty() ? "." : result;
     std::string prefix = result.empty() || result.back() == '/' ? result : result + "/";

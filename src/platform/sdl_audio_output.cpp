@@ -1,9 +1,8 @@
 #include "platform/sdl_audio_output.h"
 
-#include <SDL.h>
-
 #include <atomic>
 
+#include "platform/sdl_library.h"
 #include "platform/wav_recorder.h"
 
 namespace zarvo {
@@ -12,8 +11,14 @@ std::int32_t SdlAudioOutput::Open(std::uint8_t* ring, std::int32_t length) {
   if (device_ != 0) return kOk;
   if (ring == nullptr || length <= 0) return kBadParameter;
   failure_.clear();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    failure_ = SDL_GetError();
+  const LoadedLibrary<SdlFunctions>& library = SdlLibrary();
+  if (!library.functions) {
+    failure_ = library.failure;
+    return kNoDriver;
+  }
+  const SdlFunctions& sdl = *library.functions;
+  if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    failure_ = sdl.SDL_GetError();
     return kNoDriver;
   }
   ring_ = ring;
@@ -29,24 +34,25 @@ std::int32_t SdlAudioOutput::Open(std::uint8_t* ring, std::int32_t length) {
   want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the card wants.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    failure_ = SDL_GetError();
+    failure_ = sdl.SDL_GetError();
     ring_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return kBadDevice;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  sdl.SDL_PauseAudioDevice(device_, 0);
   return kOk;
 }
 
 void SdlAudioOutput::Close() {
   if (device_ == 0) return;
+  const SdlFunctions& sdl = Sdl();
   // Returns once the audio thread has stopped: nothing touches the ring after.
-  SDL_CloseAudioDevice(device_);
+  sdl.SDL_CloseAudioDevice(device_);
   device_ = 0;
   ring_ = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudioOutput::Fill(void* self_pointer, std::uint8_t* stream, int bytes) {

@@ -1,5 +1,3 @@
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -9,6 +7,7 @@
 #include "platform/messages.h"
 #include "platform/picture_scaling.h"
 #include "platform/platform_error.h"
+#include "platform/sdl_library.h"
 #include "platform/sdl_subsystem.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
@@ -22,12 +21,13 @@ namespace {
 // several times what SDL's plain software renderer does.
 bool RasterisesInSoftware(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) {
+  const SdlFunctions& sdl = Sdl();
+  if (sdl.SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) {
     return false;
   }
   // The renderer's context is current once it is made.
   using GetString = const unsigned char* (*)(unsigned int);
-  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto get_string = reinterpret_cast<GetString>(sdl.SDL_GL_GetProcAddress("glGetString"));
   if (!get_string) return false;
   constexpr unsigned int kGlRenderer = 0x1F01;
   const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
@@ -39,9 +39,9 @@ bool RasterisesInSoftware(SDL_Renderer* renderer) {
 }
 
 struct SdlDeleter {
-  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  void operator()(SDL_Window* w) const { Sdl().SDL_DestroyWindow(w); }
+  void operator()(SDL_Renderer* r) const { Sdl().SDL_DestroyRenderer(r); }
+  void operator()(SDL_Texture* t) const { Sdl().SDL_DestroyTexture(t); }
 };
 
 class SdlWindow final : public GameWindow {
@@ -49,41 +49,42 @@ class SdlWindow final : public GameWindow {
   explicit SdlWindow(const WindowOptions& options)
       : GameWindow(options.width, options.height),
         video_(SdlSubsystem::kVideo),
+        sdl_(Sdl()),
         caption_(options.cp932_caption),
         auto_scale_(options.scale <= 0),
         scale_(auto_scale_ ? FittingScale(ClientWidth(), ClientHeight()) : ClampScale(options.scale)) {
     uint32_t flags = SDL_WINDOW_HIDDEN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    window_.reset(SDL_CreateWindow(Cp932ToUtf8(caption_).c_str(), SDL_WINDOWPOS_CENTERED,
+    window_.reset(sdl_.SDL_CreateWindow(Cp932ToUtf8(caption_).c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, ClientWidth() * scale_, ClientHeight() * scale_, flags));
-    if (!window_) throw EPlatformError(std::string("cannot open a window: ") + SDL_GetError());
+    if (!window_) throw EPlatformError(std::string("cannot open a window: ") + sdl_.SDL_GetError());
     // Flags 0: the dummy driver offers only the software renderer, and any
     // driver picks its accelerated one first by itself.
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    renderer_.reset(sdl_.SDL_CreateRenderer(window_.get(), -1, 0));
     if (renderer_ && RasterisesInSoftware(renderer_.get())) {
       // Software either way: then the window's own framebuffer (shared
       // memory with the X server), not one emulated through OpenGL.
       renderer_.reset();
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+      sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_.reset(sdl_.SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
-    if (!renderer_) throw EPlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
-    id_ = SDL_GetWindowID(window_.get());
-    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!renderer_) throw EPlatformError(std::string("cannot draw in the window: ") + sdl_.SDL_GetError());
+    id_ = sdl_.SDL_GetWindowID(window_.get());
+    const char* driver = sdl_.SDL_GetCurrentVideoDriver();
     dummy_ = driver && std::strcmp(driver, "dummy") == 0;
   }
 
-  void Show() override { SDL_ShowWindow(window_.get()); }
+  void Show() override { sdl_.SDL_ShowWindow(window_.get()); }
 
   void SetCaption(std::string_view cp932) override {
     caption_ = cp932;
-    SDL_SetWindowTitle(window_.get(), Cp932ToUtf8(caption_).c_str());
+    sdl_.SDL_SetWindowTitle(window_.get(), Cp932ToUtf8(caption_).c_str());
   }
   const std::string& Caption() const override { return caption_; }
 
   void SetClientSize(int width, int height) override {
     if (!StoreClientSize(width, height)) return;
     if (auto_scale_) scale_ = FittingScale(ClientWidth(), ClientHeight());
-    if (!full_screen_) SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
+    if (!full_screen_) sdl_.SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
     PostEvent(ResizedEvent());
   }
 
@@ -91,54 +92,54 @@ class SdlWindow final : public GameWindow {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
     if (!texture_ || texture_width_ != width || texture_height_ != height) {
       // 0x00BBGGRR words are XBGR8888 on a little-endian host: no conversion.
-      texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XBGR8888,
+      texture_.reset(sdl_.SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XBGR8888,
                                        SDL_TEXTUREACCESS_STREAMING, width, height));
       if (!texture_) return;
-      SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+      sdl_.SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
       texture_width_ = width;
       texture_height_ = height;
     }
-    SDL_UpdateTexture(texture_.get(), nullptr, pixels, pitch * static_cast<int>(sizeof(uint32_t)));
+    sdl_.SDL_UpdateTexture(texture_.get(), nullptr, pixels, pitch * static_cast<int>(sizeof(uint32_t)));
     int area_width = 0, area_height = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &area_width, &area_height);
+    sdl_.SDL_GetRendererOutputSize(renderer_.get(), &area_width, &area_height);
     PictureView view = FitPicture(width, height, area_width, area_height);
     SDL_Rect target{view.x, view.y, width * view.factor, height * view.factor};
     // Black borders where the picture does not fill the window.
     if (target.x > 0 || target.y > 0 || target.w < area_width || target.h < area_height) {
-      SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-      SDL_RenderClear(renderer_.get());
+      sdl_.SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+      sdl_.SDL_RenderClear(renderer_.get());
     }
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
-    SDL_RenderPresent(renderer_.get());
+    sdl_.SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+    sdl_.SDL_RenderPresent(renderer_.get());
   }
 
   void SetScale(int factor) override {
     auto_scale_ = false;
     scale_ = ClampScale(factor);
-    if (!full_screen_) SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
+    if (!full_screen_) sdl_.SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
   }
   int Scale() const override { return scale_; }
 
   void SetFullScreen(bool on) override {
     if (on == full_screen_) return;
-    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    if (sdl_.SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
     full_screen_ = on;
     // Back in a window, the window takes the game's size again rather than
     // whatever size the desktop reports in between.
-    if (!on) SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
+    if (!on) sdl_.SDL_SetWindowSize(window_.get(), ClientWidth() * scale_, ClientHeight() * scale_);
   }
   bool FullScreen() const override { return full_screen_; }
 
   bool WaitEvent(WindowEvent& event, int timeout_ms) override {
     if (TakePosted(event)) return true;
     SDL_Event host;
-    while (SDL_PollEvent(&host)) {
+    while (sdl_.SDL_PollEvent(&host)) {
       if (Translate(host, event)) return true;
     }
     if (timeout_ms <= 0) return false;
-    const uint64_t deadline = SDL_GetTicks64() + static_cast<uint64_t>(timeout_ms);
-    for (uint64_t now = SDL_GetTicks64(); now < deadline; now = SDL_GetTicks64()) {
-      if (!SDL_WaitEventTimeout(&host, static_cast<int>(deadline - now))) return false;
+    const uint64_t deadline = sdl_.SDL_GetTicks64() + static_cast<uint64_t>(timeout_ms);
+    for (uint64_t now = sdl_.SDL_GetTicks64(); now < deadline; now = sdl_.SDL_GetTicks64()) {
+      if (!sdl_.SDL_WaitEventTimeout(&host, static_cast<int>(deadline - now))) return false;
       if (Translate(host, event)) return true;
     }
     return false;
@@ -149,12 +150,12 @@ class SdlWindow final : public GameWindow {
   ClientPoint CursorPosition() const override {
     int x = 0, y = 0;
     // The dummy driver has no desktop: its mouse lives in the window.
-    if (dummy_ || SDL_GetMouseFocus() == window_.get()) {
-      SDL_GetMouseState(&x, &y);
+    if (dummy_ || sdl_.SDL_GetMouseFocus() == window_.get()) {
+      sdl_.SDL_GetMouseState(&x, &y);
     } else {
       int window_x = 0, window_y = 0;
-      SDL_GetGlobalMouseState(&x, &y);
-      SDL_GetWindowPosition(window_.get(), &window_x, &window_y);
+      sdl_.SDL_GetGlobalMouseState(&x, &y);
+      sdl_.SDL_GetWindowPosition(window_.get(), &window_x, &window_y);
       x -= window_x;
       y -= window_y;
     }
@@ -169,18 +170,18 @@ class SdlWindow final : public GameWindow {
     y = std::clamp(y, -kMaxClientSize, 2 * kMaxClientSize);
     PictureView view = View();
     // The middle of the enlarged pixel, so reading it back gives (x, y).
-    SDL_WarpMouseInWindow(window_.get(), view.ToAreaX(x) + view.factor / 2,
+    sdl_.SDL_WarpMouseInWindow(window_.get(), view.ToAreaX(x) + view.factor / 2,
                           view.ToAreaY(y) + view.factor / 2);
   }
 
-  void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  void ShowCursor(bool visible) override { sdl_.SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
   void ShowMessageBox(std::string_view cp932_text) override {
     // The dummy driver has no way to show a dialog (and must never fall back
     // to one on a display it was not asked to use).
     if (!dummy_) {
       std::string title = Cp932ToUtf8(caption_.empty() ? std::string_view("Zarvo Player") : caption_);
-      if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(),
+      if (sdl_.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(),
                                    Cp932ToUtf8(cp932_text).c_str(), window_.get()) == 0) {
         return;
       }
@@ -195,13 +196,13 @@ class SdlWindow final : public GameWindow {
   static int FittingScale(int width, int height) {
     constexpr int kDecoration = 64;  // caption bar and borders, roughly
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
+    if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
     return ClampScale(std::min(usable.w / width, (usable.h - kDecoration) / height));
   }
 
   PictureView View() const {
     int area_width = 0, area_height = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &area_width, &area_height);
+    sdl_.SDL_GetRendererOutputSize(renderer_.get(), &area_width, &area_height);
     return FitPicture(ClientWidth(), ClientHeight(), area_width, area_height);
   }
 
@@ -209,7 +210,7 @@ class SdlWindow final : public GameWindow {
     PictureView view = View();
     event.x = view.ToPictureX(x);
     event.y = view.ToPictureY(y);
-    uint32_t buttons = host.type == SDL_MOUSEMOTION ? host.motion.state : SDL_GetMouseState(nullptr, nullptr);
+    uint32_t buttons = host.type == SDL_MOUSEMOTION ? host.motion.state : sdl_.SDL_GetMouseState(nullptr, nullptr);
     event.left = (buttons & SDL_BUTTON_LMASK) != 0;
     event.right = (buttons & SDL_BUTTON_RMASK) != 0;
   }
@@ -286,6 +287,7 @@ class SdlWindow final : public GameWindow {
   }
 
   SdlSubsystem video_;
+  const SdlFunctions& sdl_;  // usable once video_ started
   std::string caption_;
   bool auto_scale_;  // the factor follows the client size and the display
   int scale_;

@@ -22,6 +22,12 @@ constexpr size_t kConvertChunk = 256;
 // and carrying on.
 std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement, BadLength bad_length, std::size_t* first_bad = nullptr) {
+  // CP932 and UTF-8 both keep ASCII as it is (backslash and tilde too), and
+  // most texts converted are ASCII paths and names: opening a converter
+  // costs far more than such a text, many times in every start.
+  if (std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(in);
+  }
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::unique_ptr<void, int (*)(iconv_t)> guard(cd, iconv_close);

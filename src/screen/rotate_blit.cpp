@@ -1,3 +1,9 @@
+// The AVX2 rows below use 32-byte vectors in functions that are always
+// inlined into AVX2 code, so the warning that such vectors change the
+// calling convention of code without AVX does not apply; the compiler gives
+// it where the file ends, so it is silenced for the whole file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "screen/rotate_blit.h"
 
 #include "screen/pixel_blend.h"
@@ -36,56 +42,24 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return -FloorDiv(-a, b);
 }
 
-// The first step k in [lo, hi] at which a + k * b (b > 0) reaches `target`
-// (hi when none does), given inverse = 1 / b: estimated in floating point
-// and settled by exact tests, so a row costs no integer division.  (|a|
-// stays below 2^62, b below 2^47 and |k| below 2^15, so a + k * b fits 64
-// bits.)
-std::int64_t FirstReaching(std::int64_t a, std::int64_t b, double inverse, std::int64_t target, std::int64_t lo,
-                           std::int64_t hi) {
-  const double estimate = static_cast<double>(target - a) * inverse;
-  std::int64_t k = static_cast<std::int64_t>(
-      std::clamp(estimate, static_cast<double>(lo), static_cast<double>(hi)));
-  const auto short_of = [&](std::int64_t at) { return a + at * b < target; };
-  // The estimate rounds toward zero, so it is mostly the answer or one short.
-  while (k > lo && !short_of(k - 1)) --k;
-  while (k < hi && short_of(k)) ++k;
-  return k;
-}
-
-// The steps k in [0, n) for which 0 <= a + k * b < limit, as [first, end).
-// Each end is found on its own (they do not wait for each other).
-struct Span {
-  std::int64_t first;
-  std::int64_t end;
-};
-Span InsideSpan(std::int64_t a, std::int64_t b, double inverse, std::int64_t limit, std::int64_t n) {
-  if (b == 0) return (a < 0 || a >= limit) ? Span{0, 0} : Span{0, n};
-  if (b < 0) {
-    // Walking the other way through the same range: position p is
-    // limit - 1 - p seen from the far end.
-    a = limit - 1 - a;
-    b = -b;
-    inverse = -inverse;
-  }
-  return {FirstReaching(a, b, inverse, 0, 0, n), FirstReaching(a, b, inverse, limit, 0, n)};
-}
-
 // floor(n / d) for a row, stepped to the next row's numerator n + step
-// with the remainder, so each row costs additions only.
+// with the remainder, so each row costs additions only.  `Whole` holds the
+// quotient: 64 bits when every row's fits (the usual case), else 128.
+template <typename Whole>
 class RowStart {
  public:
   RowStart(__int128 numerator, std::int64_t denominator, std::int64_t step) : d_(denominator) {
-    quotient_ = numerator / d_;
+    __int128 quotient = numerator / d_;
     remainder_ = static_cast<std::int64_t>(numerator % d_);
     if (remainder_ < 0) {
       remainder_ += d_;
-      --quotient_;
+      --quotient;
     }
+    quotient_ = static_cast<Whole>(quotient);
     step_quotient_ = FloorDiv(step, d_);
     step_remainder_ = step - step_quotient_ * d_;
   }
-  __int128 value() const { return quotient_; }
+  Whole value() const { return quotient_; }
   void Next() {
     quotient_ += step_quotient_;
     remainder_ += step_remainder_;
@@ -97,85 +71,315 @@ class RowStart {
 
  private:
   std::int64_t d_;
-  __int128 quotient_;
+  Whole quotient_;
   std::int64_t remainder_;
   std::int64_t step_quotient_;
   std::int64_t step_remainder_;
 };
 
-// Four source positions along a row, each 32.32 fixed point split into
-// its whole part and its fraction, lane k at step k of the row: the row's
-// four pixels at once with 32-bit lanes only.  A fraction is kept offset by
-// 2^31 so that the carry out of it is a signed comparison.
-class FourPositions {
+// The most any row start of `rows` rows from `first` stepping by `step`
+// over `denominator` can be from 0 (an upper bound).
+__int128 RowStartReach(__int128 first, std::int64_t denominator, std::int64_t step, std::int64_t rows) {
+  const __int128 q = first / denominator;
+  const __int128 magnitude = q < 0 ? -q : q;
+  const std::int64_t step_quotient = FloorDiv(step, denominator);
+  return magnitude + 1 + static_cast<__int128>(rows) * (std::abs(step_quotient) + 1);
+}
+
+// One source axis along a target row: the row's k-th pixel lies at
+// p + k * step (32.32 fixed point) and is inside the source when
+// 0 <= p + k * step < limit.
+class Axis {
  public:
-  FourPositions(std::int64_t p, std::int64_t dp) {
-    auto at = static_cast<std::uint64_t>(p);
-    for (int k = 0; k < 4; ++k, at += static_cast<std::uint64_t>(dp)) {
-      whole_[k] = static_cast<std::uint32_t>(at >> 32);
-      fraction_[k] = static_cast<std::uint32_t>(at) ^ 0x80000000u;
-    }
-    const auto step = static_cast<std::uint64_t>(4 * dp);
-    step_whole_ = static_cast<std::uint32_t>(step >> 32);
-    step_fraction_ = static_cast<std::uint32_t>(step);
+  Axis(std::int64_t step, std::int64_t limit)
+      : step_(step), limit_(limit), inverse_(step != 0 ? 1.0 / static_cast<double>(step) : 0.0) {}
+  std::int64_t step() const { return step_; }
+  // The exact test (|p| stays below 2^62 and |k * step| below 2^61).
+  bool Inside(std::int64_t p, std::int64_t k) const {
+    return static_cast<std::uint64_t>(p + k * step_) < static_cast<std::uint64_t>(limit_);
   }
-  Pixels4 whole() const { return whole_; }
-  std::uint32_t step_whole() const { return step_whole_; }
-  // Four steps on; the result is -1 in the lanes whose fraction carried
-  // (so whole() must go on by step_whole() + 1 there).  With kWhole the
-  // whole parts follow.
+  // Narrows [first, last] to the real k at which the position is inside,
+  // give or take far less than kSlack (computed in double from exact
+  // integers: the relative error is a few units of 2^-53, and k matters only
+  // below 2^15).
+  void Narrow(std::int64_t p, double& first, double& last) const {
+    if (step_ == 0) {
+      if (!Inside(p, 0)) last = -1.0;
+      return;
+    }
+    const double to_start = static_cast<double>(-p) * inverse_;
+    const double to_end = static_cast<double>(limit_ - p) * inverse_;
+    first = std::max(first, std::min(to_start, to_end));
+    last = std::min(last, std::max(to_start, to_end));
+  }
+
+ private:
+  std::int64_t step_;
+  std::int64_t limit_;
+  double inverse_;
+};
+
+constexpr double kSlack = 1.0 / 1024;
+
+// The offsets k * step of the lanes k of a vector of positions stepping by
+// `step`, split into their whole parts and fractions (offset by 2^31, as
+// LanePositions keeps them), and the step of a whole vector of lanes split
+// likewise.
+template <typename Pixels>
+struct LaneSteps {
+  static constexpr int kLanes = PixelLanes<Pixels>::kCount;
+  [[gnu::always_inline]] explicit LaneSteps(std::int64_t step) {
+    const auto s = static_cast<std::uint64_t>(step);
+    for (int k = 0; k < kLanes; ++k) {
+      const std::uint64_t at = s * static_cast<std::uint64_t>(k);
+      lane_whole[k] = static_cast<std::uint32_t>(at >> 32);
+      lane_fraction[k] = static_cast<std::uint32_t>(at) ^ 0x80000000u;
+    }
+    const std::uint64_t all = s * kLanes;
+    whole = static_cast<std::uint32_t>(all >> 32);
+    fraction = static_cast<std::uint32_t>(all);
+  }
+  Pixels lane_whole{};
+  Pixels lane_fraction{};
+  std::uint32_t whole;
+  std::uint32_t fraction;
+};
+
+// A vector's worth of source positions along a row, each 32.32 fixed point
+// split into its whole part and its fraction, lane k at step k of the row:
+// the row's pixels a vector at once with 32-bit lanes only.  A fraction is
+// kept offset by 2^31 so that the carry out of it is a signed comparison.
+template <typename Pixels>
+class LanePositions {
+ public:
+  [[gnu::always_inline]] LanePositions(std::int64_t p, const LaneSteps<Pixels>& steps)
+      : step_whole_(steps.whole), step_fraction_(steps.fraction) {
+    // p + k * step, 64 bits wide, from the 32-bit halves: a fraction that
+    // wrapped around carries one into the whole part.
+    using Signed = typename PixelLanes<Pixels>::Signed;
+    const auto at = static_cast<std::uint64_t>(p);
+    fraction_ = steps.lane_fraction + static_cast<std::uint32_t>(at);
+    const auto carried = reinterpret_cast<Pixels>(reinterpret_cast<Signed>(fraction_) <
+                                                  reinterpret_cast<Signed>(steps.lane_fraction));
+    whole_ = steps.lane_whole + static_cast<std::uint32_t>(at >> 32) - carried;
+  }
+  [[gnu::always_inline]] const Pixels& whole() const { return whole_; }
+  [[gnu::always_inline]] std::uint32_t step_whole() const { return step_whole_; }
+  // A vector's worth of steps on; the result is -1 in the lanes whose
+  // fraction carried (so whole() must go on by step_whole() + 1 there).
+  // With kWhole the whole parts follow.
   template <bool kWhole>
-  Pixels4 Advance() {
-    using Signed4 = std::int32_t __attribute__((vector_size(16)));
-    const Pixels4 before = fraction_;
+  [[gnu::always_inline]] Pixels Advance() {
+    using Signed = typename PixelLanes<Pixels>::Signed;
+    const Pixels before = fraction_;
     fraction_ += step_fraction_;
-    const Pixels4 carried =
-        reinterpret_cast<Pixels4>(reinterpret_cast<Signed4>(fraction_) < reinterpret_cast<Signed4>(before));
+    const Pixels carried =
+        reinterpret_cast<Pixels>(reinterpret_cast<Signed>(fraction_) < reinterpret_cast<Signed>(before));
     if constexpr (kWhole) whole_ += step_whole_ - carried;
     return carried;
   }
 
  private:
-  Pixels4 whole_;
-  Pixels4 fraction_;
+  Pixels whole_;
+  Pixels fraction_;
   std::uint32_t step_whole_;
   std::uint32_t step_fraction_;
 };
 
-// One target row of n pixels: the source position (u, v) in 32.32 fixed
-// point of the source rectangle stepping by (du, dv) per pixel, every
-// position inside it.  Four pixels are sampled, then written at once.
-template <bool kKeyed, bool kBlend>
-void SampleRow(std::uint32_t* d, const std::uint32_t* src, std::int64_t pitch, std::int64_t n, std::int64_t u,
-               std::int64_t v, std::int64_t du, std::int64_t dv, std::uint32_t key, std::uint16_t weight) {
-  std::int64_t i = 0;
-  if (n >= 4) {
-    // Source offsets stay below 2^26 pixels, so 32-bit lanes hold them.
-    const auto pitch32 = static_cast<std::uint32_t>(pitch);
-    FourPositions us(u, du);
-    FourPositions vs(v, dv);
-    // The offset of each lane's source row, stepped along with its whole part.
-    Pixels4 row = vs.whole() * pitch32;
-    const std::uint32_t row_step = vs.step_whole() * pitch32;
-    for (; i + 4 <= n; i += 4) {
-      const Pixels4 at = row + us.whole();
-      const Pixels4 s = {src[at[0]], src[at[1]], src[at[2]], src[at[3]]};
-      StorePixels4(d + i, Over4<kKeyed, kBlend>(s, LoadPixels4(d + i), key, weight));
-      us.Advance<true>();
-      row += row_step + (vs.Advance<false>() & pitch32);
+// Everything the rows of one turned copy share, worked out once.
+struct TurnedRows {
+  std::uint32_t* target;  // the first row's pixel x0
+  std::int64_t target_pitch;
+  std::int64_t rows;
+  std::int64_t width;  // x1 - x0
+  const std::uint32_t* origin;  // the source rectangle's top-left
+  std::int64_t source_pitch;
+  // Added to a row start to measure from the source rectangle's top-left.
+  std::int64_t u_offset;
+  std::int64_t v_offset;
+  Axis across;
+  Axis down;
+  std::uint32_t key;
+  std::uint16_t weight;
+};
+
+// Draws one row's n pixels (every one inside the source) from (u, v),
+// a vector of pixels at a time (Pixels: the widest vector the code may use).
+template <typename Pixels, bool kKeyed, bool kBlend>
+class RowPainter {
+ public:
+  [[gnu::always_inline]] explicit RowPainter(const TurnedRows& rows)
+      : src_(rows.origin),
+        pitch_(rows.source_pitch),
+        pitch32_(static_cast<std::uint32_t>(rows.source_pitch)),
+        du_(rows.across.step()),
+        dv_(rows.down.step()),
+        key_(rows.key),
+        weight_(rows.weight),
+        u_steps_(du_),
+        v_steps_(dv_),
+        u_steps4_(du_),
+        v_steps4_(dv_) {}
+
+  [[gnu::always_inline]] void Paint(std::uint32_t* d, std::int64_t n, std::int64_t u, std::int64_t v) const {
+    if (n >= PixelLanes<Pixels>::kCount) {
+      PaintLanes(d, n, u, v, u_steps_, v_steps_);
+    } else if (n >= 4) {
+      PaintLanes(d, n, u, v, u_steps4_, v_steps4_);
+    } else {
+      for (std::int64_t i = 0; i < n; ++i, u += du_, v += dv_) {
+        d[i] = Over1<kKeyed, kBlend>(src_[(v >> 32) * pitch_ + (u >> 32)], d[i], key_, weight_);
+      }
     }
-    u += i * du;
-    v += i * dv;
   }
-  for (; i < n; ++i, u += du, v += dv) d[i] = Over1<kKeyed, kBlend>(src[(v >> 32) * pitch + (u >> 32)], d[i], key, weight);
+
+ private:
+  // n >= the vector's lanes.  A last part vector is redone over the one
+  // before it, keeping the pixels already drawn.
+  template <typename Lanes>
+  [[gnu::always_inline]] void PaintLanes(std::uint32_t* d, std::int64_t n, std::int64_t u, std::int64_t v,
+                                         const LaneSteps<Lanes>& u_steps, const LaneSteps<Lanes>& v_steps) const {
+    constexpr int kLanes = PixelLanes<Lanes>::kCount;
+    // Source offsets stay below 2^26 pixels, so 32-bit lanes hold them.
+    LanePositions<Lanes> us(u, u_steps);
+    LanePositions<Lanes> vs(v, v_steps);
+    // The offset of each lane's source row, stepped along with its whole part.
+    Lanes row = vs.whole() * pitch32_;
+    const std::uint32_t row_step = vs.step_whole() * pitch32_;
+    std::int64_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+      StorePixels(d + i, Over<kKeyed, kBlend>(Sample(row + us.whole()), LoadPixels<Lanes>(d + i), key_, weight_));
+      us.template Advance<true>();
+      row += row_step + (vs.template Advance<false>() & pitch32_);
+    }
+    if (i == n) return;
+    const std::int64_t last = n - kLanes;
+    const LanePositions<Lanes> tail_u(u + last * du_, u_steps);
+    const LanePositions<Lanes> tail_v(v + last * dv_, v_steps);
+    const Lanes under = LoadPixels<Lanes>(d + last);
+    const Lanes drawn = reinterpret_cast<Lanes>(PixelLanes<Lanes>::kIndex < static_cast<std::uint32_t>(i - last));
+    const Lanes out = Over<kKeyed, kBlend>(Sample(tail_v.whole() * pitch32_ + tail_u.whole()), under, key_, weight_);
+    StorePixels(d + last, SelectPixels(drawn, under, out));
+  }
+
+  // (Built whole rather than lane by lane, which compilers turn into
+  // slower code.)
+  template <typename Lanes>
+  [[gnu::always_inline]] Lanes Sample(const Lanes& at) const {
+    if constexpr (PixelLanes<Lanes>::kCount == 4) {
+      return Lanes{src_[at[0]], src_[at[1]], src_[at[2]], src_[at[3]]};
+    } else {
+      return Lanes{src_[at[0]], src_[at[1]], src_[at[2]], src_[at[3]],
+                   src_[at[4]], src_[at[5]], src_[at[6]], src_[at[7]]};
+    }
+  }
+
+  const std::uint32_t* src_;
+  std::int64_t pitch_;
+  std::uint32_t pitch32_;
+  std::int64_t du_;
+  std::int64_t dv_;
+  std::uint32_t key_;
+  std::uint16_t weight_;
+  LaneSteps<Pixels> u_steps_;
+  LaneSteps<Pixels> v_steps_;
+  LaneSteps<Pixels4> u_steps4_;
+  LaneSteps<Pixels4> v_steps4_;
+};
+
+// The rows of a turned copy, each row from its start (us, vs): the span of
+// pixels inside the source is estimated in floating point a little wide,
+// then trimmed at both ends by exact tests, so the painting has no bounds
+// test and every pixel is the one the exact arithmetic gives.
+template <typename Pixels, bool kKeyed, bool kBlend, typename Whole>
+[[gnu::always_inline]] inline void DrawRows(const TurnedRows& shared, RowStart<Whole> us, RowStart<Whole> vs) {
+  // A copy of its own, which the pixel stores cannot be taken to change, so
+  // its fields stay in registers across the rows.
+  const TurnedRows rows = shared;
+  const RowPainter<Pixels, kKeyed, kBlend> painter(rows);
+  const std::int64_t n = rows.width;
+  const double last_pixel = static_cast<double>(n - 1);
+  std::uint32_t* line = rows.target;
+  for (std::int64_t y = 0; y < rows.rows; ++y, line += rows.target_pitch, us.Next(), vs.Next()) {
+    if constexpr (sizeof(Whole) > sizeof(std::int64_t)) {
+      // A row start this far out stays outside the source for every step of
+      // the row (a step is below 2^47, a row below 2^15 steps).
+      constexpr __int128 kFar = __int128{1} << 61;
+      if (us.value() > kFar || us.value() < -kFar || vs.value() > kFar || vs.value() < -kFar) continue;
+    }
+    const std::int64_t u = static_cast<std::int64_t>(us.value()) + rows.u_offset;
+    const std::int64_t v = static_cast<std::int64_t>(vs.value()) + rows.v_offset;
+    double first = 0.0;
+    double last = last_pixel;
+    rows.across.Narrow(u, first, last);
+    rows.down.Narrow(v, first, last);
+    if (last < first - 1.0) continue;
+    // first and last lie in [0, n - 1] here, up to the slack.  The span
+    // [lo, hi) holds every pixel inside; an end whose bound lies within the
+    // slack of a whole number may hold one outside, which the exact test
+    // then trims.
+    const double lo_at = first - kSlack;
+    auto lo = static_cast<std::int64_t>(lo_at);
+    lo += static_cast<double>(lo) < lo_at ? 1 : 0;
+    const double hi_at = last + kSlack + 1.0;
+    auto hi = std::min(static_cast<std::int64_t>(hi_at), n);
+    const auto inside = [&](std::int64_t k) { return rows.across.Inside(u, k) && rows.down.Inside(v, k); };
+    if (static_cast<double>(lo) < first + kSlack) {
+      while (lo < hi && !inside(lo)) ++lo;
+    }
+    if (static_cast<double>(hi) > hi_at - 2 * kSlack) {
+      while (hi > lo && !inside(hi - 1)) --hi;
+    }
+    if (lo >= hi) continue;
+    painter.Paint(line + lo, hi - lo, u + lo * rows.across.step(), v + lo * rows.down.step());
+  }
 }
 
-using RowSampler = void (*)(std::uint32_t*, const std::uint32_t*, std::int64_t, std::int64_t, std::int64_t,
-                            std::int64_t, std::int64_t, std::int64_t, std::uint32_t, std::uint16_t);
+template <typename Whole>
+using RowDrawer = void (*)(const TurnedRows&, RowStart<Whole>, RowStart<Whole>);
+
+// The rows in the portable machine code every processor runs.
+template <bool kKeyed, bool kBlend, typename Whole>
+void DrawRowsPortable(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
+  DrawRows<Pixels4, kKeyed, kBlend, Whole>(rows, us, vs);
+}
 
 // Indexed by key | blend << 1.
-constexpr RowSampler kRowSamplers[4] = {SampleRow<false, false>, SampleRow<true, false>,
-                                        SampleRow<false, true>, SampleRow<true, true>};
+template <typename Whole>
+constexpr RowDrawer<Whole> kPortableRows[4] = {
+    DrawRowsPortable<false, false, Whole>, DrawRowsPortable<true, false, Whole>,
+    DrawRowsPortable<false, true, Whole>, DrawRowsPortable<true, true, Whole>};
+
+#if defined(__x86_64__)
+// The same rows compiled for processors with AVX2, eight pixels at a time:
+// the same integer arithmetic, so the same pixels, in fewer instructions.
+template <bool kKeyed, bool kBlend, typename Whole>
+[[gnu::target("avx2")]] void DrawRowsAvx2(const TurnedRows& rows, RowStart<Whole> us, RowStart<Whole> vs) {
+  DrawRows<Pixels8, kKeyed, kBlend, Whole>(rows, us, vs);
+}
+
+template <typename Whole>
+constexpr RowDrawer<Whole> kAvx2Rows[4] = {DrawRowsAvx2<false, false, Whole>, DrawRowsAvx2<true, false, Whole>,
+                                           DrawRowsAvx2<false, true, Whole>, DrawRowsAvx2<true, true, Whole>};
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+template <typename Whole>
+RowDrawer<Whole> RowDrawerFor(int kind, RowCode code) {
+#if defined(__x86_64__)
+  if (code == RowCode::kFastest && HasAvx2()) return kAvx2Rows<Whole>[kind];
+#else
+  (void)code;
+#endif
+  return kPortableRows<Whole>[kind];
+}
 
 }  // namespace
 
@@ -187,7 +391,7 @@ int TurnFromDegrees(std::int32_t degrees) {
 
 void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& src,
                  const Rect& src_rect, std::int32_t width, std::int32_t height, int turn,
-                 const BlitMode& mode) {
+                 const BlitMode& mode, RowCode code) {
   if (mode.alpha <= 0 || width == 0 || height == 0) return;
   const std::int64_t w = std::abs(std::int64_t{width});
   const std::int64_t h = std::abs(std::int64_t{height});
@@ -212,18 +416,6 @@ void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& 
   const std::int64_t y0 = std::max<std::int64_t>(FloorDiv(centre_y2 - reach_y2 - 1, 2) - 1, 0);
   const std::int64_t y1 = std::min<std::int64_t>(FloorDiv(centre_y2 + reach_y2 - 1, 2) + 2, dst.height());
   if (x0 >= x1 || y0 >= y1) return;
-  // The target rows are far apart in memory and this picture's place was
-  // not drawn on just before: asking for the rows a few ahead of the one
-  // being drawn keeps the copy from waiting for memory.
-  const auto prefetch_row = [&](std::int64_t y) {
-    if (y >= y1) return;
-    const std::uint32_t* r = dst.row(static_cast<int>(y));
-    for (std::int64_t x = x0; x < x1; x += 16) __builtin_prefetch(r + x, 1);
-    __builtin_prefetch(r + x1 - 1, 1);
-  };
-  constexpr std::int64_t kRowsAhead = 4;
-  for (std::int64_t y = y0; y < y0 + kRowsAhead; ++y) prefetch_row(y);
-
   // The target offset (dx, dy) from the centre, in half pixels, turned back:
   //   rx = dx cos + dy sin,  ry = -dx sin + dy cos   (16.16)
   // and scaled to the source rectangle, in 32.32 source pixels from its
@@ -243,12 +435,21 @@ void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& 
 
   const bool key = mode.colour_key.has_value();
   const bool blend = mode.alpha < 255;
-  const std::uint32_t key_colour = key ? PixelColour(*mode.colour_key) : 0;
-  const auto weight = static_cast<std::uint16_t>(BlendWeight(static_cast<std::uint32_t>(blend ? mode.alpha : 255)));
-  const RowSampler sample_row = kRowSamplers[(key ? 1 : 0) | (blend ? 2 : 0)];
-  const std::uint32_t* origin = src.row(area.top) + area.left;
-  const double du_inverse = du != 0 ? 1.0 / static_cast<double>(du) : 0.0;
-  const double dv_inverse = dv != 0 ? 1.0 / static_cast<double>(dv) : 0.0;
+  const TurnedRows rows{
+      .target = dst.row(static_cast<int>(y0)) + x0,
+      .target_pitch = dst.pitch(),
+      .rows = y1 - y0,
+      .width = x1 - x0,
+      .origin = src.row(area.top) + area.left,
+      .source_pitch = src.pitch(),
+      .u_offset = sw << 31,
+      .v_offset = sh << 31,
+      .across = Axis(du, u_limit),
+      .down = Axis(dv, v_limit),
+      .key = key ? PixelColour(*mode.colour_key) : 0,
+      .weight = static_cast<std::uint16_t>(BlendWeight(static_cast<std::uint32_t>(blend ? mode.alpha : 255))),
+  };
+  const int kind = (key ? 1 : 0) | (blend ? 2 : 0);
 
   // The row starts: floor division keeps mirrored halves symmetric; one row
   // down adds 2 half pixels to dy.
@@ -256,25 +457,18 @@ void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& 
   const std::int64_t dy2 = 2 * y0 + 1 - centre_y2;
   const __int128 rx = static_cast<__int128>(dx2) * cosine + static_cast<__int128>(dy2) * sine;
   const __int128 ry = -static_cast<__int128>(dx2) * sine + static_cast<__int128>(dy2) * cosine;
-  RowStart u_start(rx * u_scale * 65536, 2 * w, 2 * sine * u_scale * 65536);
-  RowStart v_start(ry * v_scale * 65536, 2 * h, 2 * cosine * v_scale * 65536);
-  for (std::int64_t y = y0; y < y1; ++y, u_start.Next(), v_start.Next()) {
-    prefetch_row(y + kRowsAhead);
-    const __int128 uq = u_start.value();
-    const __int128 vq = v_start.value();
-    // A row start this far out stays outside the source for every step of
-    // the row (a step is below 2^47, a row below 2^15 steps).
-    constexpr __int128 kFar = __int128{1} << 61;
-    if (uq > kFar || uq < -kFar || vq > kFar || vq < -kFar) continue;
-    const std::int64_t u = static_cast<std::int64_t>(uq) + (sw << 31);
-    const std::int64_t v = static_cast<std::int64_t>(vq) + (sh << 31);
-    const Span across = InsideSpan(u, du, du_inverse, u_limit, x1 - x0);
-    const Span down = InsideSpan(v, dv, dv_inverse, v_limit, x1 - x0);
-    const std::int64_t lo = std::max(across.first, down.first);
-    const std::int64_t hi = std::min(across.end, down.end);
-    if (lo >= hi) continue;
-    sample_row(dst.row(static_cast<int>(y)) + x0 + lo, origin, src.pitch(), hi - lo, u + lo * du, v + lo * dv, du,
-               dv, key_colour, weight);
+  const __int128 u_first = rx * u_scale * 65536;
+  const __int128 v_first = ry * v_scale * 65536;
+  const std::int64_t u_row_step = 2 * sine * u_scale * 65536;
+  const std::int64_t v_row_step = 2 * cosine * v_scale * 65536;
+  constexpr __int128 kNarrow = __int128{1} << 61;
+  if (RowStartReach(u_first, 2 * w, u_row_step, rows.rows) < kNarrow &&
+      RowStartReach(v_first, 2 * h, v_row_step, rows.rows) < kNarrow) {
+    RowDrawerFor<std::int64_t>(kind, code)(rows, RowStart<std::int64_t>(u_first, 2 * w, u_row_step),
+                                           RowStart<std::int64_t>(v_first, 2 * h, v_row_step));
+  } else {
+    RowDrawerFor<__int128>(kind, code)(rows, RowStart<__int128>(u_first, 2 * w, u_row_step),
+                                       RowStart<__int128>(v_first, 2 * h, v_row_step));
   }
 }
 

@@ -16,6 +16,11 @@ inline constexpr std::int32_t kMaxRotatedSide = std::int32_t{1} << 24;
 // is 270 degrees, which is 192.
 int TurnFromDegrees(std::int32_t degrees);
 
+// Which machine code draws the rows of a turned copy: the fastest this
+// processor runs, or the portable code every processor runs.  Both give
+// the same pixels (tests draw with each to show it).
+enum class RowCode { kFastest, kPortable };
+
 // Draws `src_rect` of `src` (its part inside `src`) scaled to width x height
 // pixels, turned by turn/256 of a full turn clockwise about its centre,
 // with the centre at (cx, cy).  A negative width mirrors left to right, a
@@ -27,6 +32,6 @@ int TurnFromDegrees(std::int32_t degrees);
 // sampling, the same on every machine); colour key and alpha as in Blit.
 void BlitRotated(Surface& dst, std::int32_t cx, std::int32_t cy, const Surface& src,
                  const Rect& src_rect, std::int32_t width, std::int32_t height, int turn,
-                 const BlitMode& mode = {});
+                 const BlitMode& mode = {}, RowCode code = RowCode::kFastest);
 
 }  // namespace zarvo

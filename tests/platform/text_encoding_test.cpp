@@ -14,6 +14,7 @@ TEST(TextEncoding, Cp932ToUtf8Cases) {
       {"abc", "abc"},
       {"\x82\xa0", "\xe3\x81\x82"},          // hiragana a
       {"\x5c", "\\"},                          // backslash, not the yen sign
+      {"~", "~"},                              // tilde, not the overline
       {"\x81\x60", "\xef\xbd\x9e"},          // wave dash as CP932 maps it
       {"\xb1", "\xef\xbd\xb1"},              // half-width katakana
       {"a\x82", "a\xef\xbf\xbd"},            // lead byte at the end

@@ -160,8 +160,9 @@ TEST(RotateBlitTest, AnyCentreSizeOrRectangleStaysInsideBothSurfaces) {
 // Turned copies of every kind (sizes up to far beyond the target, every
 // turn, mirrored, keyed, blended, partly outside) hash to the pictures the
 // rotated copy has always drawn, so stored game screenshots stay valid: any
-// change to its arithmetic, however small, shows here.
-TEST(RotateBlitTest, PicturesStayThoseOfTheFirstImplementation) {
+// change to its arithmetic, however small, shows here.  The portable row
+// code and the fastest one this processor runs must both give them.
+std::uint64_t HashOfTurnedCopies(RowCode code) {
   std::uint64_t seed = 20261213;
   const auto next = [&](std::int64_t lo, std::int64_t hi) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -189,12 +190,17 @@ TEST(RotateBlitTest, PicturesStayThoseOfTheFirstImplementation) {
     const auto cx = static_cast<std::int32_t>(next(-40, 100));
     const auto cy = static_cast<std::int32_t>(next(-40, 100));
     const auto turn = static_cast<int>(next(0, 255));
-    BlitRotated(dst, cx, cy, src, Rect{0, 0, sw, sh}, w, h, turn, mode);
+    BlitRotated(dst, cx, cy, src, Rect{0, 0, sw, sh}, w, h, turn, mode, code);
     for (int y = 0; y < dst.height(); ++y) {
       for (int x = 0; x < dst.width(); ++x) hash = (hash ^ dst.row(y)[x]) * 1099511628211ull;
     }
   }
-  EXPECT_EQ(hash, 0x360c816255a5e6f9ull);
+  return hash;
+}
+
+TEST(RotateBlitTest, PicturesStayThoseOfTheFirstImplementation) {
+  EXPECT_EQ(HashOfTurnedCopies(RowCode::kPortable), 0x360c816255a5e6f9ull);
+  EXPECT_EQ(HashOfTurnedCopies(RowCode::kFastest), 0x360c816255a5e6f9ull);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ class CollectorScripts : public CompilerTest {
     node = Define("usr.Node",
                   "extends classes.lang.Kernel;\r\n"
                   "constructor Node() { }\r\n"
-                  "destructor drop() { out(\"bye \" + name); if (name == \"phoenix\") $g = this; }\r\n"
+                  "destructor drop() { out(\"bye \" + name);\r\n"
+                  "  if (name == \"phoenix\") $g = this; if (name == \"giver\") $g = other; }\r\n"
                   "function link(o) { other = o; }\r\n");
     Define("usr.Bag",
            "extends classes.lang.Kernel;\r\n"
@@ -123,26 +124,55 @@ TEST_F(CollectorScripts, ACollectionDestroysCyclesAndCheckModeFindsABrokenCount)
   --keep->refCount;
 }
 
-TEST_F(CollectorScripts, AnObjectItsDestructorKeepsSurvivesWithWhatItHoldsAndDiesOnceLater) {
+// A cycle of two that no root reaches, one of whose destructors stores an
+// object of the cycle in a global.  Every destructor of the collection
+// runs while both objects are whole, and neither block is freed under the
+// global's reference, whichever of the two the pool holds first: a new
+// object must not take the partner's block.  Dropped again, the pair is
+// freed without a second run of any destructor.
+struct RevivedCycleCase {
+  const char* first;
+  const char* second;
+  std::vector<std::string> collected;
+  const char* seen;  // $g.name, $g.other.name, $g.other.other.name
+};
+
+class RevivedCycle : public CollectorScripts, public ::testing::WithParamInterface<RevivedCycleCase> {};
+
+TEST_P(RevivedCycle, SurvivesWholeAndDiesOnceLater) {
+  const RevivedCycleCase& c = GetParam();
   TRTTI* runner = Define("usr.Runner",
-                         "extends classes.lang.Kernel;\r\n"
-                         "function main() { var a, b;\r\n"
-                         "  a = new usr.Node(); a.name = \"phoenix\"; b = new usr.Node(); b.name = \"b\";\r\n"
-                         "  a.link(b); b.link(a); a = null; b = null;\r\n"
-                         "  wait(); out($g.other.name + \" \" + $g.other.other.name); wait(); }\r\n");
+                         std::string("extends classes.lang.Kernel;\r\n"
+                                     "function main() { var x, y;\r\n"
+                                     "  x = new usr.Node(); x.name = \"") + c.first +
+                             "\"; y = new usr.Node(); y.name = \"" + c.second + "\";\r\n"
+                             "  x.link(y); y.link(x); x = null; y = null;\r\n"
+                             "  wait(); fresh = new usr.Node(); fresh.name = \"fresh\";\r\n"
+                             "  out($g.name + \" \" + $g.other.name + \" \" + $g.other.other.name); wait(); }\r\n");
   Start(runner);
   RunUntilWait();
-  // The sweep destroys the phoenix first; its partner, unreachable a moment
-  // ago, is reachable again through it and is spared.
-  EXPECT_EQ(Collected(false), Lines{"bye phoenix"});
-  EXPECT_EQ(RunUntilWait(), Lines{"b phoenix"});
-  // Every mark is back at 0: the check pass finds the counts as they are.
+  EXPECT_EQ(Collected(false), c.collected);
+  EXPECT_EQ(RunUntilWait(), Lines{c.seen});
+  EXPECT_EQ(node->instances.size(), 3u);
+  // Every mark is back at 0 and every count is right.
   EXPECT_EQ(Collected(true), Lines{});
   EXPECT_TRUE(GcObjects().lines.empty());
   SetNull(root->Lookup("usrglobal.$g")->ValuePtr());
-  EXPECT_EQ(Collected(false), Lines{"bye b"});
-  EXPECT_EQ(node->instances.size(), 2u);
+  EXPECT_EQ(Collected(false), Lines{});
+  std::size_t live = 0;
+  for (std::uint32_t offset : node->instances) live += VmArena().At<ObjectInstance>(offset)->refCount != -1;
+  EXPECT_EQ(live, 1u);  // fresh
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EitherOrder, RevivedCycle,
+    ::testing::Values(RevivedCycleCase{"phoenix", "b", {"bye phoenix", "bye b"}, "phoenix b phoenix"},
+                      RevivedCycleCase{"b", "phoenix", {"bye b", "bye phoenix"}, "phoenix b phoenix"},
+                      RevivedCycleCase{"giver", "b", {"bye giver", "bye b"}, "b giver b"},
+                      RevivedCycleCase{"b", "giver", {"bye b", "bye giver"}, "b giver b"}),
+    [](const ::testing::TestParamInfo<RevivedCycleCase>& info) {
+      return std::string(info.param.first) + "_then_" + info.param.second;
+    });
 
 TEST_F(CollectorScripts, GcMarkKeepsWhatOnlyTheHostHoldsAndRunsOncePerCollection) {
   TRTTI* runner = Define("usr.Runner",

@@ -1,6 +1,7 @@
 #include "vm/exec/collector.h"
 
 #include <utility>
+#include <vector>
 
 #include "res/resource.h"
 #include "vm/exec/interpreter_state.h"
@@ -11,6 +12,7 @@
 #include "vm/exec/short_process.h"
 #include "vm/exec/vm_counters.h"
 #include "vm/object/arena.h"
+#include "vm/object/instance_pool.h"
 
 namespace zarvo {
 namespace {
@@ -65,15 +67,45 @@ bool VisitInstance(ObjectInstance* obj) {
   return true;
 }
 
-void ClearMarks(TResource& root) {
-  struct Pools : TResourceIterator {
+// Calls act on every class record of the tree.
+template <class Act>
+void EachClass(TResource& root, Act&& act) {
+  struct Classes : TResourceIterator {
+    explicit Classes(Act& a) : act(a) {}
     void Visit(TResource& r) override {
-      auto* cls = dynamic_cast<TRTTI*>(&r);
-      if (!cls) return;
-      for (std::uint32_t offset : cls->instances) VmArena().At<ObjectInstance>(offset)->mark = 0;
+      if (auto* cls = dynamic_cast<TRTTI*>(&r)) act(*cls);
     }
-  } pools;
-  root.Accept(pools);
+    Act& act;
+  } classes(act);
+  root.Accept(classes);
+}
+
+void ClearMarks(TResource& root) {
+  EachClass(root, [](TRTTI& cls) {
+    for (std::uint32_t offset : cls.instances) VmArena().At<ObjectInstance>(offset)->mark = 0;
+  });
+}
+
+// The live instances that the mark phase did not reach, pool by pool in
+// the order of the tree; every mark starts over at 0.
+std::vector<ObjectInstance*> Unreached(TResource& root) {
+  std::vector<ObjectInstance*> unreached;
+  EachClass(root, [&](TRTTI& cls) {
+    for (std::uint32_t offset : cls.instances) {
+      auto* obj = VmArena().At<ObjectInstance>(offset);
+      if (obj->refCount != -1 && obj->mark == 0) unreached.push_back(obj);
+      obj->mark = 0;
+    }
+  });
+  return unreached;
+}
+
+void MarkRoots(TResource* root, TProcess* root_process) {
+  if (root) {
+    CollectorMarker marker;
+    root->Mark(marker);
+  }
+  if (root_process) MarkProcess(*root_process);
 }
 
 }  // namespace
@@ -107,18 +139,21 @@ void MarkProcess(TProcess& process) {
 }
 
 void Collect(TResource* root, TProcess* root_process) {
-  if (root) {
-    CollectorMarker marker;
-    root->Mark(marker);
-  }
-  if (root_process) MarkProcess(*root_process);
+  MarkRoots(root, root_process);
   if (!root) return;
-  const std::int64_t resurrections = Counters().resurrections;
   root->Sweep();
-  // Objects that a destructor made reachable again were marked during the
-  // sweep, some in pools swept already: outside a collection every mark
-  // is 0.
-  if (Counters().resurrections != resurrections) ClearMarks(*root);
+  if (CollectorCheckMode()) return;
+  // What the roots do not reach dies as a group: its destructors run while
+  // all of it is whole.  A destructor may store its object, or another of
+  // the group, where the roots reach it again; only what is unreachable
+  // after all of them have run is freed, and the rest stays alive as the
+  // destructors left it (they have run, and do not run again).
+  DyingGroup unreachable(Unreached(*root));
+  if (unreachable.empty()) return;
+  if (!unreachable.RunDestructors()) return;  // freed without survivors
+  MarkRoots(root, root_process);
+  unreachable.Free([](const ObjectInstance* obj) { return obj->mark > 0; });
+  ClearMarks(*root);
 }
 
 void CheckAndCollect(TResource* root, TProcess* root_process) {

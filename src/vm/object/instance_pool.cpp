@@ -139,6 +139,34 @@ ObjectInstance* NewInstance(TRTTI* cls) {
   return obj;
 }
 
+namespace {
+
+// Releases an object's members in index order (its String body first).  A
+// member whose release fails is logged and ends the releasing.
+void ReleaseMembers(ObjectInstance* obj) {
+  TRTTI* cls = ClassOf(obj);
+  FreeStringBody(obj);
+  for (std::int32_t k = 0, n = MemberCount(cls); k < n; ++k) {
+    Value& cell = obj->member(k);
+    // A member naming a block that is free already lost its object to an
+    // earlier destruction.
+    try {
+      LetGo(&cell);
+    } catch (const ERuntimeError&) {
+      WriteLog("Decref failed at " + cls->ClassName() + "." + cls->memberNames.NameAt(k));
+      break;
+    }
+  }
+}
+
+void MarkFree(ObjectInstance* obj) {
+  obj->refCount = -1;
+  --LiveInstances();
+  NoteFreeBlock(ClassOf(obj), obj);
+}
+
+}  // namespace
+
 bool ClaimDestructorRun(const ObjectInstance* obj) {
   TRTTI* cls = ClassOf(obj);
   std::int64_t i = cls->pool.IndexOf(OffsetOf(obj), static_cast<std::uint32_t>(cls->instanceSize));
@@ -158,39 +186,64 @@ bool Destroy(ObjectInstance* obj) {
       return false;
     }
   }
-  FreeStringBody(obj);
-  for (std::int32_t k = 0, n = MemberCount(cls); k < n; ++k) {
-    Value& cell = obj->member(k);
-    // A member naming a block that is free already lost its object to an
-    // earlier destruction (the partner of a cycle that the same sweep
-    // destroyed first).
-    try {
-      LetGo(&cell);
-    } catch (const ERuntimeError&) {
-      WriteLog("Decref failed at " + cls->ClassName() + "." + cls->memberNames.NameAt(k));
-      break;
-    }
-  }
-  obj->refCount = -1;
-  --LiveInstances();
-  NoteFreeBlock(cls, obj);
+  ReleaseMembers(obj);
+  MarkFree(obj);
   return true;
 }
 
-void DestroyInstances(TRTTI* cls) {
-  // By index, a round at a time: a destructor may grow the pool, and what
-  // a round's destructors made is the next round's work.
-  std::size_t from = 0;
-  for (int round = 0; round < kDestructorRounds && from < cls->instances.size(); ++round) {
-    const std::size_t to = cls->instances.size();
-    for (std::size_t i = from; i < to; ++i) {
-      auto* obj = VmArena().At<ObjectInstance>(cls->instances[i]);
-      // The class is letting go of its pool: one that its destructor made
-      // reachable again goes too (its destructor has run, so this second
-      // call only frees it).
-      if (obj->refCount != -1 && !Destroy(obj)) Destroy(obj);
+DyingGroup::DyingGroup(std::vector<ObjectInstance*> objects) : objects_(std::move(objects)) {
+  for (ObjectInstance* obj : objects_) ++obj->refCount;
+}
+
+bool DyingGroup::RunDestructors() {
+  bool ran = false;
+  // By index: nothing is added while destructors run, but a destructor may
+  // run script code that makes new objects and grows pools.
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    ObjectInstance* obj = objects_[i];
+    TFunction* destructor = GetDestructor(ClassOf(obj));
+    if (destructor && Runner() && ClaimDestructorRun(obj)) {
+      Runner()(obj, destructor);
+      ran = true;
     }
-    from = to;
+  }
+  return ran;
+}
+
+void DyingGroup::Free(const std::function<bool(const ObjectInstance*)>& spared) {
+  if (spared) {
+    std::size_t dying = 0;
+    for (ObjectInstance* obj : objects_) {
+      if (!spared(obj)) {
+        objects_[dying++] = obj;
+        continue;
+      }
+      // Counted again where a destructor put it (or what reaches it).
+      ++Counters().resurrections;
+      if (--obj->refCount == 0) NoteFreeBlock(ClassOf(obj), obj);
+    }
+    objects_.resize(dying);
+  }
+  // Every dying object is still held while their members go, so a release
+  // from one to another only lowers a count that stays above zero.
+  for (ObjectInstance* obj : objects_) ReleaseMembers(obj);
+  for (ObjectInstance* obj : objects_) MarkFree(obj);
+  objects_.clear();
+}
+
+void DestroyInstances(TRTTI* cls) {
+  // The live instances die as a group, so that one of them that another
+  // names is never freed before the other lets go of it.  A destructor may
+  // make new instances of the class: they are the next round's group.
+  for (int round = 0; round < kDestructorRounds; ++round) {
+    std::vector<ObjectInstance*> live;
+    for (std::uint32_t offset : cls->instances) {
+      auto* obj = VmArena().At<ObjectInstance>(offset);
+      if (obj->refCount != -1) live.push_back(obj);
+    }
+    if (live.empty()) return;
+    DyingGroup group(std::move(live));
+    group.RunDestructors();
   }
 }
 

@@ -71,6 +71,36 @@ ObjectInstance* NewInstance(TRTTI* cls);
 // falls again.  Answers false for such an object.
 bool Destroy(ObjectInstance* obj);
 
+// A group of objects that die together: the unreachable ones of a
+// collection, or what is still held (cycles) when everything is let go.
+// Destroying them one by one would free an object while another of the
+// group still names it: the next destructor would read a freed block, and
+// the next release would drop its count below zero.  So the group is held
+// (each count raised by one) while every destructor runs on whole objects;
+// then the ones that are spared stay as their destructors left them, and
+// the others release their members before any of their blocks is freed.
+class DyingGroup {
+ public:
+  // Holds the objects (live ones, each once).
+  explicit DyingGroup(std::vector<ObjectInstance*> objects);
+  // Frees what is still held, without destructors.
+  ~DyingGroup() { Free(); }
+  DyingGroup(const DyingGroup&) = delete;
+  DyingGroup& operator=(const DyingGroup&) = delete;
+
+  bool empty() const { return objects_.empty(); }
+  // Runs each destructor that has not run yet (at most once per object,
+  // as always); answers whether any ran.
+  bool RunDestructors();
+  // Lets go of the group: a spared object keeps its block and only loses
+  // the hold; every other one releases its members, and then all of their
+  // blocks are freed.  Without `spared`, none is spared.
+  void Free(const std::function<bool(const ObjectInstance*)>& spared = {});
+
+ private:
+  std::vector<ObjectInstance*> objects_;
+};
+
 // Whether a destructor may run on the object now: true the first time for
 // each object (and notes the run), false once it has run.
 bool ClaimDestructorRun(const ObjectInstance* obj);
@@ -79,10 +109,10 @@ bool ClaimDestructorRun(const ObjectInstance* obj);
 // Release and Destroy do; anything else that lowers a count must too.
 void NoteFreeBlock(TRTTI* cls, const ObjectInstance* obj);
 
-// Destroys every live instance of the class (when it lets go of its
-// values); the blocks stay in the pool.  Destructors that make new
-// instances of the class are followed for kDestructorRounds passes over
-// the new ones; what they still make is left to the machine's reset.
+// Destroys every live instance of the class as one DyingGroup (when it
+// lets go of its values); the blocks stay in the pool.  Destructors that
+// make new instances of the class are followed for kDestructorRounds
+// groups; what they still make is left to the machine's reset.
 void DestroyInstances(TRTTI* cls);
 
 // How many rounds of destruction follow the objects that destructors make

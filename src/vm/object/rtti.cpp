@@ -86,23 +86,16 @@ void TRTTI::Mark(TValueMarker& marker) {
 }
 
 void TRTTI::Sweep() {
-  // The collector's sweep of the pool: unmarked live instances are
-  // unreachable and destroyed; in the check mode, where the record itself
-  // visited each live instance once, a count that differs from the
-  // references found is reported instead.  Marks start over.
+  // The collector's sweep of the pool.  In the check mode, where the record
+  // itself visited each live instance once, a count that differs from the
+  // references found is reported, and marks start over; otherwise the
+  // collector destroys what is unmarked, all pools together.
   WriteLog("sweeping " + Name());
-  const bool check = CollectorCheckMode();
-  for (std::size_t i = 0; i < instances.size(); ++i) {
-    auto* obj = VmArena().At<ObjectInstance>(instances[i]);
+  if (!CollectorCheckMode()) return;
+  for (std::uint32_t offset : instances) {
+    auto* obj = VmArena().At<ObjectInstance>(offset);
     if (obj->refCount == -1) continue;
-    if (check) {
-      if (obj->mark - 1 != obj->refCount) ReportCountMismatch(obj);
-    } else if (obj->mark == 0 && !Destroy(obj)) {
-      // Its destructor made it reachable again: so is what it holds, which
-      // the rest of the sweep must spare (Collect clears the marks after).
-      obj->mark = 0;
-      zarvo::Mark(Value::Object(instances[i]));
-    }
+    if (obj->mark - 1 != obj->refCount) ReportCountMismatch(obj);
     obj->mark = 0;
   }
 }
