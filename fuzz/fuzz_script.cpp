@@ -129,7 +129,9 @@ class FuzzMachine {
     SetPageFolder(folder_);
     kernel_ = std::make_unique<TKernel>(ZARVO_FUZZ_SYSTEM_DIR);
     EvaluationLimit().maxInstructions = 20000;
-    VmArena().SetLimit(std::uint64_t{64} << 20);
+    // Small: the texts of strings count too, and a script that doubles one
+    // would spend its time copying megabytes.
+    VmArena().SetLimit(std::uint64_t{16} << 20);
   }
 
   // Whether the text compiled.

@@ -53,13 +53,18 @@ std::uint32_t Arena::Allocate(std::uint32_t bytes) {
     return offset;
   }
   // Pages come zero-filled from the host, so fresh blocks need no clearing.
-  if (top_ + size > limit() || !space_->CommitUpTo(top_ + size)) {
+  if (top_ + charged_ + size > limit() || !space_->CommitUpTo(top_ + size)) {
     throw ERuntimeError(MessageText(Msg::kOutOfVmMemory));
   }
   auto offset = static_cast<std::uint32_t>(top_);
   top_ += size;
   ++blocks_;
   return offset;
+}
+
+void Arena::Charge(std::size_t bytes) {
+  if (top_ + charged_ + bytes > limit()) throw ERuntimeError(MessageText(Msg::kOutOfVmMemory));
+  charged_ += bytes;
 }
 
 void Arena::Free(std::uint32_t offset, std::uint32_t bytes) {

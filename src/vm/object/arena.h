@@ -49,6 +49,14 @@ class Arena {
   void SetLimit(std::size_t bytes) { limit_ = bytes; }
   std::size_t limit() const { return limit_ < space_->reserved() ? limit_ : space_->reserved(); }
 
+  // Host memory that VM objects hold outside the arena (the texts of
+  // Strings) counts against the same limit, or a script could take all the
+  // host's memory with a few doubled strings.  Charge raises the run-time
+  // error when the blocks and what is charged would pass the limit.
+  void Charge(std::size_t bytes);
+  void Release(std::size_t bytes) { charged_ -= bytes < charged_ ? bytes : charged_; }
+  std::size_t charged() const { return charged_; }
+
   std::uint32_t top() const { return static_cast<std::uint32_t>(top_); }
   std::int64_t blocks() const { return blocks_; }
 
@@ -62,6 +70,7 @@ class Arena {
   std::unique_ptr<AddressSpace> space_;
   std::uint64_t top_ = 0;
   std::size_t limit_ = kDefaultLimit;
+  std::size_t charged_ = 0;
   std::int64_t blocks_ = 0;
   // Free blocks by size in 4-byte units; sizes beyond the vector go to the map.
   std::vector<std::vector<std::uint32_t>> small_free_;

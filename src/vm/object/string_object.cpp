@@ -22,6 +22,18 @@ std::int32_t BodySlot(const TRTTI* cls) {
 
 }  // namespace
 
+TfString::TfString(std::string_view t) : charged_(t.size()) {
+  VmArena().Charge(charged_);
+  try {
+    text = t;
+  } catch (...) {
+    VmArena().Release(charged_);
+    throw;
+  }
+}
+
+TfString::~TfString() { VmArena().Release(charged_); }
+
 ObjectInstance* MakeString(std::string_view text) {
   // length() and every index a script sees are 32-bit: a longer text would
   // report a negative length.

@@ -10,12 +10,20 @@
 namespace zarvo {
 
 // The body of a String object: its bytes (CP932, byte for byte).  A String
-// object holds the handle of its body in the member "_body".
+// object holds the handle of its body in the member "_body".  Its bytes
+// count against the VM's memory limit while it lives (making one past the
+// limit raises the run-time error).
 class TfString {
  public:
   static constexpr HostKind kHostKind = HostKind::kStringBody;
-  explicit TfString(std::string_view t) : text(t) {}
+  explicit TfString(std::string_view t);
+  ~TfString();
+  TfString(const TfString&) = delete;
+  TfString& operator=(const TfString&) = delete;
   std::string text;
+
+ private:
+  std::size_t charged_;
 };
 
 // The longest text a String may hold: well inside the 32-bit lengths and
