@@ -120,19 +120,6 @@ inline std::int32_t WrappingDifference(const Value* sp) {
   return static_cast<std::int32_t>(sp[1].payload - sp[0].payload);
 }
 
-// The comparison instructions on two integers: the difference taken with
-// 32-bit wrapping decides, as in the general rule.
-[[gnu::always_inline]] inline bool IntComparison(std::int32_t opcode, std::int32_t difference) {
-  switch (opcode) {
-    case Op_GT: return difference > 0;
-    case Op_GTE: return difference >= 0;
-    case Op_LT: return difference < 0;
-    case Op_LTE: return difference <= 0;
-    case Op_EQ: return difference == 0;
-    default: return difference != 0;  // Op_NEQ
-  }
-}
-
 // Value::Int(payload) into a cell, written as the one word it is.
 [[gnu::always_inline]] inline void StoreInt(Value* cell, std::uint32_t payload) {
   static_assert(sizeof(Value) == 8 && offsetof(Value, payload) == 4);
