@@ -391,7 +391,6 @@ void TProcess::Slice() {
   const TCompiledInfo* shaped = nullptr;  // the block they are of
   // Natives leave the block as it was; calls and returns change it.
   const auto load_shapes = [&] {
-    if (code_ == shaped) return;
     shaped = code_;
     const StatementShapes& shapes = ShapesOf(*code_);
     step_at = shapes.at.data();
@@ -404,7 +403,10 @@ void TProcess::Slice() {
   // into cells need not reload it.
   Value* top = limit_;
 #define SYNC() (sp = s, ip_ = ip, budgetLeft = left)
-#define RELOAD() (s = sp, ip = ip_, left = budgetLeft, top = limit_, load_shapes())
+// Most calls stay in one block (recursion, a native), so the test that the
+// block changed is made here and only a change pays for the call.
+#define RELOAD() \
+  (s = sp, ip = ip_, left = budgetLeft, top = limit_, code_ == shaped ? void() : load_shapes())
 // A member function that works on the process's own stack top and
 // instruction pointer; what it leaves there counts, even when it throws.
 #define OUT_OF_LOOP(call) \
