@@ -482,12 +482,11 @@ void TProcess::Slice() {
 // The steps of a group change none of that, so CHAIN need not ask again.
 enter_group:
   if (s - base_ < step->room || top - s < step->locals) goto step_falls_back;
-  if (step->arguments >= 0) {
-    // Arguments lie in consecutive cells downwards from the first.
-    const Value* last = Argument(step->arguments);
-    if (!last) goto step_falls_back;
-    arg0 = last + step->arguments;
-  }
+  // Arguments lie in consecutive cells downwards from the one below the
+  // receiver, so the first is known once the highest one read was passed
+  // (a group that reads none has -1 there).
+  if (step->arguments >= argc_) goto step_falls_back;
+  arg0 = thisSlot - 1;
   if (step->members >= 0 && (!IsSelf(*thisSlot) || step->members >= self_.members)) goto step_falls_back;
 // The step `step` starts at ip, whose first instruction NEXT or CHAIN has
 // charged already; it runs when the budget holds the rest of its
