@@ -242,7 +242,8 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
     if (len < 0) break;
     const std::int32_t op = block.WordAt(pos);
     if (op == Op_Halt) break;
-    const ShapeStep st = maker.At(pos);
+    ShapeStep st = maker.At(pos);
+    st.pos = pos;
     if (st.shape != Shape::kNone) {
       shapes.steps.push_back(st);
       shapes.at[static_cast<std::size_t>(pos / 4)] = static_cast<std::uint32_t>(shapes.steps.size());

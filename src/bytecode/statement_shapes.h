@@ -61,6 +61,7 @@ struct ShapeStep {
   std::int32_t locals = -1;           // the highest local number the group touches, -1 for none
   std::int32_t arguments = -1;        // the highest argument number, likewise
   std::int32_t members = -1;          // the highest member number of the receiver, likewise
+  std::int32_t pos = 0;               // the position it starts at
   std::int32_t next = 0;              // the position after it (a test: where it goes when true)
   std::int32_t jump = 0;              // a test: where it goes when false; a jump: its target
   std::uint32_t then = 0;             // the step at next, as 1 + its index; 0 for none

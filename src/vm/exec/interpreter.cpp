@@ -382,6 +382,22 @@ void TProcess::Slice() {
       &&run_chain,                &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
   };
   static_assert(std::size(kStepForms) == (static_cast<std::size_t>(Shape::kJump) + 1) * 4);
+  // Where a handler starts the step at its instruction, likewise: a value
+  // of a local or an argument checks only what it reads; the rest enter
+  // their group.
+  static const void* const kStepEntries[] = {
+      &&step_falls_back, &&step_falls_back, &&step_falls_back, &&step_falls_back,  // kNone
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kLocalSum
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kLocalStep
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kLocalTest
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kArgumentTest
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kMemberSum
+      &&value_of_local,  &&step_falls_back, &&step_falls_back, &&step_falls_back,  // kLocalValue
+      &&value_of_argument, &&step_falls_back, &&step_falls_back, &&step_falls_back,  // kArgumentValue
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kTextValue
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kJump
+  };
+  static_assert(std::size(kStepEntries) == std::size(kStepForms));
   std::uint8_t* code0 = ip;
   const TCompiledInfo* shaped = nullptr;  // the block they are of
   // Natives leave the block as it was; calls and returns change it.
@@ -428,7 +444,7 @@ void TProcess::Slice() {
 #define RUN_STEP_HERE()                         \
   if (const std::uint32_t here_ = STEP_HERE()) { \
     step = steps + (here_ - 1);                 \
-    goto enter_group;                           \
+    goto* kStepEntries[step->form >> 1];        \
   }
 #define NEXT()                                                                       \
   do {                                                                               \
@@ -479,9 +495,23 @@ run_step:
 // The steps that leave the stack as it was run from link to link in a
 // function of their own; they stop at a step that pushes, at one they
 // cannot run, or where no step follows.
-run_chain: {
-  const StepFrame frame{steps, top, arg0, self_.obj ? self_.obj->members() : nullptr};
-  const StepChainEnd end = RunStepChain(step, static_cast<std::int32_t>(ip - code0), left + 1, frame);
+run_chain:
+  if (step->then == 0 && step->then_jump == 0 &&
+      (step->shape == Shape::kLocalTest || step->shape == Shape::kArgumentTest)) {
+    // A test that leads to no step (an if's) runs here, where it costs less
+    // than the call.
+    const ShapeStep& st = *step;
+    const Value* const a = (st.shape == Shape::kLocalTest ? top : arg0) - st.a;
+    Value c = Value::Int(st.c);
+    if (st.source != Source::kConstant) c = st.source == Source::kLocal ? top[-st.c] : arg0[-st.c];
+    if (a->tag != Tag::kInt || c.tag != Tag::kInt) goto step_falls_back;
+    left -= st.count - 1;
+    ip = code0 + (TestHolds(st, a->payload, c.payload) ? st.next : st.jump);
+    NEXT();
+  }
+  {
+  const StepChainEnd end =
+      RunStepChain(step, left + 1, steps, top, arg0, self_.obj ? self_.obj->members() : nullptr);
   left = end.left;
   ip = code0 + end.pos;
   if (!end.step) NEXT();
@@ -493,7 +523,7 @@ run_chain: {
   --left;
   if (kStepForms[step->form >> 1] != &&run_chain) goto run_step;
   goto step_falls_back;
-}
+  }
 
 // The rest of a step's instructions taken from the budget; on to what follows.
 #define STEP_DONE()              \
@@ -529,6 +559,16 @@ run_chain: {
 
 form_LocalValue: VALUE_OF(top - st.b)
 form_ArgumentValue: VALUE_OF(arg0 - st.b)
+// A value step entered from its handler: what its group would check of
+// the frame, for the one cell it reads and the two it pushes, and the
+// budget.
+value_of_local:
+  if (s - base_ < step->room || top - s < step->locals || left < step->count - 1) goto step_falls_back;
+  goto form_LocalValue;
+value_of_argument:
+  if (s - base_ < step->room || step->arguments >= argc_ || left < step->count - 1) goto step_falls_back;
+  arg0 = thisSlot - 1;
+  goto form_ArgumentValue;
 // "text" + c: PushString, c, Add.  The literal's own String is never
 // made: Add would only read its text and let it go.  The new String is the
 // value the three instructions leave.

@@ -17,7 +17,8 @@ namespace {
 
 }  // namespace
 
-StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t pos, std::int32_t left, const StepFrame& frame) {
+StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeStep* const steps,
+                          Value* const top, const Value* const arg0, Value* const members) {
   // Each form's code by ShapeStep::form: shape * 8 + source * 2 + 1 for a
   // difference.  The shapes that push, and pairs no step has, stop the chain.
 #define STOP &&stop, &&stop
@@ -40,14 +41,9 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t pos, std::int32_t 
 #undef STOP
   static_assert(std::size(kForms) == (static_cast<std::size_t>(Shape::kJump) + 1) * 8);
 
-  // Copied out, so that the stores into cells cannot make the compiler
-  // read them again.
-  const ShapeStep* const steps = frame.steps;
-  Value* const top = frame.top;
-  const Value* const arg0 = frame.arg0;
-  Value* const members = frame.members;
   const ShapeStep* st = step;
   std::uint32_t link = 0;
+  std::int32_t pos = 0;  // where the chain goes on when no step is there
   std::uint32_t c = 0;
 
 // On to the step at link, as the budget allows.
@@ -94,9 +90,8 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t pos, std::int32_t 
   {                                                                                \
     const Value* const a = (a_cell);                                               \
     if (a->tag != Tag::kInt || !(C_##S)) goto stop;                                \
-    const auto difference = static_cast<std::int32_t>(a->payload - c);            \
     left -= st->count;                                                             \
-    if ((st->outcomes >> ((difference >= 0) + (difference > 0))) & 1) {          \
+    if (TestHolds(*st, a->payload, c)) {                                           \
       pos = st->next;                                                              \
       link = st->then;                                                             \
     } else {                                                                       \
@@ -145,7 +140,7 @@ jump:
   GO_ON();
 
 stop:
-  return {st, left, pos};
+  return {st, left, st->pos};
 
 #undef TEST
 #undef DIFFERENCE

@@ -7,15 +7,13 @@
 
 namespace zarvo {
 
-// The cells of the running frame that a chain of prepared steps works on.
-// The interpreter has checked, where it entered the group, that every
-// local, argument and member the group names lies inside them.
-struct StepFrame {
-  const ShapeStep* steps;  // the block's steps (a link is 1 + an index)
-  Value* top;              // local0: local k is top[-k]
-  const Value* arg0;       // argument 0: argument k is arg0[-k]
-  Value* members;          // the receiver's member cells, when the group reads members
-};
+
+// Whether a test goes on at next: the difference a - c, taken with 32-bit
+// wrapping as the comparisons take it, is where the step's outcomes say.
+[[gnu::always_inline]] inline bool TestHolds(const ShapeStep& st, std::uint32_t a, std::uint32_t c) {
+  const auto difference = static_cast<std::int32_t>(a - c);
+  return (st.outcomes >> ((difference >= 0) + (difference > 0))) & 1;
+}
 
 // Where a chain stopped: the step it could not run (because the budget
 // does not hold all of its instructions, an operand is no integer, or it
@@ -28,9 +26,13 @@ struct StepChainEnd {
 };
 
 // Runs the steps of a group that change no stack cell (sums, tests,
-// jumps), from `step` at pos on, from link to link, each charged its count
-// of instructions out of `left`.  Kept apart from the interpreter's loop so
+// jumps), from `step` on, from link to link in `steps` (a link is 1 + an
+// index), each charged its count of instructions out of `left`.  The
+// interpreter has checked, where it entered the group, that every local
+// (top[-k]), argument (arg0[-k]) and member (members[k]) the group names
+// lies in the running frame.  Kept apart from the interpreter's loop so
 // that the few values a chain needs live in registers.
-StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t pos, std::int32_t left, const StepFrame& frame);
+StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeStep* steps, Value* top,
+                          const Value* arg0, Value* members);
 
 }  // namespace zarvo
