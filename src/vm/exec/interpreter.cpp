@@ -145,6 +145,17 @@ const StatementShapes& ShapesOf(TCompiledInfo& block) {
   return block.shapes;
 }
 
+// The forwarding shape of a method's code, found on its first call; null
+// for a native, a method without code and every other code.
+const ForwardingCode* ForwardingOf(TFunction* fn) {
+  if (fn->isNative) return nullptr;
+  TCompiledInfo* code = static_cast<TNormalFunction*>(fn)->code.get();
+  if (!code) return nullptr;
+  if (code->forwarding.state == ForwardingCode::State::kUnknown) [[unlikely]]
+    code->forwarding = FindForwardingCode(*code);
+  return code->forwarding.state == ForwardingCode::State::kFound ? &code->forwarding : nullptr;
+}
+
 }  // namespace
 
 // --- stack discipline ------------------------------------------------------
@@ -274,6 +285,114 @@ void TProcess::CacheSelf() {
     throw;
   }
   release_arguments();
+}
+
+// The forwarding method's instructions, done on the caller's stack.  The
+// cells they push lie where the method's frame would hold them (its first
+// push lands on the record's local0), so that when something has to see
+// the frame (an error raised by the native, a destructor that stops this
+// process) it is built around them after the fact, as the method's own
+// instructions would have left it.  The budget is charged instruction by
+// instruction as those would have been.
+bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32_t argc, std::uint8_t* return_ip,
+                       const Self& receiver) {
+  // A stepping debugger stops between any two instructions.
+  if (Interpreter().stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
+  if (fn->isDestructor || !fn->localNames.empty()) return false;
+  TCompiledInfo* const code = fn->code.get();
+  TFunction* const target = VmHandles().Find<TFunction>(static_cast<Handle>(code->WordAt(fw.nativeCall + 8)));
+  if (!target || !target->isNative) return false;
+  const auto* const native = static_cast<TNativeFunction*>(target);
+  if (!native->leaf || !native->entry) return false;
+
+  const std::int32_t n = fw.operands;
+  Value* const receiver_cell = sp + argc;
+  Value* const result = sp - 5;
+  if (result - n < base_ || depth_ == kMaxFrames) return false;
+  bool objects = false;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const ForwardingCode::Operand& o = fw.operand[k];
+    if (o.member && o.index >= receiver.members) return false;  // the instruction raises its error
+    const Value v = o.member ? receiver.obj->member(o.index)
+                             : o.index < argc ? receiver_cell[-1 - o.index] : Value::Null();
+    objects |= v.tag == Tag::kObject;
+    result[-1 - k] = v;
+  }
+  if (objects) [[unlikely]] {
+    // A dead object among them: the push that copies it raises the error.
+    for (Value* c = result - n; c < result; ++c)
+      if (c->tag == Tag::kObject && !FindInstance(c->payload)) return false;
+    for (Value* c = result - n; c < result; ++c)
+      if (c->tag == Tag::kObject) ++FindInstance(c->payload)->refCount;
+  }
+  // PushThis: the receiver's references are counted on its decoded instance.
+  *result = *receiver_cell;
+  ++receiver.obj->refCount;
+  const auto let_go = [&](const Value& v) {
+    if (v.tag == Tag::kObject && v.payload == receiver.offset && receiver.obj->refCount > 1) {
+      --receiver.obj->refCount;
+    } else {
+      Drop(v);
+    }
+  };
+
+  // The frame as the instructions before `offset` leave it, the stack top
+  // at `top`.
+  const auto build_frame = [&](std::int32_t offset, Value* top) {
+    PushFrame(fn, code, argc, return_ip, &receiver);
+    sp = top;
+    ip_ = code->code.data() + offset;
+  };
+  const auto release_arguments = [&] {
+    for (std::int32_t k = 1; k <= n; ++k) Drop(result[-k]);
+  };
+  budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
+  try {
+    native->entry(result, n, 0);
+  } catch (...) {
+    release_arguments();
+    build_frame(fw.nativeCall, result);
+    throw;
+  }
+  release_arguments();
+  const std::int32_t after_call = fw.nativeCall + kOpcodeTable[Op_NativeCall].length;
+  std::int32_t rest = fw.instructions - (n + 2);
+  bool popped = false;
+  if (fw.returnsReceiver && budgetLeft >= rest && !halted) {
+    // Pop.  PushThis and Ret then put the receiver back into its own cell:
+    // a reference taken and let go again.
+    --budgetLeft;
+    --rest;
+    popped = true;
+    const Value v = *result;
+    *result = Value::Null();
+    let_go(v);
+  }
+  if (budgetLeft < rest || halted) [[unlikely]] {
+    // Something the native let go stopped this process: it stands inside
+    // the method, where the instructions would have stopped.
+    if (popped) {
+      build_frame(after_call + kOpcodeTable[Op_Pop].length, result + 1);
+    } else {
+      build_frame(after_call, result);
+      if (released) {  // killed: the cells it let go did not include this one
+        const Value v = *result;
+        *result = Value::Null();
+        Drop(v);
+      }
+    }
+    return true;
+  }
+  budgetLeft -= rest;
+  if (!fw.returnsReceiver) {
+    const Value old = *receiver_cell;
+    *receiver_cell = *result;
+    let_go(old);
+  }
+  for (std::int32_t k = 1; k <= argc; ++k) Drop(receiver_cell[-k]);
+  sp = receiver_cell;
+  ip_ = return_ip;
+  return true;
 }
 
 [[gnu::always_inline]] inline void TProcess::Return() {
@@ -420,6 +539,14 @@ void TProcess::Slice() {
     }                     \
     RELOAD();             \
   } while (0)
+// A call of a method that only forwards to a native runs without a frame
+// when Forward can take it; else the call goes on the ordinary way.
+#define FORWARD(fn, argc, return_ip, receiver)                                               \
+  if (const ForwardingCode* fw_ = ForwardingOf(fn); fw_ && left >= fw_->instructions) {      \
+    bool forwarded_ = false;                                                                  \
+    OUT_OF_LOOP(forwarded_ = Forward(static_cast<TNormalFunction*>(fn), *fw_, argc, return_ip, receiver)); \
+    if (forwarded_) NEXT();                                                                   \
+  }
 #define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
 #define NEED(cells) \
   if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
@@ -789,6 +916,7 @@ op_DCall: {
                       : FindMethodDynamic(receiver.cls, id, hint);
   TCompiledInfo::WriteWord(ip + 12, hint);
   if (!fn) Fail(Msg::kMethodNotDefined, {NameText(id)});
+  FORWARD(fn, argc, ip + 16, receiver);
   OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
   NEXT();
 }
@@ -799,6 +927,7 @@ op_SCall: {
   if (!receiver.obj) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
   TFunction* fn = MethodAt(receiver.cls, index);
   if (!fn) Fail(Msg::kMethodNumberOutOfRange, {std::to_string(index)});
+  FORWARD(fn, argc, ip + 12, receiver);
   OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
   NEXT();
 }
@@ -1040,6 +1169,7 @@ op_Halt:
 #undef OPERAND
 #undef NEED
 #undef PUSH
+#undef FORWARD
 #undef OUT_OF_LOOP
 #undef RELOAD
 #undef SYNC
