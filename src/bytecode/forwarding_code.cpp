@@ -37,6 +37,8 @@ ForwardingCode FindForwardingCode(const TCompiledInfo& block) {
     }
     if (index < 0 || found.operands == ForwardingCode::kMaxOperands) return none;
     found.operand[found.operands++] = {member, index};
+    std::int32_t& highest = member ? found.highestMember : found.highestArgument;
+    if (index > highest) highest = index;
     step();
   }
   if (next() != Op_NativeCall || block.WordAt(pos + 4) != found.operands) return none;

@@ -35,6 +35,8 @@ struct ForwardingCode {
   std::uint8_t operands = 0;       // n: what the native gets besides its result cell
   std::uint8_t instructions = 0;   // the stored instructions one call runs
   std::int32_t nativeCall = 0;     // byte offset of the NativeCall
+  std::int32_t highestMember = -1;    // the highest member number pushed, -1 for none
+  std::int32_t highestArgument = -1;  // the highest argument number pushed, -1 for none
   std::array<Operand, kMaxOperands> operand{};
 };
 

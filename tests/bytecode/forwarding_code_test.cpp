@@ -37,6 +37,8 @@ TEST(ForwardingCode, AMethodThatReturnsItsReceiver) {
   EXPECT_EQ(f.operand[1].index, 0);
   EXPECT_FALSE(f.operand[2].member);
   EXPECT_EQ(f.operand[2].index, 1);
+  EXPECT_EQ(f.highestMember, 0);
+  EXPECT_EQ(f.highestArgument, 1);
 }
 
 TEST(ForwardingCode, AMethodThatReturnsTheNativesResult) {
@@ -51,6 +53,7 @@ TEST(ForwardingCode, AMethodThatReturnsTheNativesResult) {
   EXPECT_FALSE(f.returnsReceiver);
   EXPECT_EQ(f.operands, 2);
   EXPECT_EQ(f.instructions, 5);
+  EXPECT_EQ(f.highestArgument, 0);
 }
 
 TEST(ForwardingCode, AnythingElseIsNoForwarder) {

@@ -146,13 +146,18 @@ const StatementShapes& ShapesOf(TCompiledInfo& block) {
 }
 
 // The forwarding shape of a method's code, found on its first call; null
-// for a native, a method without code and every other code.
+// for a native, a method without code and every other code.  A destructor
+// (which runs once per object) and a method with locals (which its frame
+// makes) always build their frames.
 const ForwardingCode* ForwardingOf(TFunction* fn) {
   if (fn->isNative) return nullptr;
-  TCompiledInfo* code = static_cast<TNormalFunction*>(fn)->code.get();
+  auto* normal = static_cast<TNormalFunction*>(fn);
+  TCompiledInfo* code = normal->code.get();
   if (!code) return nullptr;
-  if (code->forwarding.state == ForwardingCode::State::kUnknown) [[unlikely]]
+  if (code->forwarding.state == ForwardingCode::State::kUnknown) [[unlikely]] {
     code->forwarding = FindForwardingCode(*code);
+    if (normal->isDestructor || !normal->localNames.empty()) code->forwarding.state = ForwardingCode::State::kNone;
+  }
   return code->forwarding.state == ForwardingCode::State::kFound ? &code->forwarding : nullptr;
 }
 
@@ -294,11 +299,16 @@ void TProcess::CacheSelf() {
 // process) it is built around them after the fact, as the method's own
 // instructions would have left it.  The budget is charged instruction by
 // instruction as those would have been.
+//
+// The receiver PushThis leaves in the result cell is only ever let go
+// again (a leaf native never reads it): by the native when it writes its
+// result, else by Pop, or by Ret, which puts it back into the receiver's
+// own cell.  So the cell starts with a mark instead, which nobody counts,
+// and the receiver is put there only when a frame must show it.
 bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32_t argc, std::uint8_t* return_ip,
                        const Self& receiver) {
   // A stepping debugger stops between any two instructions.
   if (Interpreter().stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
-  if (fn->isDestructor || !fn->localNames.empty()) return false;
   TCompiledInfo* const code = fn->code.get();
   TFunction* const target = VmHandles().Find<TFunction>(static_cast<Handle>(code->WordAt(fw.nativeCall + 8)));
   if (!target || !target->isNative) return false;
@@ -309,12 +319,16 @@ bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32
   Value* const receiver_cell = sp + argc;
   Value* const result = sp - 5;
   if (result - n < base_ || depth_ == kMaxFrames) return false;
+  if (fw.highestMember >= receiver.members) return false;  // the instruction raises its error
+  // Arguments lie downwards from the cell below the receiver; one that was
+  // not passed pushes null.
+  const bool all_passed = fw.highestArgument < argc;
   bool objects = false;
   for (std::int32_t k = 0; k < n; ++k) {
     const ForwardingCode::Operand& o = fw.operand[k];
-    if (o.member && o.index >= receiver.members) return false;  // the instruction raises its error
-    const Value v = o.member ? receiver.obj->member(o.index)
-                             : o.index < argc ? receiver_cell[-1 - o.index] : Value::Null();
+    const Value v = o.member                              ? receiver.obj->member(o.index)
+                    : all_passed || o.index < argc ? receiver_cell[-1 - o.index]
+                                                          : Value::Null();
     objects |= v.tag == Tag::kObject;
     result[-1 - k] = v;
   }
@@ -325,20 +339,17 @@ bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32
     for (Value* c = result - n; c < result; ++c)
       if (c->tag == Tag::kObject) ++FindInstance(c->payload)->refCount;
   }
-  // PushThis: the receiver's references are counted on its decoded instance.
-  *result = *receiver_cell;
-  ++receiver.obj->refCount;
-  const auto let_go = [&](const Value& v) {
-    if (v.tag == Tag::kObject && v.payload == receiver.offset && receiver.obj->refCount > 1) {
-      --receiver.obj->refCount;
-    } else {
-      Drop(v);
-    }
-  };
+  // No cell is at offset 0, and no native writes a reference to one.
+  const Value untouched = Value::SlotRef(0);
+  *result = untouched;
 
   // The frame as the instructions before `offset` leave it, the stack top
-  // at `top`.
+  // at `top`, with the receiver in the result cell if it is still there.
   const auto build_frame = [&](std::int32_t offset, Value* top) {
+    if (*result == untouched) {
+      *result = *receiver_cell;
+      ++receiver.obj->refCount;
+    }
     PushFrame(fn, code, argc, return_ip, &receiver);
     sp = top;
     ip_ = code->code.data() + offset;
@@ -366,7 +377,7 @@ bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32
     popped = true;
     const Value v = *result;
     *result = Value::Null();
-    let_go(v);
+    if (v != untouched) Drop(v);
   }
   if (budgetLeft < rest || halted) [[unlikely]] {
     // Something the native let go stopped this process: it stands inside
@@ -384,10 +395,14 @@ bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32
     return true;
   }
   budgetLeft -= rest;
-  if (!fw.returnsReceiver) {
+  if (!fw.returnsReceiver && *result != untouched) {
     const Value old = *receiver_cell;
     *receiver_cell = *result;
-    let_go(old);
+    if (old.tag == Tag::kObject && old.payload == receiver.offset && receiver.obj->refCount > 1) {
+      --receiver.obj->refCount;
+    } else {
+      Drop(old);
+    }
   }
   for (std::int32_t k = 1; k <= argc; ++k) Drop(receiver_cell[-k]);
   sp = receiver_cell;

@@ -15,8 +15,8 @@ struct NativeBinding {
   std::string_view classPath;
   std::string_view name;
   NativeEntry entry;
-  // TNativeFunction::leaf: set only for routines that never look at the
-  // calling process.
+  // TNativeFunction::leaf: set only for routines that never read the
+  // receiver in their result cell nor look at the calling process.
   bool leaf = false;
 };
 

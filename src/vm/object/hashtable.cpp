@@ -38,7 +38,8 @@ std::uint64_t TAbstractHashtable::IndexHash(const Value& key, const std::string*
   return x ^ (x >> 31);
 }
 
-std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text, std::uint64_t hash) const {
+// Inline: put and get spend most of their time here.
+[[gnu::always_inline]] inline std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text, std::uint64_t hash) const {
   const std::size_t mask = index_.size() - 1;
   const auto high = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
