@@ -247,9 +247,10 @@ void TProcess::CacheSelf() {
 [[gnu::always_inline]] inline TProcess::Self TProcess::ReceiverOf(const Value& v) const {
   if (v.tag != Tag::kObject) return Self{};
   if (IsSelf(v)) return self_;
-  ObjectInstance* obj = FindInstance(v.payload);
+  TRTTI* cls = nullptr;
+  ObjectInstance* obj = FindInstance(v.payload, &cls);
   if (!obj) [[unlikely]] AsObject(v);  // raises the error of a dead object
-  return Self::Of(obj, v.payload, VmHandles().Find<TRTTI>(obj->cls));
+  return Self::Of(obj, v.payload, cls);
 }
 
 [[gnu::always_inline]] inline void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip,

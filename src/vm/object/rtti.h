@@ -88,15 +88,21 @@ inline TRTTI* ClassOf(const ObjectInstance* obj) { return VmHandles().Get<TRTTI>
 // InstanceAt (vm/object/value.h), inline for the interpreter's hot paths:
 // the instance at an offset when the offset names a block of a live class
 // record and the whole block lies in the VM's memory, else null.
-inline ObjectInstance* FindInstance(std::uint32_t offset) {
+// The class record it found is handed back in *cls (untouched on null).
+inline ObjectInstance* FindInstance(std::uint32_t offset, TRTTI** cls_out) {
   const Arena& arena = VmArena();
   if (!arena.Holds(offset, sizeof(ObjectInstance))) return nullptr;
   auto* obj = arena.At<ObjectInstance>(offset);
-  const TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
+  TRTTI* cls = VmHandles().Find<TRTTI>(obj->cls);
   if (!cls || cls->instanceSize < 0 || !arena.Holds(offset, static_cast<std::uint32_t>(cls->instanceSize))) {
     return nullptr;
   }
+  *cls_out = cls;
   return obj;
+}
+inline ObjectInstance* FindInstance(std::uint32_t offset) {
+  TRTTI* cls;
+  return FindInstance(offset, &cls);
 }
 
 // "FILE:LINE:COL" of a byte offset in the class's source, how messages
