@@ -119,7 +119,7 @@ class FluidMidiSynth final : public MidiSynth {
       return false;
     }
     tried_ = true;
-    fl_ = FluidLibrary().functions.get();
+    fl_ = FluidLibrary().functions;
     if (fl_ == nullptr) return Fail(FluidLibrary().failure);
     // Its complaints would reach the terminal; ours say what went wrong.
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {

@@ -53,9 +53,12 @@ class SharedLibrary {
 };
 
 // A library's table of functions, or (functions null) why it cannot be used.
+// The table is never freed: objects that outlive the static holding this
+// (a synthesizer or a font kept in another static, destroyed at exit in any
+// order) still call through it when they let their resources go.
 template <class Table>
 struct LoadedLibrary {
-  std::unique_ptr<const Table> functions;
+  const Table* functions = nullptr;
   std::string failure;
 };
 
@@ -67,7 +70,7 @@ LoadedLibrary<Table> LoadLibraryTable(std::initializer_list<const char*> names, 
   auto table = std::make_unique<Table>();
   if (library.Failure().empty()) bind(library, *table);
   if (!library.Failure().empty()) return {nullptr, library.Failure()};
-  return {std::move(table), std::string()};
+  return {table.release(), std::string()};
 }
 
 }  // namespace zarvo
