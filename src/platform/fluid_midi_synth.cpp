@@ -26,10 +26,9 @@ struct FluidApi {
 };
 
 const LoadedLibrary<FluidApi>& FluidLibrary() {
-  static const auto loaded = LoadLibraryTable<FluidApi>(
+  return LoadLibraryOnce<FluidApi>(
       {"libfluidsynth.so.3", "libfluidsynth.so.2"},
       [](SharedLibrary& library, FluidApi& table) { ZARVO_FLUID_FUNCTIONS(ZARVO_LIBRARY_BIND) });
-  return loaded;
 }
 
 // FluidSynth's default gain (0.2) leaves a General MIDI song at a few steps
@@ -119,7 +118,7 @@ class FluidMidiSynth final : public MidiSynth {
       return false;
     }
     tried_ = true;
-    fl_ = FluidLibrary().functions;
+    fl_ = FluidLibrary().functions.get();
     if (fl_ == nullptr) return Fail(FluidLibrary().failure);
     // Its complaints would reach the terminal; ours say what went wrong.
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {

@@ -53,12 +53,9 @@ class SharedLibrary {
 };
 
 // A library's table of functions, or (functions null) why it cannot be used.
-// The table is never freed: objects that outlive the static holding this
-// (a synthesizer or a font kept in another static, destroyed at exit in any
-// order) still call through it when they let their resources go.
 template <class Table>
 struct LoadedLibrary {
-  const Table* functions = nullptr;
+  std::unique_ptr<const Table> functions;
   std::string failure;
 };
 
@@ -70,7 +67,17 @@ LoadedLibrary<Table> LoadLibraryTable(std::initializer_list<const char*> names, 
   auto table = std::make_unique<Table>();
   if (library.Failure().empty()) bind(library, *table);
   if (!library.Failure().empty()) return {nullptr, library.Failure()};
-  return {table.release(), std::string()};
+  return {std::move(table), std::string()};
+}
+
+// LoadLibraryTable on first use, for the program's whole life: the result is
+// never freed, so that objects destroyed at exit after the static that
+// names it (a synthesizer or a font kept in another static) still reach the
+// library when they let their resources go.  One per call site.
+template <class Table, class Bind>
+const LoadedLibrary<Table>& LoadLibraryOnce(std::initializer_list<const char*> names, Bind bind) {
+  static const LoadedLibrary<Table>& loaded = *new LoadedLibrary<Table>(LoadLibraryTable<Table>(names, bind));
+  return loaded;
 }
 
 }  // namespace zarvo
