@@ -8,13 +8,40 @@
 
 #include "platform/bmp_decoder.h"
 #include "platform/messages.h"
+#include "platform/pixel_image.h"
 #include "screen/blit.h"
 #include "screen/pattern_cut.h"
 #include "screen/rotate_blit.h"
 #include "screen/surface.h"
 
+namespace {
+
+// The number of pixels the header declares, when the decoder would accept
+// that size; 0 when it would refuse it or the header is too short to say.
+std::int64_t AcceptedPixels(const uint8_t* data, size_t size) {
+  if (size < 26) return 0;
+  const auto u16 = [&](size_t at) { return std::int64_t{data[at]} | std::int64_t{data[at + 1]} << 8; };
+  const auto i32 = [&](size_t at) {
+    return static_cast<std::int64_t>(static_cast<std::int32_t>(u16(at) | u16(at + 2) << 16));
+  };
+  const bool core = i32(14) == 12;
+  const std::int64_t width = core ? u16(18) : i32(18);
+  std::int64_t height = core ? u16(20) : i32(22);
+  if (height < 0) height = -height;
+  return zarvo::ImageSizeProblem(width, height).empty() ? width * height : 0;
+}
+
+// Run-length data of a few bytes can declare millions of pixels, and the
+// decoder fills each one under coverage instrumentation: one such input
+// took as long as hundreds of others.  Sizes the decoder refuses still go
+// to it; accepted ones above this are left out.
+constexpr std::int64_t kMaxDecodedPixels = std::int64_t{1} << 18;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zarvo;
+  if (AcceptedPixels(data, size) > kMaxDecodedPixels) return 0;
   static const bool quiet = [] {
     SetLogHandler([](std::string_view) {});
     return true;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <algorithm>
 #include <string>
@@ -115,11 +116,20 @@ class FuzzMachine {
     SetMessageHandler([](std::string_view) {});
     SetLogHandler([](std::string_view) {});
     SetPrintHandler([](std::string_view) {});
-    // Data files that scripts write go to a folder of the run's own.
-    char folder[] = "/tmp/zarvo-fuzz-script-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
+    // Data files that scripts write go to a folder of the run's own, in
+    // memory where the host has such a folder: every data file is synced to
+    // disk when it is written, which on a disk costs more than the script.
+    std::string folder = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    folder += "/zarvo-fuzz-script-XXXXXX";
+    if (!mkdtemp(folder.data())) std::abort();
     folder_ = folder;
     Boot();
+  }
+
+  // The data files go with the run.
+  void RemoveFolder() const {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
 
   // A fresh machine: what inputs left behind (classes kept by objects that
@@ -183,7 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Never destroyed: the machine's own process-wide parts go first at exit.
   static FuzzMachine& machine = [] () -> FuzzMachine& {
     static FuzzMachine& made = *new FuzzMachine;
-    std::atexit([] { made.PrintStats(); });
+    std::atexit([] {
+      made.PrintStats();
+      made.RemoveFolder();
+    });
     return made;
   }();
   // A script that does not compile stays out of the corpus, so that the

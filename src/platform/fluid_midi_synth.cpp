@@ -26,10 +26,9 @@ struct FluidApi {
 };
 
 const LoadedLibrary<FluidApi>& FluidLibrary() {
-  static const auto loaded = LoadLibraryTable<FluidApi>(
+  return LoadLibraryOnce<FluidApi>(
       {"libfluidsynth.so.3", "libfluidsynth.so.2"},
       [](SharedLibrary& library, FluidApi& table) { ZARVO_FLUID_FUNCTIONS(ZARVO_LIBRARY_BIND) });
-  return loaded;
 }
 
 // FluidSynth's default gain (0.2) leaves a General MIDI song at a few steps

@@ -22,10 +22,9 @@ struct FontconfigFunctions {
 };
 
 const LoadedLibrary<FontconfigFunctions>& FontconfigLibrary() {
-  static const auto loaded = LoadLibraryTable<FontconfigFunctions>(
+  return LoadLibraryOnce<FontconfigFunctions>(
       {"libfontconfig.so.1"},
       [](SharedLibrary& library, FontconfigFunctions& table) { ZARVO_FONTCONFIG_FUNCTIONS(ZARVO_LIBRARY_BIND) });
-  return loaded;
 }
 
 // Its functions, once FontFaces found the library usable.

@@ -26,10 +26,9 @@ struct TtfFunctions {
 };
 
 const LoadedLibrary<TtfFunctions>& TtfLibrary() {
-  static const auto loaded = LoadLibraryTable<TtfFunctions>(
+  return LoadLibraryOnce<TtfFunctions>(
       {"libSDL2_ttf-2.0.so.0"},
       [](SharedLibrary& library, TtfFunctions& table) { ZARVO_TTF_FUNCTIONS(ZARVO_LIBRARY_BIND) });
-  return loaded;
 }
 
 // Its functions, once the service found the library usable.

@@ -5,9 +5,8 @@
 namespace zarvo {
 
 const LoadedLibrary<SdlFunctions>& SdlLibrary() {
-  static const auto loaded = LoadLibraryTable<SdlFunctions>(
+  return LoadLibraryOnce<SdlFunctions>(
       {"libSDL2-2.0.so.0"}, [](SharedLibrary& library, SdlFunctions& table) { ZARVO_SDL_FUNCTIONS(ZARVO_LIBRARY_BIND) });
-  return loaded;
 }
 
 const SdlFunctions& Sdl() {

@@ -70,6 +70,16 @@ LoadedLibrary<Table> LoadLibraryTable(std::initializer_list<const char*> names, 
   return {std::move(table), std::string()};
 }
 
+// LoadLibraryTable on first use, for the program's whole life: the result is
+// never freed, so that objects destroyed at exit after the static that
+// names it (a synthesizer or a font kept in another static) still reach the
+// library when they let their resources go.  One per call site.
+template <class Table, class Bind>
+const LoadedLibrary<Table>& LoadLibraryOnce(std::initializer_list<const char*> names, Bind bind) {
+  static const LoadedLibrary<Table>& loaded = *new LoadedLibrary<Table>(LoadLibraryTable<Table>(names, bind));
+  return loaded;
+}
+
 }  // namespace zarvo
 
 // A member of a table: a pointer of the declared function's own type.

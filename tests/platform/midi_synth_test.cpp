@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,21 @@ TEST_F(FluidMidi, TheSameSamplesEveryRunHoweverTheyAreAskedFor) {
   ASSERT_TRUE(a->Play(tune, false));
   ASSERT_TRUE(b->Play(tune, false));
   EXPECT_EQ(Render(*a, 1.0, 750), Render(*b, 1.0, 333));
+}
+
+// A synthesizer that outlives everything (a static made before the first
+// file played, as a fuzzing harness keeps one) is destroyed at exit after
+// the library's table of functions was first made: it must still reach
+// FluidSynth through it.  A fresh process, so the table is made by its Play.
+TEST_F(FluidMidi, ASynthesizerDestroyedAtExitStillReachesTheLibrary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static const std::unique_ptr<MidiSynth> kept = OpenFluidMidiSynth(kGeneralMidiSoundfont);
+        if (!kept->Play(MidiTune({60}), false)) std::exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FluidMidi, RefusesBrokenFilesAndAMissingSoundfont) {

@@ -1,5 +1,13 @@
 #include "vm/object/value_arithmetic.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/message_catalogue.h"
 #include "vm/object/runtime_error.h"
 #include "vm_fixture.h"
 
@@ -138,6 +146,64 @@ TEST_F(ArithmeticTest, Comparisons) {
     EXPECT_EQ(AsObject(*v)->refCount, 1);
     SetNull(v);
   }
+}
+
+// How much the peak resident memory of a child process grows while `work`
+// runs (in bytes; a child, because the peak never goes down), or -1 when
+// the child failed.  `work` answers whether it saw what it expected.
+std::int64_t PeakGrowth(const std::function<bool()>& work) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const bool ok = work();
+    ::getrusage(RUSAGE_SELF, &after);
+    const std::int64_t growth = ok ? (after.ru_maxrss - before.ru_maxrss) * 1024 : -1;
+    const bool written = ::write(pipe_ends[1], &growth, sizeof growth) == sizeof growth;
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(pipe_ends[1]);
+  std::int64_t growth = -1;
+  if (child < 0 || ::read(pipe_ends[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  ::close(pipe_ends[0]);
+  int status = 0;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return growth;
+}
+
+// Joining two large Strings builds the result once, in its body: no copies
+// of the operands or of the sum on the way.  And when the VM memory limit
+// cannot take the result, the error comes before any of it is built.
+TEST_F(ArithmeticTest, JoiningLargeStringsCostsTheResultOnlyAndIsRefusedBeforeItIsBuilt) {
+  constexpr std::int64_t kSize = 32 << 20;
+  Value big = Str(std::string(kSize, 'a'));
+  const auto join = [&] {
+    Value l = big, r = big;
+    AddRef(l);
+    AddRef(r);
+    Arithmetic(ArithOp::kAdd, &l, &r);
+    const bool whole = StringTextOf(AsObject(l))->size() == 2 * kSize;
+    SetNull(&l);
+    return whole;
+  };
+  const std::int64_t joined = PeakGrowth(join);
+  ASSERT_GE(joined, 0);
+  EXPECT_LT(joined, 3 * kSize);
+
+  VmArena().SetLimit(VmArena().top() + VmArena().charged() + kSize);
+  const std::int64_t refused = PeakGrowth([&] {
+    try {
+      join();
+    } catch (const ERuntimeError& e) {
+      return std::string(e.what()) == MessageText(Msg::kOutOfVmMemory);
+    }
+    return false;
+  });
+  ASSERT_GE(refused, 0);
+  EXPECT_LT(refused, kSize / 2);
+  SetNull(&big);
 }
 
 }  // namespace

@@ -741,18 +741,19 @@ lone_ArgumentTest_Argument: LONE_TEST(thisSlot - 1 - st.a, Argument)
 // "text" + c: PushString, c, Add.  The literal's own String is never
 // made: Add would only read its text and let it go.  The new String is the
 // value the three instructions leave.
-#define TEXT_VALUE(operand)                                                                     \
-  {                                                                                               \
-    const ShapeStep& st = *step;                                                                  \
-    const Value r = (operand);                                                                    \
-    std::string text(reinterpret_cast<const char*>(code0 + st.b), static_cast<std::size_t>(st.a)); \
-    text += ToText(r);                                                                            \
-    if (text.size() > kMaxStringBytes) goto step_falls_back; /* Add reports it */                 \
-    const std::int32_t g = Interpreter().stepBudget;                                              \
-    ObjectInstance* obj = MakeString(text);                                                       \
-    Interpreter().stepBudget = g;                                                                 \
-    *--s = Counted(Value::Object(OffsetOf(obj)));                                                 \
-    STEP_DONE();                                                                                  \
+#define TEXT_VALUE(operand)                                                                         \
+  {                                                                                                   \
+    const ShapeStep& st = *step;                                                                      \
+    ObjectInstance* obj;                                                                              \
+    { /* the scratch text ends here: an indirect goto may not leave its scope */                      \
+      std::string scratch;                                                                            \
+      const std::string_view literal(reinterpret_cast<const char*>(code0 + st.b), std::size_t(st.a)); \
+      const std::int32_t g = Interpreter().stepBudget;                                                \
+      obj = MakeJoinedString(literal, TextView((operand), scratch));                                  \
+      Interpreter().stepBudget = g;                                                                   \
+    }                                                                                                 \
+    *--s = Counted(Value::Object(OffsetOf(obj)));                                                     \
+    STEP_DONE();                                                                                      \
   }
 form_TextValue_Constant: TEXT_VALUE(Value::Int(st.c))
 form_TextValue_Local: TEXT_VALUE(top[-st.c])

@@ -32,19 +32,47 @@ TfString::TfString(std::string_view t) : charged_(t.size()) {
   }
 }
 
+TfString::TfString(std::string_view first, std::string_view second) : charged_(first.size() + second.size()) {
+  VmArena().Charge(charged_);
+  try {
+    text.reserve(charged_);
+    text.append(first).append(second);
+  } catch (...) {
+    VmArena().Release(charged_);
+    throw;
+  }
+}
+
 TfString::~TfString() { VmArena().Release(charged_); }
 
-ObjectInstance* MakeString(std::string_view text) {
+ObjectInstance* MakeString(std::string_view text) { return MakeJoinedString(text, {}); }
+
+ObjectInstance* MakeJoinedString(std::string_view first, std::string_view second) {
   // length() and every index a script sees are 32-bit: a longer text would
   // report a negative length.
-  if (text.size() > kMaxStringBytes) throw ERuntimeError(MessageText(Msg::kStringTooLong));
+  if (first.size() > kMaxStringBytes || second.size() > kMaxStringBytes - first.size()) {
+    throw ERuntimeError(MessageText(Msg::kStringTooLong));
+  }
   TRTTI* cls = Core().string;
   if (!cls) throw ERuntimeError(MessageText(Msg::kNoStringClass));
   std::int32_t slot = BodySlot(cls);
   if (slot < 0) throw ERuntimeError(MessageText(Msg::kNoStringBody));
+  // The body first: when the memory limit refuses it, no instance is left
+  // behind with a refCount of 0.
+  auto body = std::make_unique<TfString>(first, second);
   ObjectInstance* obj = NewInstance(cls);
-  obj->member(slot) = Value::Native(VmHandles().AddOwned(std::make_unique<TfString>(text)));
+  obj->member(slot) = Value::Native(VmHandles().AddOwned(std::move(body)));
   return obj;
+}
+
+std::string_view TextView(const Value& v, std::string& scratch) {
+  if (v.tag == Tag::kObject) {
+    if (const ObjectInstance* obj = InstanceAt(v.payload)) {
+      if (const std::string* text = StringTextOf(obj)) return *text;
+    }
+  }
+  scratch = ToText(v);
+  return scratch;
 }
 
 void FreeStringBody(ObjectInstance* obj) {

@@ -17,6 +17,8 @@ class TfString {
  public:
   static constexpr HostKind kHostKind = HostKind::kStringBody;
   explicit TfString(std::string_view t);
+  // The two texts one after the other, charged before a byte is copied.
+  TfString(std::string_view first, std::string_view second);
   ~TfString();
   TfString(const TfString&) = delete;
   TfString& operator=(const TfString&) = delete;
@@ -35,6 +37,15 @@ inline constexpr std::size_t kMaxStringBytes = std::size_t{1} << 30;
 // class whose "_body" is a new TfString.  Its refCount stays 0 until a
 // counted place takes it.
 ObjectInstance* MakeString(std::string_view text);
+// A new String holding `first` followed by `second` (what `+` makes).  The
+// length cap and the VM memory limit are checked before the text is built,
+// and it is built once, in its body: joining two large Strings costs the
+// result's size, never a multiple of it.
+ObjectInstance* MakeJoinedString(std::string_view first, std::string_view second);
+
+// The text of a value without a copy when it is a String: `scratch` holds
+// the text form of anything else.
+std::string_view TextView(const Value& v, std::string& scratch);
 
 // A String's body belongs to it alone: when a String instance is destroyed
 // its body is freed too, unless its destructor already did (the handle is

@@ -106,9 +106,11 @@ void Apply(Action action, ArithOp op, Value* l, const Value& r) {
     case kNum:
       *l = Numeric(op, *l, r);  // both numbers: nothing counted is overwritten
       break;
-    case kConcat:
-      SetObject(l, MakeString(ToText(*l) + ToText(r)));
+    case kConcat: {
+      std::string left, right;
+      SetObject(l, MakeJoinedString(TextView(*l, left), TextView(r, right)));
       break;
+    }
     case kKeep:
       break;
     case kNegate:
