@@ -354,8 +354,10 @@ bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32
     sp = top;
     ip_ = code->code.data() + offset;
   };
+  // The native leaves its arguments as they were: only objects need letting go.
   const auto release_arguments = [&] {
-    for (std::int32_t k = 1; k <= n; ++k) Drop(result[-k]);
+    if (objects) [[unlikely]]
+      for (std::int32_t k = 1; k <= n; ++k) Drop(result[-k]);
   };
   budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
   try {
