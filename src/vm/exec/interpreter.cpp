@@ -150,15 +150,16 @@ const StatementShapes& ShapesOf(TCompiledInfo& block) {
 // (which runs once per object) and a method with locals (which its frame
 // makes) always build their frames.
 const ForwardingCode* ForwardingOf(TFunction* fn) {
-  if (fn->isNative) return nullptr;
-  auto* normal = static_cast<TNormalFunction*>(fn);
+  if (!fn->mayForward) return nullptr;
+  auto* normal = static_cast<TNormalFunction*>(fn);  // natives never may
   TCompiledInfo* code = normal->code.get();
-  if (!code) return nullptr;
-  if (code->forwarding.state == ForwardingCode::State::kUnknown) [[unlikely]] {
+  if (code && code->forwarding.state == ForwardingCode::State::kUnknown) [[unlikely]] {
     code->forwarding = FindForwardingCode(*code);
     if (normal->isDestructor || !normal->localNames.empty()) code->forwarding.state = ForwardingCode::State::kNone;
   }
-  return code->forwarding.state == ForwardingCode::State::kFound ? &code->forwarding : nullptr;
+  if (code && code->forwarding.state == ForwardingCode::State::kFound) return &code->forwarding;
+  fn->mayForward = false;
+  return nullptr;
 }
 
 }  // namespace

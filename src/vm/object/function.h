@@ -49,6 +49,9 @@ class TFunction {
   std::int32_t nameId;
   // Kind() == kNative, where every call asks without a virtual call.
   bool isNative = false;
+  // False once the interpreter knows that calls of it never take the
+  // forwarding shortcut (a native, or code of any other shape).
+  bool mayForward = true;
 
  private:
   Handle handle_;
@@ -89,7 +92,10 @@ class TDestructor : public TNormalFunction {
 // calling it is a run-time error.
 class TNativeFunction : public TFunction {
  public:
-  TNativeFunction(TRTTI* owner, std::int32_t name_id) : TFunction(owner, name_id) { isNative = true; }
+  TNativeFunction(TRTTI* owner, std::int32_t name_id) : TFunction(owner, name_id) {
+    isNative = true;
+    mayForward = false;
+  }
   FunctionKind Kind() const override { return FunctionKind::kNative; }
 
   NativeEntry entry = nullptr;
