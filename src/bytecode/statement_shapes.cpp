@@ -168,7 +168,8 @@ class StepMaker {
   }
   static ShapeStep Made(ShapeStep st, Shape shape, std::int32_t op, int count, int room, std::int32_t next) {
     st.shape = shape;
-    st.form = static_cast<std::uint8_t>(static_cast<int>(shape) * 4 + static_cast<int>(st.source));
+    const bool difference = op == Op_Sub || op == Op_SubSubst;
+    st.form = static_cast<std::uint8_t>(static_cast<int>(shape) * 8 + static_cast<int>(st.source) * 2 + difference);
     st.op = op;
     st.outcomes = Outcomes(op);
     st.count = static_cast<std::uint8_t>(count);
@@ -241,7 +242,8 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
     if (len < 0) break;
     const std::int32_t op = block.WordAt(pos);
     if (op == Op_Halt) break;
-    const ShapeStep st = maker.At(pos);
+    ShapeStep st = maker.At(pos);
+    st.pos = pos;
     if (st.shape != Shape::kNone) {
       shapes.steps.push_back(st);
       shapes.at[static_cast<std::size_t>(pos / 4)] = static_cast<std::uint32_t>(shapes.steps.size());

@@ -49,7 +49,8 @@ struct ShapeStep {
   Shape shape = Shape::kNone;
   Source source = Source::kConstant;  // where c comes from
   std::uint8_t count = 0;             // the stored instructions it stands for
-  std::uint8_t form = 0;              // shape * 4 + source: which code runs it
+  std::uint8_t form = 0;              // which code runs it: shape * 8 + source * 2,
+                                      // + 1 for Sub or SubSubst
   std::uint8_t outcomes = 0;          // a test: whether it goes on (bits 0, 1, 2) when the
                                       // difference of the compared values is below, at, above 0
   std::uint8_t room = 0;              // the most stack cells a step of the group pushes
@@ -60,6 +61,7 @@ struct ShapeStep {
   std::int32_t locals = -1;           // the highest local number the group touches, -1 for none
   std::int32_t arguments = -1;        // the highest argument number, likewise
   std::int32_t members = -1;          // the highest member number of the receiver, likewise
+  std::int32_t pos = 0;               // the position it starts at
   std::int32_t next = 0;              // the position after it (a test: where it goes when true)
   std::int32_t jump = 0;              // a test: where it goes when false; a jump: its target
   std::uint32_t then = 0;             // the step at next, as 1 + its index; 0 for none

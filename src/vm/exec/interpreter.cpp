@@ -47,6 +47,7 @@
 #include "vm/exec/interpreter_state.h"
 #include "vm/object/name_table.h"
 #include "vm/exec/process.h"
+#include "vm/exec/step_chain.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
 #include "vm/object/string_object.h"
@@ -118,13 +119,6 @@ inline Value Counted(const Value& v) {
 inline bool BothInts(const Value* sp) { return sp[0].tag == Tag::kInt && sp[1].tag == Tag::kInt; }
 inline std::int32_t WrappingDifference(const Value* sp) {
   return static_cast<std::int32_t>(sp[1].payload - sp[0].payload);
-}
-
-// Value::Int(payload) into a cell, written as the one word it is.
-[[gnu::always_inline]] inline void StoreInt(Value* cell, std::uint32_t payload) {
-  static_assert(sizeof(Value) == 8 && offsetof(Value, payload) == 4);
-  const std::uint64_t word = static_cast<std::uint64_t>(Tag::kInt) | std::uint64_t{payload} << 32;
-  std::memcpy(static_cast<void*>(cell), &word, sizeof word);
 }
 
 [[noreturn]] void StackOverflow() { Fail(Msg::kStackOverflow); }
@@ -509,21 +503,38 @@ void TProcess::Slice() {
   const ShapeStep* steps = nullptr;
   const ShapeStep* step = nullptr;  // the one being run
   const Value* arg0 = nullptr;      // the first argument, while a group that reads arguments runs
-  // The code of each shape and place of c (Source), by shape * 4 + source;
-  // no step has the pairs that lead to step_falls_back.
+  // The code of each shape and place of c (Source), by shape * 4 + source:
+  // the steps that push run here, the others in RunStepChain; no step has
+  // the pairs that lead to step_falls_back.
   static const void* const kStepForms[] = {
-      &&step_falls_back,           &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
-      &&form_LocalSum_Constant,    &&form_LocalSum_Local,   &&form_LocalSum_Argument,   &&step_falls_back,
-      &&form_LocalStep,            &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
-      &&form_LocalTest_Constant,   &&form_LocalTest_Local,  &&form_LocalTest_Argument,  &&step_falls_back,
-      &&form_ArgumentTest_Constant, &&form_ArgumentTest_Local, &&form_ArgumentTest_Argument, &&step_falls_back,
-      &&form_MemberSum_Constant,   &&step_falls_back,       &&step_falls_back,          &&form_MemberSum_Member,
-      &&form_LocalValue,           &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
-      &&form_ArgumentValue,        &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
-      &&form_TextValue_Constant,   &&form_TextValue_Local,  &&form_TextValue_Argument,  &&step_falls_back,
-      &&form_Jump,                 &&step_falls_back,       &&step_falls_back,          &&step_falls_back,
+      &&step_falls_back,          &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
+      &&run_chain,                &&run_chain,            &&run_chain,               &&step_falls_back,
+      &&run_chain,                &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
+      &&run_chain,                &&run_chain,            &&run_chain,               &&step_falls_back,
+      &&run_chain,                &&run_chain,            &&run_chain,               &&step_falls_back,
+      &&run_chain,                &&step_falls_back,      &&step_falls_back,         &&run_chain,
+      &&form_LocalValue,          &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
+      &&form_ArgumentValue,       &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
+      &&form_TextValue_Constant,  &&form_TextValue_Local, &&form_TextValue_Argument, &&step_falls_back,
+      &&run_chain,                &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
   };
   static_assert(std::size(kStepForms) == (static_cast<std::size_t>(Shape::kJump) + 1) * 4);
+  // Where a handler starts the step at its instruction, likewise: a value
+  // of a local or an argument checks only what it reads; the rest enter
+  // their group.
+  static const void* const kStepEntries[] = {
+      &&step_falls_back, &&step_falls_back, &&step_falls_back, &&step_falls_back,  // kNone
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kLocalSum
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kLocalStep
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kLocalTest
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kArgumentTest
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kMemberSum
+      &&value_of_local,  &&step_falls_back, &&step_falls_back, &&step_falls_back,  // kLocalValue
+      &&value_of_argument, &&step_falls_back, &&step_falls_back, &&step_falls_back,  // kArgumentValue
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kTextValue
+      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kJump
+  };
+  static_assert(std::size(kStepEntries) == std::size(kStepForms));
   std::uint8_t* code0 = ip;
   const TCompiledInfo* shaped = nullptr;  // the block they are of
   // Natives leave the block as it was; calls and returns change it.
@@ -578,7 +589,7 @@ void TProcess::Slice() {
 #define RUN_STEP_HERE()                         \
   if (const std::uint32_t here_ = STEP_HERE()) { \
     step = steps + (here_ - 1);                 \
-    goto enter_group;                           \
+    goto* kStepEntries[step->form >> 1];        \
   }
 #define NEXT()                                                                       \
   do {                                                                               \
@@ -593,21 +604,6 @@ void TProcess::Slice() {
     goto* kHandlers[op_];                                                            \
   } while (0)
 
-// Goes on with the step `index` (1 + its index, as a step links them), or
-// with the instruction at ip when there is none; either way as NEXT does,
-// charging one instruction of the budget first.
-#define CHAIN(index)                  \
-  do {                                \
-    const std::uint32_t chained_ = (index); \
-    if (chained_ == 0) NEXT();        \
-    if (left <= 0) {                  \
-      SYNC();                         \
-      return;                         \
-    }                                 \
-    --left;                           \
-    step = steps + (chained_ - 1);    \
-    goto run_step;                    \
-  } while (0)
 
   // A statement shape runs as one step when all it touches are integers in
   // variables of the current frame (or members of the receiver); anything
@@ -624,7 +620,7 @@ void TProcess::Slice() {
 // must lie inside the current frame (cells below the stack top are refused:
 // the pushes would overwrite them), every argument must have been passed,
 // every member must lie inside the receiver, and the stack must have room.
-// The steps of a group change none of that, so CHAIN need not ask again.
+// The steps of a group change none of that, so a chain need not ask again.
 enter_group:
   if (s - base_ < step->room || top - s < step->locals) goto step_falls_back;
   // Arguments lie in consecutive cells downwards from the one below the
@@ -633,59 +629,52 @@ enter_group:
   if (step->arguments >= argc_) goto step_falls_back;
   arg0 = thisSlot - 1;
   if (step->members >= 0 && (!IsSelf(*thisSlot) || step->members >= self_.members)) goto step_falls_back;
-// The step `step` starts at ip, whose first instruction NEXT or CHAIN has
+// The step `step` starts at ip, whose first instruction NEXT or a chain has
 // charged already; it runs when the budget holds the rest of its
 // instructions and the operands are integers.  One piece of code serves
 // each shape and place of c.
 run_step:
   if (left < step->count - 1) goto step_falls_back;
-  goto* kStepForms[step->form];
+  goto* kStepForms[step->form >> 1];
 
-// Operand c as an integer into c; false when it holds anything else.
-#define C_OF_Constant (c = static_cast<std::uint32_t>(st.c), true)
-#define C_OF_Local (top[-st.c].tag == Tag::kInt && (c = top[-st.c].payload, true))
-#define C_OF_Argument (arg0[-st.c].tag == Tag::kInt && (c = arg0[-st.c].payload, true))
-#define C_OF_Member (self_.obj->member(st.c).tag == Tag::kInt && (c = self_.obj->member(st.c).payload, true))
+// The steps that leave the stack as it was run from link to link in a
+// function of their own; they stop at a step that pushes, at one they
+// cannot run, or where no step follows.
+run_chain:
+  if (step->then == 0 && step->then_jump == 0 &&
+      (step->shape == Shape::kLocalTest || step->shape == Shape::kArgumentTest)) {
+    // A test that leads to no step (an if's) runs here, where it costs less
+    // than the call.
+    const ShapeStep& st = *step;
+    const Value* const a = (st.shape == Shape::kLocalTest ? top : arg0) - st.a;
+    Value c = Value::Int(st.c);
+    if (st.source != Source::kConstant) c = st.source == Source::kLocal ? top[-st.c] : arg0[-st.c];
+    if (a->tag != Tag::kInt || c.tag != Tag::kInt) goto step_falls_back;
+    left -= st.count - 1;
+    ip = code0 + (TestHolds(st, a->payload, c.payload) ? st.next : st.jump);
+    NEXT();
+  }
+  {
+  const StepChainEnd end =
+      RunStepChain(step, left + 1, steps, top, arg0, self_.obj ? self_.obj->members() : nullptr);
+  left = end.left;
+  ip = code0 + end.pos;
+  if (!end.step) NEXT();
+  step = end.step;
+  if (left <= 0) {
+    SYNC();
+    return;
+  }
+  --left;
+  if (kStepForms[step->form >> 1] != &&run_chain) goto run_step;
+  goto step_falls_back;
+  }
+
 // The rest of a step's instructions taken from the budget; on to what follows.
 #define STEP_DONE()              \
   left -= st.count - 1;          \
   ip = code0 + st.next;          \
-  CHAIN(st.then)
-// target = b + c or b - c, as Add and Sub leave it: a sum keeps the left
-// cell, a difference is new.  A target that holds an object is let go by
-// Subst: only the single steps do that.
-#define SUM_INTO(target, b, S)                                                                             \
-  {                                                                                                          \
-    const ShapeStep& st = *step;                                                                             \
-    Value* const t = (target);                                                                               \
-    const Value* const l = (b);                                                                              \
-    std::uint32_t c;                                                                                         \
-    if (t->tag == Tag::kObject || l->tag != Tag::kInt || !(C_OF_##S)) goto step_falls_back;                \
-    if (st.op == Op_Add) {                                                                                   \
-      const std::uint32_t sum = l->payload + c;                                                              \
-      *t = *l;                                                                                               \
-      t->payload = sum;                                                                                      \
-    } else {                                                                                                 \
-      StoreInt(t, l->payload - c);                                                                           \
-    }                                                                                                        \
-    STEP_DONE();                                                                                             \
-  }
-// The test of a loop or an if: a compared with c, then JumpZero.
-#define TEST(a_cell, S)                                                                  \
-  {                                                                                        \
-    const ShapeStep& st = *step;                                                           \
-    const Value* const a = (a_cell);                                                       \
-    std::uint32_t c;                                                                       \
-    if (a->tag != Tag::kInt || !(C_OF_##S)) goto step_falls_back;                          \
-    left -= st.count - 1;                                                                  \
-    const auto difference = static_cast<std::int32_t>(a->payload - c);                  \
-    if (!((st.outcomes >> ((difference >= 0) + (difference > 0))) & 1)) {                \
-      ip = code0 + st.jump;                                                                \
-      CHAIN(st.then_jump);                                                                 \
-    }                                                                                      \
-    ip = code0 + st.next;                                                                  \
-    CHAIN(st.then);                                                                        \
-  }
+  NEXT()
 // b + c, b - c, b * c, b % c (c a constant, never 0 for a remainder), the
 // value left on the stack as the instructions leave it.
 #define VALUE_OF(b_cell)                                                   \
@@ -713,21 +702,18 @@ run_step:
     STEP_DONE();                                                           \
   }
 
-// a = b + c; a = b - c.
-form_LocalSum_Constant: SUM_INTO(top - st.a, top - st.b, Constant)
-form_LocalSum_Local: SUM_INTO(top - st.a, top - st.b, Local)
-form_LocalSum_Argument: SUM_INTO(top - st.a, top - st.b, Argument)
-// x = y + c; x = y - c; on members of the receiver.
-form_MemberSum_Constant: SUM_INTO(&self_.obj->member(st.a), &self_.obj->member(st.b), Constant)
-form_MemberSum_Member: SUM_INTO(&self_.obj->member(st.a), &self_.obj->member(st.b), Member)
-form_LocalTest_Constant: TEST(top - st.a, Constant)
-form_LocalTest_Local: TEST(top - st.a, Local)
-form_LocalTest_Argument: TEST(top - st.a, Argument)
-form_ArgumentTest_Constant: TEST(arg0 - st.a, Constant)
-form_ArgumentTest_Local: TEST(arg0 - st.a, Local)
-form_ArgumentTest_Argument: TEST(arg0 - st.a, Argument)
 form_LocalValue: VALUE_OF(top - st.b)
 form_ArgumentValue: VALUE_OF(arg0 - st.b)
+// A value step entered from its handler: what its group would check of
+// the frame, for the one cell it reads and the two it pushes, and the
+// budget.
+value_of_local:
+  if (s - base_ < step->room || top - s < step->locals || left < step->count - 1) goto step_falls_back;
+  goto form_LocalValue;
+value_of_argument:
+  if (s - base_ < step->room || step->arguments >= argc_ || left < step->count - 1) goto step_falls_back;
+  arg0 = thisSlot - 1;
+  goto form_ArgumentValue;
 // "text" + c: PushString, c, Add.  The literal's own String is never
 // made: Add would only read its text and let it go.  The new String is the
 // value the three instructions leave.
@@ -748,28 +734,8 @@ form_TextValue_Constant: TEXT_VALUE(Value::Int(st.c))
 form_TextValue_Local: TEXT_VALUE(top[-st.c])
 form_TextValue_Argument: TEXT_VALUE(arg0[-st.c])
 #undef TEXT_VALUE
-form_LocalStep: {
-  // a += c; a -= c.
-  const ShapeStep& st = *step;
-  Value* target = top - st.a;
-  if (target->tag != Tag::kInt) goto step_falls_back;
-  const std::uint32_t was = target->payload, k = static_cast<std::uint32_t>(st.c);
-  StoreInt(target, st.op == Op_AddSubst ? was + k : was - k);
-  STEP_DONE();
-}
-form_Jump: {
-  const ShapeStep& st = *step;
-  ip = code0 + st.jump;
-  CHAIN(st.then_jump);
-}
 #undef VALUE_OF
-#undef TEST
-#undef SUM_INTO
 #undef STEP_DONE
-#undef C_OF_Member
-#undef C_OF_Argument
-#undef C_OF_Local
-#undef C_OF_Constant
 
 // The step cannot run as one: its first instruction runs alone.
 step_falls_back:
@@ -1183,7 +1149,6 @@ op_Halt:
 #undef NEXT
 #undef RUN_STEP_HERE
 #undef STEP_HERE
-#undef CHAIN
 #undef OPERAND
 #undef NEED
 #undef PUSH
