@@ -300,8 +300,11 @@ void TProcess::CacheSelf() {
 // result, else by Pop, or by Ret, which puts it back into the receiver's
 // own cell.  So the cell starts with a mark instead, which nobody counts,
 // and the receiver is put there only when a frame must show it.
-bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32_t argc, std::uint8_t* return_ip,
-                       const Self& receiver) {
+bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
+  const ForwardingCode* const forwarding = ForwardingOf(called);
+  if (!forwarding) return false;
+  const ForwardingCode& fw = *forwarding;
+  auto* const fn = static_cast<TNormalFunction*>(called);
   // A stepping debugger stops between any two instructions.
   if (Interpreter().stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
   TCompiledInfo* const code = fn->code.get();
@@ -570,11 +573,11 @@ void TProcess::Slice() {
   } while (0)
 // A call of a method that only forwards to a native runs without a frame
 // when Forward can take it; else the call goes on the ordinary way.
-#define FORWARD(fn, argc, return_ip, receiver)                                               \
-  if (const ForwardingCode* fw_ = ForwardingOf(fn); fw_ && left >= fw_->instructions) {      \
-    bool forwarded_ = false;                                                                  \
-    OUT_OF_LOOP(forwarded_ = Forward(static_cast<TNormalFunction*>(fn), *fw_, argc, return_ip, receiver)); \
-    if (forwarded_) NEXT();                                                                   \
+#define FORWARD(fn, argc, return_ip, receiver)                  \
+  if ((fn)->mayForward) [[unlikely]] {                          \
+    bool forwarded_ = false;                                     \
+    OUT_OF_LOOP(forwarded_ = Forward(fn, argc, return_ip, receiver)); \
+    if (forwarded_) NEXT();                                      \
   }
 #define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
 #define NEED(cells) \
