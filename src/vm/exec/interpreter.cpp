@@ -24,6 +24,14 @@
 //   step only when the budget holds all n), and any other operand falls back
 //   to the instruction-by-instruction way.
 //
+// A call of a method that only hands members and arguments on to a leaf
+// native (the kernel's `put(k, v) { _n_put(_h, k, v); }`, found once per
+// block by FindForwardingCode) is the same kind of private shortcut:
+// Forward runs the native on the caller's stack without the method's frame
+// when the budget holds all of the method's instructions, and builds the
+// frame after the fact wherever something must see it (an error's trace,
+// a process stopped inside).
+//
 // The first is a property of the code, shared with every tool that reads
 // it; the second is a private shortcut of this loop that no one can
 // observe except by its speed.  They stay apart because whether a shape may
