@@ -260,8 +260,9 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
     if (st.shape == Shape::kLocalValue || st.shape == Shape::kArgumentValue || st.shape == Shape::kTextValue)
       continue;  // they push
     st.then = step_at(st.next);
-    if (st.shape == Shape::kLocalTest || st.shape == Shape::kArgumentTest || st.shape == Shape::kJump)
-      st.then_jump = step_at(st.jump);
+    const bool test = st.shape == Shape::kLocalTest || st.shape == Shape::kArgumentTest;
+    if (test || st.shape == Shape::kJump) st.then_jump = step_at(st.jump);
+    if (test && st.then == 0 && st.then_jump == 0) st.form |= 1;  // a test that leads to no step
   }
   NameGroupNeeds(shapes.steps);
   return shapes;

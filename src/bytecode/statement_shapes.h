@@ -49,8 +49,8 @@ struct ShapeStep {
   Shape shape = Shape::kNone;
   Source source = Source::kConstant;  // where c comes from
   std::uint8_t count = 0;             // the stored instructions it stands for
-  std::uint8_t form = 0;              // which code runs it: shape * 8 + source * 2,
-                                      // + 1 for Sub or SubSubst
+  std::uint8_t form = 0;              // which code runs it: shape * 8 + source * 2, + 1 for
+                                      // Sub or SubSubst, or for a test that leads to no step
   std::uint8_t outcomes = 0;          // a test: whether it goes on (bits 0, 1, 2) when the
                                       // difference of the compared values is below, at, above 0
   std::uint8_t room = 0;              // the most stack cells a step of the group pushes

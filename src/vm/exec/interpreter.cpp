@@ -141,9 +141,14 @@ bool IsIntegerConstant(std::uint32_t word0, std::uint32_t word1) {
   return Value::FromWords(word0, word1).tag == Tag::kInt;
 }
 
-// The statement shapes of a block, found when it first runs.
-const StatementShapes& ShapesOf(TCompiledInfo& block) {
-  if (block.shapes.at.size() != block.code.size() / 4) block.shapes = FindStatementShapes(block, IsIntegerConstant);
+[[gnu::noinline, gnu::cold]] void PrepareShapes(TCompiledInfo& block) {
+  block.shapes = FindStatementShapes(block, IsIntegerConstant);
+}
+
+// The statement shapes of a block, found when it first runs.  Every call
+// and return into another block asks, so the answer stays inline.
+[[gnu::always_inline]] inline const StatementShapes& ShapesOf(TCompiledInfo& block) {
+  if (block.shapes.at.size() != block.code.size() / 4) [[unlikely]] PrepareShapes(block);
   return block.shapes;
 }
 
@@ -530,22 +535,29 @@ void TProcess::Slice() {
       &&run_chain,                &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
   };
   static_assert(std::size(kStepForms) == (static_cast<std::size_t>(Shape::kJump) + 1) * 4);
-  // Where a handler starts the step at its instruction, likewise: a value
-  // of a local or an argument checks only what it reads; the rest enter
-  // their group.
+  // Where a handler starts the step at its instruction, by the whole form
+  // (a test's last bit: it leads to no step): a value of a local or an
+  // argument and a test that leads nowhere (an if's) check only what they
+  // read; the rest enter their group.
+#define ZARVO_GROUP &&enter_group, &&enter_group
+#define ZARVO_NONE &&step_falls_back, &&step_falls_back
   static const void* const kStepEntries[] = {
-      &&step_falls_back, &&step_falls_back, &&step_falls_back, &&step_falls_back,  // kNone
-      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kLocalSum
-      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kLocalStep
-      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kLocalTest
-      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kArgumentTest
-      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kMemberSum
-      &&value_of_local,  &&step_falls_back, &&step_falls_back, &&step_falls_back,  // kLocalValue
-      &&value_of_argument, &&step_falls_back, &&step_falls_back, &&step_falls_back,  // kArgumentValue
-      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kTextValue
-      &&enter_group,     &&enter_group,     &&enter_group,     &&enter_group,      // kJump
+      ZARVO_NONE, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,                                      // kNone
+      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kLocalSum
+      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kLocalStep
+      &&enter_group, &&lone_LocalTest_Constant, &&enter_group, &&lone_LocalTest_Local,     // kLocalTest
+      &&enter_group, &&lone_LocalTest_Argument, ZARVO_NONE,
+      &&enter_group, &&lone_ArgumentTest_Constant, &&enter_group, &&lone_ArgumentTest_Local,  // kArgumentTest
+      &&enter_group, &&lone_ArgumentTest_Argument, ZARVO_NONE,
+      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kMemberSum
+      &&value_of_local, &&value_of_local, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,              // kLocalValue
+      &&value_of_argument, &&value_of_argument, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,        // kArgumentValue
+      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kTextValue
+      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kJump
   };
-  static_assert(std::size(kStepEntries) == std::size(kStepForms));
+#undef ZARVO_NONE
+#undef ZARVO_GROUP
+  static_assert(std::size(kStepEntries) == std::size(kStepForms) * 2);
   std::uint8_t* code0 = ip;
   const TCompiledInfo* shaped = nullptr;  // the block they are of
   // Natives leave the block as it was; calls and returns change it.
@@ -600,7 +612,7 @@ void TProcess::Slice() {
 #define RUN_STEP_HERE()                         \
   if (const std::uint32_t here_ = STEP_HERE()) { \
     step = steps + (here_ - 1);                 \
-    goto* kStepEntries[step->form >> 1];        \
+    goto* kStepEntries[step->form];             \
   }
 #define NEXT()                                                                       \
   do {                                                                               \
@@ -652,19 +664,6 @@ run_step:
 // function of their own; they stop at a step that pushes, at one they
 // cannot run, or where no step follows.
 run_chain:
-  if (step->then == 0 && step->then_jump == 0 &&
-      (step->shape == Shape::kLocalTest || step->shape == Shape::kArgumentTest)) {
-    // A test that leads to no step (an if's) runs here, where it costs less
-    // than the call.
-    const ShapeStep& st = *step;
-    const Value* const a = (st.shape == Shape::kLocalTest ? top : arg0) - st.a;
-    Value c = Value::Int(st.c);
-    if (st.source != Source::kConstant) c = st.source == Source::kLocal ? top[-st.c] : arg0[-st.c];
-    if (a->tag != Tag::kInt || c.tag != Tag::kInt) goto step_falls_back;
-    left -= st.count - 1;
-    ip = code0 + (TestHolds(st, a->payload, c.payload) ? st.next : st.jump);
-    NEXT();
-  }
   {
   const StepChainEnd end =
       RunStepChain(step, left + 1, steps, top, arg0, self_.obj ? self_.obj->members() : nullptr);
@@ -688,29 +687,29 @@ run_chain:
   NEXT()
 // b + c, b - c, b * c, b % c (c a constant, never 0 for a remainder), the
 // value left on the stack as the instructions leave it.
-#define VALUE_OF(b_cell)                                                   \
-  {                                                                        \
-    const ShapeStep& st = *step;                                           \
-    const Value* const b = (b_cell);                                       \
-    if (b->tag != Tag::kInt) goto step_falls_back;                         \
-    const std::uint32_t k = static_cast<std::uint32_t>(st.c);              \
-    Value v = *b;                                                          \
-    switch (st.op) {                                                       \
-      case Op_Add:                                                         \
-        v.payload += k;                                                    \
-        break;                                                             \
-      case Op_Sub:                                                         \
-        v = Value::Int(static_cast<std::int32_t>(v.payload - k));          \
-        break;                                                             \
-      case Op_Mul:                                                         \
-        v = Value::Int(static_cast<std::int32_t>(v.payload * k));          \
-        break;                                                             \
-      default: /* Op_Mod */                                                \
-        v = Value::Int(st.c == -1 ? 0 : v.IntPayload() % st.c);            \
-        break;                                                             \
-    }                                                                      \
-    *--s = v;                                                              \
-    STEP_DONE();                                                           \
+#define VALUE_OF(b_cell)                                                                       \
+  {                                                                                            \
+    const ShapeStep& st = *step;                                                               \
+    const Value* const b = (b_cell);                                                           \
+    if (b->tag != Tag::kInt) goto step_falls_back;                                             \
+    const std::uint32_t k = static_cast<std::uint32_t>(st.c), x = b->payload;                  \
+    --s;                                                                                       \
+    switch (st.op) {                                                                           \
+      case Op_Add: /* the sum keeps b's cell */                                                \
+        *s = *b;                                                                               \
+        s->payload = x + k;                                                                    \
+        break;                                                                                 \
+      case Op_Sub:                                                                             \
+        StoreInt(s, x - k);                                                                    \
+        break;                                                                                 \
+      case Op_Mul:                                                                             \
+        StoreInt(s, x * k);                                                                    \
+        break;                                                                                 \
+      default: /* Op_Mod */                                                                    \
+        StoreInt(s, static_cast<std::uint32_t>(st.c == -1 ? 0 : b->IntPayload() % st.c));      \
+        break;                                                                                 \
+    }                                                                                          \
+    STEP_DONE();                                                                               \
   }
 
 form_LocalValue: VALUE_OF(top - st.b)
@@ -725,6 +724,33 @@ value_of_argument:
   if (s - base_ < step->room || step->arguments >= argc_ || left < step->count - 1) goto step_falls_back;
   arg0 = thisSlot - 1;
   goto form_ArgumentValue;
+// A test that leads to no step (an if's), entered from its handler, checks
+// what its group would and runs here: a chain would cost more than it.
+#define C_OF_Constant (c = static_cast<std::uint32_t>(st.c), true)
+#define C_OF_Local (top[-st.c].tag == Tag::kInt && (c = top[-st.c].payload, true))
+#define C_OF_Argument (thisSlot[-1 - st.c].tag == Tag::kInt && (c = thisSlot[-1 - st.c].payload, true))
+#define LONE_TEST(a_cell, S)                                                                                  \
+  {                                                                                                         \
+    const ShapeStep& st = *step;                                                                            \
+    if (s - base_ < st.room || top - s < st.locals || st.arguments >= argc_ || left < st.count - 1)       \
+      goto step_falls_back;                                                                                 \
+    const Value* const a = (a_cell);                                                                        \
+    std::uint32_t c;                                                                                        \
+    if (a->tag != Tag::kInt || !(C_OF_##S)) goto step_falls_back;                                          \
+    left -= st.count - 1;                                                                                   \
+    ip = code0 + (TestHolds(st, a->payload, c) ? st.next : st.jump);                                       \
+    NEXT();                                                                                                 \
+  }
+lone_LocalTest_Constant: LONE_TEST(top - st.a, Constant)
+lone_LocalTest_Local: LONE_TEST(top - st.a, Local)
+lone_LocalTest_Argument: LONE_TEST(top - st.a, Argument)
+lone_ArgumentTest_Constant: LONE_TEST(thisSlot - 1 - st.a, Constant)
+lone_ArgumentTest_Local: LONE_TEST(thisSlot - 1 - st.a, Local)
+lone_ArgumentTest_Argument: LONE_TEST(thisSlot - 1 - st.a, Argument)
+#undef LONE_TEST
+#undef C_OF_Argument
+#undef C_OF_Local
+#undef C_OF_Constant
 // "text" + c: PushString, c, Add.  The literal's own String is never
 // made: Add would only read its text and let it go.  The new String is the
 // value the three instructions leave.

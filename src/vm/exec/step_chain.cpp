@@ -1,26 +1,13 @@
 #include "vm/exec/step_chain.h"
 
-#include <cstddef>
-#include <cstring>
-
 #include "bytecode/opcode.h"
 
 namespace zarvo {
-namespace {
-
-// Value::Int(payload) into a cell, written as the one word it is.
-[[gnu::always_inline]] inline void StoreInt(Value* cell, std::uint32_t payload) {
-  static_assert(sizeof(Value) == 8 && offsetof(Value, payload) == 4);
-  const std::uint64_t word = static_cast<std::uint64_t>(Tag::kInt) | std::uint64_t{payload} << 32;
-  std::memcpy(static_cast<void*>(cell), &word, sizeof word);
-}
-
-}  // namespace
-
 StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeStep* const steps,
                           Value* const top, const Value* const arg0, Value* const members) {
-  // Each form's code by ShapeStep::form: shape * 8 + source * 2 + 1 for a
-  // difference.  The shapes that push, and pairs no step has, stop the chain.
+  // Each form's code by ShapeStep::form: shape * 8 + source * 2, + 1 for a
+  // difference (a test's last bit only says that it leads nowhere).  The
+  // shapes that push, and pairs no step has, stop the chain.
 #define STOP &&stop, &&stop
   static const void* const kForms[] = {
       STOP, STOP, STOP, STOP,                                                        // kNone

@@ -1,12 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "bytecode/statement_shapes.h"
 #include "vm/object/value.h"
 
 namespace zarvo {
 
+
+// Value::Int(payload) into a cell, written as the one word it is.
+[[gnu::always_inline]] inline void StoreInt(Value* cell, std::uint32_t payload) {
+  static_assert(sizeof(Value) == 8 && offsetof(Value, payload) == 4);
+  const std::uint64_t word = static_cast<std::uint64_t>(Tag::kInt) | std::uint64_t{payload} << 32;
+  std::memcpy(static_cast<void*>(cell), &word, sizeof word);
+}
 
 // Whether a test goes on at next: the difference a - c, taken with 32-bit
 // wrapping as the comparisons take it, is where the step's outcomes say.
