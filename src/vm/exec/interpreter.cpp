@@ -24,6 +24,14 @@
 //   step only when the budget holds all n), and any other operand falls back
 //   to the instruction-by-instruction way.
 //
+// A call of a method that only hands members and arguments on to a leaf
+// native (the kernel's `put(k, v) { _n_put(_h, k, v); }`, found once per
+// block by FindForwardingCode) is the same kind of private shortcut:
+// Forward runs the native on the caller's stack without the method's frame
+// when the budget holds all of the method's instructions, and builds the
+// frame after the fact wherever something must see it (an error's trace,
+// a process stopped inside).
+//
 // The first is a property of the code, shared with every tool that reads
 // it; the second is a private shortcut of this loop that no one can
 // observe except by its speed.  They stay apart because whether a shape may
@@ -149,15 +157,16 @@ bool IsIntegerConstant(std::uint32_t word0, std::uint32_t word1) {
 // (which runs once per object) and a method with locals (which its frame
 // makes) always build their frames.
 const ForwardingCode* ForwardingOf(TFunction* fn) {
-  if (fn->isNative) return nullptr;
-  auto* normal = static_cast<TNormalFunction*>(fn);
+  if (!fn->mayForward) return nullptr;
+  auto* normal = static_cast<TNormalFunction*>(fn);  // natives never may
   TCompiledInfo* code = normal->code.get();
-  if (!code) return nullptr;
-  if (code->forwarding.state == ForwardingCode::State::kUnknown) [[unlikely]] {
+  if (code && code->forwarding.state == ForwardingCode::State::kUnknown) [[unlikely]] {
     code->forwarding = FindForwardingCode(*code);
     if (normal->isDestructor || !normal->localNames.empty()) code->forwarding.state = ForwardingCode::State::kNone;
   }
-  return code->forwarding.state == ForwardingCode::State::kFound ? &code->forwarding : nullptr;
+  if (code && code->forwarding.state == ForwardingCode::State::kFound) return &code->forwarding;
+  fn->mayForward = false;
+  return nullptr;
 }
 
 }  // namespace
@@ -305,8 +314,11 @@ void TProcess::CacheSelf() {
 // result, else by Pop, or by Ret, which puts it back into the receiver's
 // own cell.  So the cell starts with a mark instead, which nobody counts,
 // and the receiver is put there only when a frame must show it.
-bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32_t argc, std::uint8_t* return_ip,
-                       const Self& receiver) {
+bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
+  const ForwardingCode* const forwarding = ForwardingOf(called);
+  if (!forwarding) return false;
+  const ForwardingCode& fw = *forwarding;
+  auto* const fn = static_cast<TNormalFunction*>(called);
   // A stepping debugger stops between any two instructions.
   if (Interpreter().stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
   TCompiledInfo* const code = fn->code.get();
@@ -354,8 +366,10 @@ bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32
     sp = top;
     ip_ = code->code.data() + offset;
   };
+  // The native leaves its arguments as they were: only objects need letting go.
   const auto release_arguments = [&] {
-    for (std::int32_t k = 1; k <= n; ++k) Drop(result[-k]);
+    if (objects) [[unlikely]]
+      for (std::int32_t k = 1; k <= n; ++k) Drop(result[-k]);
   };
   budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
   try {
@@ -580,11 +594,11 @@ void TProcess::Slice() {
   } while (0)
 // A call of a method that only forwards to a native runs without a frame
 // when Forward can take it; else the call goes on the ordinary way.
-#define FORWARD(fn, argc, return_ip, receiver)                                               \
-  if (const ForwardingCode* fw_ = ForwardingOf(fn); fw_ && left >= fw_->instructions) {      \
-    bool forwarded_ = false;                                                                  \
-    OUT_OF_LOOP(forwarded_ = Forward(static_cast<TNormalFunction*>(fn), *fw_, argc, return_ip, receiver)); \
-    if (forwarded_) NEXT();                                                                   \
+#define FORWARD(fn, argc, return_ip, receiver)                  \
+  if ((fn)->mayForward) [[unlikely]] {                          \
+    bool forwarded_ = false;                                     \
+    OUT_OF_LOOP(forwarded_ = Forward(fn, argc, return_ip, receiver)); \
+    if (forwarded_) NEXT();                                      \
   }
 #define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
 #define NEED(cells) \

@@ -51,10 +51,13 @@ void Pack(Value* result, std::int32_t argc, std::int32_t) {
 
 constexpr std::string_view kArray = "classes.lang.Array";
 
+// Those that work on the list alone are leaves: the Array's one-line
+// wrappers around them run as fast as the native call itself.
 constexpr NativeBinding kNatives[] = {
-    {kArray, "native_add", Add},   {kArray, "_n_insert", Insert},     {kArray, "native_init", Init},
-    {kArray, "native_get", Get},   {kArray, "native_set", Set},       {kArray, "native_size", Size},
-    {kArray, "native_free", Free}, {kArray, "native_delete", Delete}, {kArray, "_n_pack", Pack},
+    {kArray, "native_add", Add, true},       {kArray, "_n_insert", Insert, true}, {kArray, "native_init", Init},
+    {kArray, "native_get", Get, true},       {kArray, "native_set", Set, true},   {kArray, "native_size", Size, true},
+    {kArray, "native_free", Free},           {kArray, "native_delete", Delete, true},
+    {kArray, "_n_pack", Pack, true},
 };
 
 }  // namespace

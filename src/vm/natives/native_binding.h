@@ -15,8 +15,9 @@ struct NativeBinding {
   std::string_view classPath;
   std::string_view name;
   NativeEntry entry;
-  // TNativeFunction::leaf: set only for routines that never read the
-  // receiver in their result cell nor look at the calling process.
+  // TNativeFunction::leaf: set only for routines that never write their
+  // arguments, never read the receiver in their result cell and never look
+  // at the calling process.
   bool leaf = false;
 };
 

@@ -49,6 +49,9 @@ class TFunction {
   std::int32_t nameId;
   // Kind() == kNative, where every call asks without a virtual call.
   bool isNative = false;
+  // False once the interpreter knows that calls of it never take the
+  // forwarding shortcut (a native, or code of any other shape).
+  bool mayForward = true;
 
  private:
   Handle handle_;
@@ -89,12 +92,16 @@ class TDestructor : public TNormalFunction {
 // calling it is a run-time error.
 class TNativeFunction : public TFunction {
  public:
-  TNativeFunction(TRTTI* owner, std::int32_t name_id) : TFunction(owner, name_id) { isNative = true; }
+  TNativeFunction(TRTTI* owner, std::int32_t name_id) : TFunction(owner, name_id) {
+    isNative = true;
+    mayForward = false;
+  }
   FunctionKind Kind() const override { return FunctionKind::kNative; }
 
   NativeEntry entry = nullptr;
-  // The routine works on its arguments only, and may write its result: it
-  // never reads the receiver in its result cell and never looks at the
+  // The routine reads its arguments only, and may write its result: it
+  // never writes an argument cell, never reads the receiver in its result
+  // cell and never looks at the
   // calling process (its frames, stack cells or budget), so a method that
   // only forwards to it may be run without a frame of its own.  It may
   // still let values go, and so run destructors.

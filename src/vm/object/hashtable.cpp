@@ -31,11 +31,11 @@ const std::string* THashtable::KeyText(const Value& key) const {
 
 std::uint64_t TAbstractHashtable::IndexHash(const Value& key, const std::string* text) {
   if (text) return std::hash<std::string>{}(*text);
-  // splitmix64's finaliser: spreads tag and payload over all bits.
-  std::uint64_t x = IdentityOf(key) + 0x9e3779b97f4a7c15u;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
-  return x ^ (x >> 31);
+  // A multiplication by an odd constant spreads tag and payload over the
+  // high bits; folding them down gives the low bits, which pick the slot,
+  // a share of every bit of the key.
+  const std::uint64_t x = IdentityOf(key) * 0x9e3779b97f4a7c15u;
+  return x ^ (x >> 29);
 }
 
 // Inline: put and get spend most of their time here.
