@@ -42,10 +42,17 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeS
     goto* kForms[st->form];                      \
   } while (0)
 // The step is done: its instructions charged, on to the one after it.
-#define DONE()        \
-  left -= st->count;  \
-  pos = st->next;     \
-  link = st->then;    \
+// That is most often the next one in steps: taken as a branch, which the
+// processor predicts, it need not wait for the link to be read.
+#define DONE()                                    \
+  left -= st->count;                              \
+  if (__builtin_expect(st->then_follows, 1)) {    \
+    ++st;                                         \
+    if (left < st->count) goto stop;              \
+    goto* kForms[st->form];                       \
+  }                                               \
+  pos = st->next;                                 \
+  link = st->then;                                \
   GO_ON()
 #define C_Constant (c = static_cast<std::uint32_t>(st->c), true)
 #define C_Local (top[-st->c].tag == Tag::kInt && (c = top[-st->c].payload, true))
@@ -59,9 +66,7 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeS
     Value* const t = (target);                                                      \
     const Value* const b = (b_cell);                                                \
     if (t->tag == Tag::kObject || b->tag != Tag::kInt || !(C_##S)) goto stop;      \
-    const std::uint32_t sum = b->payload + c;                                       \
-    *t = *b;                                                                        \
-    t->payload = sum;                                                               \
+    StoreSum(t, b, b->payload + c);                                                 \
     DONE();                                                                         \
   }
 #define DIFFERENCE(target, b_cell, S)                                               \
@@ -79,6 +84,11 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeS
     if (a->tag != Tag::kInt || !(C_##S)) goto stop;                                \
     left -= st->count;                                                             \
     if (TestHolds(*st, a->payload, c)) {                                           \
+      if (__builtin_expect(st->then_follows, 1)) {                                 \
+        ++st;                                                                      \
+        if (left < st->count) goto stop;                                           \
+        goto* kForms[st->form];                                                    \
+      }                                                                            \
       pos = st->next;                                                              \
       link = st->then;                                                             \
     } else {                                                                       \
