@@ -41,18 +41,21 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeS
     if (left < st->count) goto stop;             \
     goto* kForms[st->form];                      \
   } while (0)
-// The step is done: its instructions charged, on to the one after it.
-// That is most often the next one in steps: taken as a branch, which the
-// processor predicts, it need not wait for the link to be read.
-#define DONE()                                    \
-  left -= st->count;                              \
+// On to the step at next when it is the one after this in steps, as most
+// often: taken as a branch, which the processor predicts, it need not wait
+// for the link to be read.
+#define FOLLOW()                                  \
   if (__builtin_expect(st->then_follows, 1)) {    \
     ++st;                                         \
     if (left < st->count) goto stop;              \
     goto* kForms[st->form];                       \
-  }                                               \
-  pos = st->next;                                 \
-  link = st->then;                                \
+  }
+// The step is done: its instructions charged, on to the one after it.
+#define DONE()        \
+  left -= st->count;  \
+  FOLLOW()            \
+  pos = st->next;     \
+  link = st->then;    \
   GO_ON()
 #define C_Constant (c = static_cast<std::uint32_t>(st->c), true)
 #define C_Local (top[-st->c].tag == Tag::kInt && (c = top[-st->c].payload, true))
@@ -84,11 +87,7 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeS
     if (a->tag != Tag::kInt || !(C_##S)) goto stop;                                \
     left -= st->count;                                                             \
     if (TestHolds(*st, a->payload, c)) {                                           \
-      if (__builtin_expect(st->then_follows, 1)) {                                 \
-        ++st;                                                                      \
-        if (left < st->count) goto stop;                                           \
-        goto* kForms[st->form];                                                    \
-      }                                                                            \
+      FOLLOW()                                                                     \
       pos = st->next;                                                              \
       link = st->then;                                                             \
     } else {                                                                       \
@@ -147,6 +146,7 @@ stop:
 #undef C_Local
 #undef C_Constant
 #undef DONE
+#undef FOLLOW
 #undef GO_ON
 }
 
