@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bytecode/forwarding_code.h"
 #include "bytecode/statement_shapes.h"
 
 namespace zarvo {
@@ -26,6 +27,9 @@ struct TCompiledInfo {
   // What the interpreter may run as one step (FindStatementShapes); found
   // when the block first runs, never stored.
   StatementShapes shapes;
+  // Whether the block only hands members and arguments on to a native
+  // (FindForwardingCode); found on its first call, never stored.
+  ForwardingCode forwarding;
 
   std::int32_t CodeLength() const { return static_cast<std::int32_t>(code.size()); }
 

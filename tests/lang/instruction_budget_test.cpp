@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler_fixture.h"
+#include "vm/natives/core_natives.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
 
@@ -135,6 +136,40 @@ TEST_F(InstructionBudget, ARunStopsWhereSingleStepsDo) {
     TRTTI* cls = Define(std::string("usr.") + c.name, std::string("extends classes.lang.Object;\r\n") + c.source);
     ExpectRunsStopWhereStepsDo(cls, c.result);
   }
+}
+
+// Methods that only hand members and arguments on to a native run without
+// a frame of their own when the whole call fits the budget; a budget that
+// ends inside one, a missing argument and a method that returns its
+// receiver must all come out as the method's own instructions do.
+TEST_F(InstructionBudget, ForwardingMethodsStopWhereStepsDo) {
+  Define("classes.lang.Object", "");
+  Define("classes.lang.AbstractHashTable",
+         "extends classes.lang.Object;\r\n"
+         "native _n_get; native _n_put; native _n_size;\r\n"
+         "function put(k, v) { _n_put(_h, k, v); }\r\n"
+         "function get(k) { return _n_get(_h, k); }\r\n"
+         "function size() { return _n_size(_h); }\r\n");
+  Define("classes.lang.HashTable",
+         "extends classes.lang.AbstractHashTable;\r\n"
+         "native _n_init;\r\n"
+         "constructor HashTable() { _h = _n_init(); }\r\n");
+  for (const NativeBinding& b : HashtableNatives()) {
+    auto* cls = dynamic_cast<TRTTI*>(root->Lookup(b.classPath));
+    if (cls && FindMethodByName(cls, b.name)) BindNative(cls, b.name, b.entry, b.leaf);
+  }
+  TRTTI* cls = Define("usr.Forwarders",
+                      "extends classes.lang.Object;\r\n"
+                      "function main() {\r\n"
+                      "  var h, i, s;\r\n"
+                      "  h = new classes.lang.HashTable();\r\n"
+                      "  for (i = 0; i < 6; i++) h.put(i * 7 % 5, i);\r\n"
+                      "  h.put(9);\r\n"
+                      "  s = h.put(\"t\", this).size();\r\n"
+                      "  for (i = 0; i < 5; i++) s = s + h.get(i);\r\n"
+                      "  return \"\" + s + h.get(9) + h.get(\"missing\");\r\n"
+                      "}\r\n");
+  ExpectRunsStopWhereStepsDo(cls, "22nullnull");
 }
 
 }  // namespace

@@ -144,6 +144,22 @@ bool IsIntegerConstant(std::uint32_t word0, std::uint32_t word1) {
   return block.shapes;
 }
 
+// The forwarding shape of a method's code, found on its first call; null
+// for a native, a method without code and every other code.  A destructor
+// (which runs once per object) and a method with locals (which its frame
+// makes) always build their frames.
+const ForwardingCode* ForwardingOf(TFunction* fn) {
+  if (fn->isNative) return nullptr;
+  auto* normal = static_cast<TNormalFunction*>(fn);
+  TCompiledInfo* code = normal->code.get();
+  if (!code) return nullptr;
+  if (code->forwarding.state == ForwardingCode::State::kUnknown) [[unlikely]] {
+    code->forwarding = FindForwardingCode(*code);
+    if (normal->isDestructor || !normal->localNames.empty()) code->forwarding.state = ForwardingCode::State::kNone;
+  }
+  return code->forwarding.state == ForwardingCode::State::kFound ? &code->forwarding : nullptr;
+}
+
 }  // namespace
 
 // --- stack discipline ------------------------------------------------------
@@ -274,6 +290,124 @@ void TProcess::CacheSelf() {
     throw;
   }
   release_arguments();
+}
+
+// The forwarding method's instructions, done on the caller's stack.  The
+// cells they push lie where the method's frame would hold them (its first
+// push lands on the record's local0), so that when something has to see
+// the frame (an error raised by the native, a destructor that stops this
+// process) it is built around them after the fact, as the method's own
+// instructions would have left it.  The budget is charged instruction by
+// instruction as those would have been.
+//
+// The receiver PushThis leaves in the result cell is only ever let go
+// again (a leaf native never reads it): by the native when it writes its
+// result, else by Pop, or by Ret, which puts it back into the receiver's
+// own cell.  So the cell starts with a mark instead, which nobody counts,
+// and the receiver is put there only when a frame must show it.
+bool TProcess::Forward(TNormalFunction* fn, const ForwardingCode& fw, std::int32_t argc, std::uint8_t* return_ip,
+                       const Self& receiver) {
+  // A stepping debugger stops between any two instructions.
+  if (Interpreter().stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
+  TCompiledInfo* const code = fn->code.get();
+  TFunction* const target = VmHandles().Find<TFunction>(static_cast<Handle>(code->WordAt(fw.nativeCall + 8)));
+  if (!target || !target->isNative) return false;
+  const auto* const native = static_cast<TNativeFunction*>(target);
+  if (!native->leaf || !native->entry) return false;
+
+  const std::int32_t n = fw.operands;
+  Value* const receiver_cell = sp + argc;
+  Value* const result = sp - 5;
+  if (result - n < base_ || depth_ == kMaxFrames) return false;
+  if (fw.highestMember >= receiver.members) return false;  // the instruction raises its error
+  // Arguments lie downwards from the cell below the receiver; one that was
+  // not passed pushes null.
+  const bool all_passed = fw.highestArgument < argc;
+  bool objects = false;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const ForwardingCode::Operand& o = fw.operand[k];
+    const Value v = o.member                              ? receiver.obj->member(o.index)
+                    : all_passed || o.index < argc ? receiver_cell[-1 - o.index]
+                                                          : Value::Null();
+    objects |= v.tag == Tag::kObject;
+    result[-1 - k] = v;
+  }
+  if (objects) [[unlikely]] {
+    // A dead object among them: the push that copies it raises the error.
+    for (Value* c = result - n; c < result; ++c)
+      if (c->tag == Tag::kObject && !FindInstance(c->payload)) return false;
+    for (Value* c = result - n; c < result; ++c)
+      if (c->tag == Tag::kObject) ++FindInstance(c->payload)->refCount;
+  }
+  // No cell is at offset 0, and no native writes a reference to one.
+  const Value untouched = Value::SlotRef(0);
+  *result = untouched;
+
+  // The frame as the instructions before `offset` leave it, the stack top
+  // at `top`, with the receiver in the result cell if it is still there.
+  const auto build_frame = [&](std::int32_t offset, Value* top) {
+    if (*result == untouched) {
+      *result = *receiver_cell;
+      ++receiver.obj->refCount;
+    }
+    PushFrame(fn, code, argc, return_ip, &receiver);
+    sp = top;
+    ip_ = code->code.data() + offset;
+  };
+  const auto release_arguments = [&] {
+    for (std::int32_t k = 1; k <= n; ++k) Drop(result[-k]);
+  };
+  budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
+  try {
+    native->entry(result, n, 0);
+  } catch (...) {
+    release_arguments();
+    build_frame(fw.nativeCall, result);
+    throw;
+  }
+  release_arguments();
+  const std::int32_t after_call = fw.nativeCall + kOpcodeTable[Op_NativeCall].length;
+  std::int32_t rest = fw.instructions - (n + 2);
+  bool popped = false;
+  if (fw.returnsReceiver && budgetLeft >= rest && !halted) {
+    // Pop.  PushThis and Ret then put the receiver back into its own cell:
+    // a reference taken and let go again.
+    --budgetLeft;
+    --rest;
+    popped = true;
+    const Value v = *result;
+    *result = Value::Null();
+    if (v != untouched) Drop(v);
+  }
+  if (budgetLeft < rest || halted) [[unlikely]] {
+    // Something the native let go stopped this process: it stands inside
+    // the method, where the instructions would have stopped.
+    if (popped) {
+      build_frame(after_call + kOpcodeTable[Op_Pop].length, result + 1);
+    } else {
+      build_frame(after_call, result);
+      if (released) {  // killed: the cells it let go did not include this one
+        const Value v = *result;
+        *result = Value::Null();
+        Drop(v);
+      }
+    }
+    return true;
+  }
+  budgetLeft -= rest;
+  if (!fw.returnsReceiver && *result != untouched) {
+    const Value old = *receiver_cell;
+    *receiver_cell = *result;
+    if (old.tag == Tag::kObject && old.payload == receiver.offset && receiver.obj->refCount > 1) {
+      --receiver.obj->refCount;
+    } else {
+      Drop(old);
+    }
+  }
+  for (std::int32_t k = 1; k <= argc; ++k) Drop(receiver_cell[-k]);
+  sp = receiver_cell;
+  ip_ = return_ip;
+  return true;
 }
 
 [[gnu::always_inline]] inline void TProcess::Return() {
@@ -444,6 +578,14 @@ void TProcess::Slice() {
     }                     \
     RELOAD();             \
   } while (0)
+// A call of a method that only forwards to a native runs without a frame
+// when Forward can take it; else the call goes on the ordinary way.
+#define FORWARD(fn, argc, return_ip, receiver)                                               \
+  if (const ForwardingCode* fw_ = ForwardingOf(fn); fw_ && left >= fw_->instructions) {      \
+    bool forwarded_ = false;                                                                  \
+    OUT_OF_LOOP(forwarded_ = Forward(static_cast<TNormalFunction*>(fn), *fw_, argc, return_ip, receiver)); \
+    if (forwarded_) NEXT();                                                                   \
+  }
 #define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
 #define NEED(cells) \
   if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
@@ -781,6 +923,7 @@ op_DCall: {
                       : FindMethodDynamic(receiver.cls, id, hint);
   TCompiledInfo::WriteWord(ip + 12, hint);
   if (!fn) Fail(Msg::kMethodNotDefined, {NameText(id)});
+  FORWARD(fn, argc, ip + 16, receiver);
   OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
   NEXT();
 }
@@ -791,6 +934,7 @@ op_SCall: {
   if (!receiver.obj) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
   TFunction* fn = MethodAt(receiver.cls, index);
   if (!fn) Fail(Msg::kMethodNumberOutOfRange, {std::to_string(index)});
+  FORWARD(fn, argc, ip + 12, receiver);
   OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
   NEXT();
 }
@@ -1031,6 +1175,7 @@ op_Halt:
 #undef OPERAND
 #undef NEED
 #undef PUSH
+#undef FORWARD
 #undef OUT_OF_LOOP
 #undef RELOAD
 #undef SYNC

@@ -15,6 +15,7 @@
 namespace zarvo {
 
 class Arena;
+struct ForwardingCode;
 struct TCompiledInfo;
 class TFunction;
 class TNormalFunction;
@@ -133,6 +134,11 @@ class TProcess {
   void Return();
   void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver = nullptr);
   void NativeCall(TFunction* fn, std::int32_t argc);
+  // A call of fn, whose code only forwards to a native, run without a frame
+  // of its own when the native is a leaf and the budget holds the whole
+  // call; false, with nothing done, when it must take the ordinary way.
+  bool Forward(TNormalFunction* fn, const ForwardingCode& forwarding, std::int32_t argc, std::uint8_t* return_ip,
+               const Self& receiver);
   Value* Local(std::int32_t k) const;
   // Argument k of the current frame, or null when fewer were passed.
   Value* Argument(std::int32_t k) const;

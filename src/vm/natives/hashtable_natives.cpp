@@ -53,15 +53,18 @@ void Destroy(Value* result, std::int32_t argc, std::int32_t) {
   VmHandles().Remove(handle.payload);
 }
 
+// Everything but the constructor and the destructor works on the table
+// alone (leaf), which the kernel's one-line wrappers around them rely on to
+// run as fast as the native call itself.
 constexpr NativeBinding kNatives[] = {
     {"classes.lang.HashTable", "_n_init", Init<THashtable>},
     {"classes.lang.LightHashTable", "_n_init", Init<TLightHashtable>},
-    {"classes.lang.AbstractHashTable", "_n_put", Put},
-    {"classes.lang.AbstractHashTable", "_n_get", Get},
-    {"classes.lang.AbstractHashTable", "_n_size", Size},
-    {"classes.lang.AbstractHashTable", "_n_startFind", StartFind},
-    {"classes.lang.AbstractHashTable", "_n_hasNext", HasNext},
-    {"classes.lang.AbstractHashTable", "_n_nextKey", NextKey},
+    {"classes.lang.AbstractHashTable", "_n_put", Put, true},
+    {"classes.lang.AbstractHashTable", "_n_get", Get, true},
+    {"classes.lang.AbstractHashTable", "_n_size", Size, true},
+    {"classes.lang.AbstractHashTable", "_n_startFind", StartFind, true},
+    {"classes.lang.AbstractHashTable", "_n_hasNext", HasNext, true},
+    {"classes.lang.AbstractHashTable", "_n_nextKey", NextKey, true},
     {"classes.lang.AbstractHashTable", "_n_destroy", Destroy},
 };
 

@@ -15,6 +15,9 @@ struct NativeBinding {
   std::string_view classPath;
   std::string_view name;
   NativeEntry entry;
+  // TNativeFunction::leaf: set only for routines that never read the
+  // receiver in their result cell nor look at the calling process.
+  bool leaf = false;
 };
 
 // For natives a script may call that have nothing to do here (their work

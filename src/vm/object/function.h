@@ -93,6 +93,12 @@ class TNativeFunction : public TFunction {
   FunctionKind Kind() const override { return FunctionKind::kNative; }
 
   NativeEntry entry = nullptr;
+  // The routine works on its arguments only, and may write its result: it
+  // never reads the receiver in its result cell and never looks at the
+  // calling process (its frames, stack cells or budget), so a method that
+  // only forwards to it may be run without a frame of its own.  It may
+  // still let values go, and so run destructors.
+  bool leaf = false;
 
   // Runs the routine on the result cell; the unbound placeholder raises
   // "native関数が実装されていません".

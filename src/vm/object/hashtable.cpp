@@ -38,7 +38,8 @@ std::uint64_t TAbstractHashtable::IndexHash(const Value& key, const std::string*
   return x ^ (x >> 31);
 }
 
-std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text, std::uint64_t hash) const {
+// Inline: put and get spend most of their time here.
+[[gnu::always_inline]] inline std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text, std::uint64_t hash) const {
   const std::size_t mask = index_.size() - 1;
   const auto high = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -70,14 +71,23 @@ void TAbstractHashtable::GrowIndex() {
 
 void TAbstractHashtable::Put(const Value& key, const Value& value) {
   if ((entries_.size() + 1) * 2 > index_.size()) GrowIndex();
-  const std::string* text = KeyText(key);
+  const std::string* text = TextOf(key);
   std::uint64_t hash = IndexHash(key, text);
   std::size_t slot = Probe(key, text, hash);
   if (index_[slot].entry == 0) {
+    // A new entry holds a reference to each object from the start.
+    AddRef(key);
+    try {
+      AddRef(value);
+    } catch (...) {
+      Release(key);
+      throw;
+    }
     auto n = static_cast<std::uint32_t>(entries_.size());
-    buckets_[BucketOf(Hash(key))].push_back(n);
-    entries_.push_back(Entry{Value::Null(), Value::Null(), hash});
+    buckets_[BucketOf(BucketHash(key))].push_back(n);
+    entries_.push_back(Entry{key, value, hash});
     index_[slot] = Slot{n + 1, static_cast<std::uint32_t>(hash >> 32)};
+    return;
   }
   Entry& entry = entries_[index_[slot].entry - 1];
   // Assigned in this order so that a key that is also the value, or the
@@ -88,7 +98,7 @@ void TAbstractHashtable::Put(const Value& key, const Value& value) {
 
 const Value* TAbstractHashtable::Get(const Value& key) const {
   if (index_.empty()) return nullptr;
-  const std::string* text = KeyText(key);
+  const std::string* text = TextOf(key);
   std::uint32_t entry = index_[Probe(key, text, IndexHash(key, text))].entry;
   return entry ? &entries_[entry - 1].value : nullptr;
 }

@@ -32,7 +32,8 @@ class TAbstractHashtable {
   TAbstractHashtable(const TAbstractHashtable&) = delete;
   TAbstractHashtable& operator=(const TAbstractHashtable&) = delete;
 
-  // The 30-bit hash of a key.
+  // The 30-bit hash of a key.  Both kinds hash anything but an object by
+  // its identity.
   virtual std::uint32_t Hash(const Value& key) const = 0;
   static int BucketOf(std::uint32_t hash) {
     std::uint32_t b = hash / ((1u << 30) / kBuckets);
@@ -69,6 +70,13 @@ class TAbstractHashtable {
   static std::uint32_t IdentityHash(const Value& key);
 
  private:
+  // Hash and KeyText without asking the kind for a key that is no object.
+  std::uint32_t BucketHash(const Value& key) const {
+    return key.tag == Tag::kObject ? Hash(key) : IdentityHash(key);
+  }
+  const std::string* TextOf(const Value& key) const {
+    return key.tag == Tag::kObject ? KeyText(key) : nullptr;
+  }
   struct Entry {
     Value key;
     Value value;

@@ -243,13 +243,14 @@ void InheritMembers(TRTTI* cls) {
   for (std::int32_t i = 0; i < names.Count(); ++i) cls->memberNames.AddId(names.IdAt(i));
 }
 
-void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry) {
+void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf) {
   // The first native of that name: a script method of the same name (an
   // inherited one comes first in the table) must never be taken for one.
   std::int32_t id = Names().FindId(text);
   for (TFunction* fn : cls->methods) {
     if (fn->nameId == id && fn->Kind() == FunctionKind::kNative) {
       static_cast<TNativeFunction*>(fn)->entry = entry;
+      static_cast<TNativeFunction*>(fn)->leaf = leaf;
       return;
     }
   }

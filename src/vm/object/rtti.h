@@ -143,7 +143,8 @@ void DefineMethod(TRTTI* cls, TFunction* fn);
 void InheritMethods(TRTTI* cls);
 void InheritMembers(TRTTI* cls);
 // Sets the routine of the class's native method of that name; a message
-// box names a method the class does not declare.
-void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry);
+// box names a method the class does not declare.  `leaf` as in
+// TNativeFunction.
+void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf = false);
 
 }  // namespace zarvo
