@@ -264,6 +264,7 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
     if (test || st.shape == Shape::kJump) st.then_jump = step_at(st.jump);
     if (test && st.then == 0 && st.then_jump == 0) st.form |= 1;  // a test that leads to no step
   }
+  for (std::size_t i = 0; i < shapes.steps.size(); ++i) shapes.steps[i].then_follows = shapes.steps[i].then == i + 2;
   NameGroupNeeds(shapes.steps);
   return shapes;
 }

@@ -54,6 +54,7 @@ struct ShapeStep {
   std::uint8_t outcomes = 0;          // a test: whether it goes on (bits 0, 1, 2) when the
                                       // difference of the compared values is below, at, above 0
   std::uint8_t room = 0;              // the most stack cells a step of the group pushes
+  bool then_follows = false;          // the step at next is the one after it in steps
   std::int32_t op = 0;                // Add, Sub, Mul, Mod, a comparison, AddSubst or SubSubst
   std::int32_t a = 0, b = 0;          // the target or tested value, the left operand;
                                       // a text: its length and position in the block

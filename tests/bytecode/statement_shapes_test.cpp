@@ -58,6 +58,11 @@ TEST(StatementShapes, ALoopBecomesOneGroupOfLinkedSteps) {
   EXPECT_EQ(sum->then, id(step));
   EXPECT_EQ(step->then, id(back));
   EXPECT_EQ(back->then_jump, id(test));
+  // A link to the step that comes next in the list is marked as such, and
+  // only then.
+  for (const ShapeStep& st : shapes.steps) EXPECT_EQ(st.then_follows, st.then == id(&st) + 1) << id(&st);
+  EXPECT_TRUE(test->then_follows);
+  EXPECT_FALSE(back->then_follows);
   // Every step names what the whole group needs.
   for (const ShapeStep& st : shapes.steps) {
     EXPECT_EQ(st.locals, 1);

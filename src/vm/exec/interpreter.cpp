@@ -697,8 +697,7 @@ run_chain:
     --s;                                                                                       \
     switch (st.op) {                                                                           \
       case Op_Add: /* the sum keeps b's cell */                                                \
-        *s = *b;                                                                               \
-        s->payload = x + k;                                                                    \
+        StoreSum(s, b, x + k);                                                                 \
         break;                                                                                 \
       case Op_Sub:                                                                             \
         StoreInt(s, x - k);                                                                    \
@@ -984,7 +983,7 @@ op_Constructor: {
 op_Add: {
   NEED(2);
   if (BothInts(s)) {
-    s[1].payload += s[0].payload;
+    StoreSum(s + 1, s + 1, s[1].payload + s[0].payload);
     ++s;
     ip += 4;
     NEXT();

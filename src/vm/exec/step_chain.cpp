@@ -41,9 +41,19 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeS
     if (left < st->count) goto stop;             \
     goto* kForms[st->form];                      \
   } while (0)
+// On to the step at next when it is the one after this in steps, as most
+// often: taken as a branch, which the processor predicts, it need not wait
+// for the link to be read.
+#define FOLLOW()                                  \
+  if (__builtin_expect(st->then_follows, 1)) {    \
+    ++st;                                         \
+    if (left < st->count) goto stop;              \
+    goto* kForms[st->form];                       \
+  }
 // The step is done: its instructions charged, on to the one after it.
 #define DONE()        \
   left -= st->count;  \
+  FOLLOW()            \
   pos = st->next;     \
   link = st->then;    \
   GO_ON()
@@ -59,9 +69,7 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeS
     Value* const t = (target);                                                      \
     const Value* const b = (b_cell);                                                \
     if (t->tag == Tag::kObject || b->tag != Tag::kInt || !(C_##S)) goto stop;      \
-    const std::uint32_t sum = b->payload + c;                                       \
-    *t = *b;                                                                        \
-    t->payload = sum;                                                               \
+    StoreSum(t, b, b->payload + c);                                                 \
     DONE();                                                                         \
   }
 #define DIFFERENCE(target, b_cell, S)                                               \
@@ -79,6 +87,7 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeS
     if (a->tag != Tag::kInt || !(C_##S)) goto stop;                                \
     left -= st->count;                                                             \
     if (TestHolds(*st, a->payload, c)) {                                           \
+      FOLLOW()                                                                     \
       pos = st->next;                                                              \
       link = st->then;                                                             \
     } else {                                                                       \
@@ -137,6 +146,7 @@ stop:
 #undef C_Local
 #undef C_Constant
 #undef DONE
+#undef FOLLOW
 #undef GO_ON
 }
 

@@ -17,6 +17,16 @@ namespace zarvo {
   std::memcpy(static_cast<void*>(cell), &word, sizeof word);
 }
 
+// b's cell with a new payload, as Add leaves a sum (b's tag and other
+// bytes kept), written as one word: a cell written in two stores makes the
+// next read of the whole cell wait until both have landed.
+[[gnu::always_inline]] inline void StoreSum(Value* cell, const Value* b, std::uint32_t payload) {
+  std::uint64_t word;
+  std::memcpy(&word, static_cast<const void*>(b), sizeof word);
+  word = (word & 0xFFFFFFFFu) | std::uint64_t{payload} << 32;
+  std::memcpy(static_cast<void*>(cell), &word, sizeof word);
+}
+
 // Whether a test goes on at next: the difference a - c, taken with 32-bit
 // wrapping as the comparisons take it, is where the step's outcomes say.
 [[gnu::always_inline]] inline bool TestHolds(const ShapeStep& st, std::uint32_t a, std::uint32_t c) {
