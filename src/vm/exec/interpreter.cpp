@@ -56,6 +56,7 @@
 #include "vm/object/name_table.h"
 #include "vm/exec/process.h"
 #include "vm/exec/step_chain.h"
+#include "vm/machine.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
 #include "vm/object/string_object.h"
@@ -160,6 +161,8 @@ const ForwardingCode* ForwardingOf(TFunction* fn) {
   if (!fn->mayForward) return nullptr;
   auto* normal = static_cast<TNormalFunction*>(fn);  // natives never may
   TCompiledInfo* code = normal->code.get();
+  // Every call after the first takes this one test.
+  if (code && code->forwarding.state == ForwardingCode::State::kFound) [[likely]] return &code->forwarding;
   if (code && code->forwarding.state == ForwardingCode::State::kUnknown) [[unlikely]] {
     code->forwarding = FindForwardingCode(*code);
     if (normal->isDestructor || !normal->localNames.empty()) code->forwarding.state = ForwardingCode::State::kNone;
@@ -320,7 +323,8 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
   const ForwardingCode& fw = *forwarding;
   auto* const fn = static_cast<TNormalFunction*>(called);
   // A stepping debugger stops between any two instructions.
-  if (Interpreter().stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
+  // (Read from the machine inline: this test runs on every forwarded call.)
+  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
   TCompiledInfo* const code = fn->code.get();
   TFunction* const target = VmHandles().Find<TFunction>(static_cast<Handle>(code->WordAt(fw.nativeCall + 8)));
   if (!target || !target->isNative) return false;

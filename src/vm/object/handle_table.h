@@ -78,8 +78,12 @@ class HandleTable {
   // The object when `h` is live and of `kind`, else null.
   void* Find(Handle h, HostKind kind) const {
     std::uint32_t index = h & kIndexMask;
-    if (index >= entries_.size()) return nullptr;
-    const Entry& e = entries_[index];
+    // Bounds in bytes: size() would divide by the entry's size on every look-up.
+    const Entry* const first = entries_.data();
+    const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(entries_.cend())) -
+                                                reinterpret_cast<const char*>(first));
+    if (std::size_t{index} * sizeof(Entry) >= bytes) return nullptr;
+    const Entry& e = first[index];
     return (e.kind == kind && e.generation == (h >> kIndexBits)) ? e.object : nullptr;
   }
   template <class T>
