@@ -22,16 +22,6 @@ std::int32_t BodySlot(const TRTTI* cls) {
 
 }  // namespace
 
-TfString::TfString(std::string_view t) : charged_(t.size()) {
-  VmArena().Charge(charged_);
-  try {
-    text = t;
-  } catch (...) {
-    VmArena().Release(charged_);
-    throw;
-  }
-}
-
 TfString::TfString(std::string_view first, std::string_view second) : charged_(first.size() + second.size()) {
   VmArena().Charge(charged_);
   try {
@@ -42,6 +32,8 @@ TfString::TfString(std::string_view first, std::string_view second) : charged_(f
     throw;
   }
 }
+
+TfString::TfString(std::string_view t) : TfString(t, {}) {}
 
 TfString::~TfString() { VmArena().Release(charged_); }
 
