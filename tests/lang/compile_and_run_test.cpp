@@ -95,6 +95,11 @@ const Construct kConstructs[] = {
     {"AssignmentValue", "var v; out((v = 4) + 1); out(v);", {"5", "4"}},
     {"NullAndIs", "out(null); out(this is usr.NullAndIs); out(this is classes.lang.Pt);", {"null", "1", "0"}},
     {"New", "var p; p = new classes.lang.Pt(3, 4); out(p.sum()); p.x = 10; out(p.sum());", {"7", "14"}},
+    // One call site, its receiver changing from call to call.
+    {"Receivers",
+     "var a, b, o, k; a = new classes.lang.Pt(1, 2); b = new classes.lang.Pt(10, 20);"
+     " for (k = 0; k < 4; k++) { if (k % 2) o = a; else o = b; out(o.sum()); }",
+     {"30", "3", "30", "3"}},
     {"ForIn", "var v; for (v in list()) { if (v == 3) break; out(v); }", {"1", "2"}},
     {"IfElse", "var s; s = -2; if (s) out(\"then\"); else out(\"else\"); s = 0; if (s) out(\"then\"); else out(\"else\");",
      {"then", "else"}},
@@ -143,6 +148,39 @@ TEST_F(CompileAndRun, TopLevelStatementsRunAndEndWithZero) {
   Outcome o = RunOn(cls, "");
   EXPECT_EQ(o.errorState, 0);
   EXPECT_EQ(Printed(), std::vector<std::string>{"6"});
+}
+
+// stop(): ends the running process's slice, as the scheduler's suspend does.
+void Stop(Value*, std::int32_t, std::int32_t) { Interpreter().current->Suspend(); }
+
+// An object called on just before its class gave up the layout of its
+// instances (recompiled, removed) is no object any more: the next call on it
+// fails as a first call on it would, whatever the process kept of it.
+TEST_F(CompileAndRun, ACallAfterTheClassGaveUpItsInstancesFindsNoObject) {
+  TRTTI* gone = Define("usr.Gone",
+                       "extends classes.lang.Kernel;\r\n"
+                       "constructor Gone() { }\r\n"
+                       "function ping() { return 1; }\r\n");
+  TRTTI* caller = Define("usr.Caller",
+                         "extends classes.lang.Kernel;\r\n"
+                         "native stop;\r\n"
+                         "function main() { var o; o = new usr.Gone(); o.ping(); stop(); return o.ping(); }\r\n");
+  BindNative(caller, "stop", &Stop);
+  MessageCapture capture;
+  Value self = Obj(caller);
+  {
+    auto p = TProcess::Create(AsObject(self), "main");
+    p->Run(0);
+    ASSERT_FALSE(p->halted);
+    gone->Reset();
+    p->Run(0);
+    EXPECT_TRUE(p->halted);
+    EXPECT_NE(p->errorState, 0);
+  }
+  SetNull(&self);
+  ASSERT_FALSE(capture.messages.empty());
+  EXPECT_NE(capture.messages[0].find(Utf8ToCp932("どうやってきたの？")), std::string::npos)
+      << Cp932ToUtf8(capture.messages[0]);
 }
 
 // A native declared but never bound stops the caller with a message.

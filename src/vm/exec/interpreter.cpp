@@ -256,13 +256,24 @@ void TProcess::CacheSelf() {
   }
 }
 
-[[gnu::always_inline]] inline TProcess::Self TProcess::ReceiverOf(const Value& v) const {
-  if (v.tag != Tag::kObject) return Self{};
-  if (IsSelf(v)) return self_;
+[[gnu::always_inline]] inline ObjectInstance* TProcess::KnownInstance(std::uint32_t offset) const {
+  // In this order: the epoch of a process that knows none yet matches no
+  // count, so the block is read only once one was decoded.
+  return offset == known_.self.offset && known_.epoch == TheMachine().interpreter.layoutEpoch &&
+                 known_.self.obj->cls == known_.cls
+             ? known_.self.obj
+             : nullptr;
+}
+
+[[gnu::always_inline]] inline const TProcess::Self* TProcess::ReceiverOf(const Value& v) {
+  if (v.tag != Tag::kObject) return nullptr;
+  if (IsSelf(v)) return &self_;
+  if (KnownInstance(v.payload)) [[likely]] return &known_.self;
   TRTTI* cls = nullptr;
   ObjectInstance* obj = FindInstance(v.payload, &cls);
   if (!obj) [[unlikely]] AsObject(v);  // raises the error of a dead object
-  return Self::Of(obj, v.payload, cls);
+  known_ = KnownReceiver{Self::Of(obj, v.payload, cls), obj->cls, TheMachine().interpreter.layoutEpoch};
+  return &known_.self;
 }
 
 [[gnu::always_inline]] inline void TProcess::Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip,
@@ -520,7 +531,6 @@ void TProcess::Slice() {
   std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
   // The prepared steps of the running block, and which starts where.
   const std::uint32_t* step_at = nullptr;
-  std::size_t step_count = 0;
   const ShapeStep* steps = nullptr;
   const ShapeStep* step = nullptr;  // the one being run
   const Value* arg0 = nullptr;      // the first argument, while a group that reads arguments runs
@@ -570,7 +580,6 @@ void TProcess::Slice() {
     shaped = code_;
     const StatementShapes& shapes = ShapesOf(*code_);
     step_at = shapes.at.data();
-    step_count = shapes.at.size();
     steps = shapes.steps.data();
     code0 = code_->code.data();
   };
@@ -609,10 +618,10 @@ void TProcess::Slice() {
   if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
 #define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
 // The prepared step that starts at the current instruction (1 + its index),
-// 0 for none.
-#define STEP_HERE()                                                                                          \
-  (static_cast<std::size_t>(ip - code0) / 4 < step_count ? step_at[static_cast<std::size_t>(ip - code0) / 4] \
-                                                         : 0u)
+// 0 for none.  The table has an entry for every word of the running block,
+// and ip lies on one of them (the instruction's own word is read), so the
+// index needs no check of its own.
+#define STEP_HERE() step_at[static_cast<std::size_t>(ip - code0) / 4]
 // Runs the step that starts at the current instruction, if one does.
 #define RUN_STEP_HERE()                         \
   if (const std::uint32_t here_ = STEP_HERE()) { \
@@ -908,8 +917,17 @@ single_PushThis_SMemberValPtr: {
 }
 op_LocalValPtr_Deref:
   RUN_STEP_HERE();
-single_LocalValPtr_Deref:
-  *PUSH() = Counted(*Local(OPERAND(4)));
+single_LocalValPtr_Deref: {
+  // Most often the object a call is about to be made on again.
+  const Value v = *Local(OPERAND(4));
+  if (ObjectInstance* known = v.tag == Tag::kObject ? KnownInstance(v.payload) : nullptr) {
+    Value* cell = PUSH();
+    ++known->refCount;
+    *cell = v;
+  } else {
+    *PUSH() = Counted(v);
+  }
+}
   ip += 12;
   NEXT();
 op_ArgValPtr_Deref:
@@ -931,30 +949,30 @@ op_Push_Deref: {
 op_DCall: {
   const std::int32_t argc = OPERAND(4), id = OPERAND(8);
   NEED(argc + 1);
-  const Self receiver = ReceiverOf(s[argc]);
-  if (!receiver.obj) NotAnObjectForCall(s[argc], id);
+  const Self* const receiver = ReceiverOf(s[argc]);
+  if (!receiver) NotAnObjectForCall(s[argc], id);
   // The method the hint names, when it still has the name; else the search
   // (which moves the hint).
   std::int32_t hint = OPERAND(12);
-  const std::vector<TFunction*>& methods = receiver.cls->methods;
+  const std::vector<TFunction*>& methods = receiver->cls->methods;
   TFunction* fn = static_cast<std::uint32_t>(hint) < methods.size() && methods[hint]->nameId == id
                       ? methods[hint]
-                      : FindMethodDynamic(receiver.cls, id, hint);
+                      : FindMethodDynamic(receiver->cls, id, hint);
   TCompiledInfo::WriteWord(ip + 12, hint);
   if (!fn) Fail(Msg::kMethodNotDefined, {NameText(id)});
-  FORWARD(fn, argc, ip + 16, receiver);
-  OUT_OF_LOOP(Call(fn, argc, ip + 16, &receiver));
+  FORWARD(fn, argc, ip + 16, *receiver);
+  OUT_OF_LOOP(Call(fn, argc, ip + 16, receiver));
   NEXT();
 }
 op_SCall: {
   const std::int32_t argc = OPERAND(4), index = OPERAND(8);
   NEED(argc + 1);
-  const Self receiver = ReceiverOf(s[argc]);
-  if (!receiver.obj) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
-  TFunction* fn = MethodAt(receiver.cls, index);
+  const Self* const receiver = ReceiverOf(s[argc]);
+  if (!receiver) FailAfterValue(s[argc], Msg::kNotAnObjectForSomeCall);
+  TFunction* fn = MethodAt(receiver->cls, index);
   if (!fn) Fail(Msg::kMethodNumberOutOfRange, {std::to_string(index)});
-  FORWARD(fn, argc, ip + 12, receiver);
-  OUT_OF_LOOP(Call(fn, argc, ip + 12, &receiver));
+  FORWARD(fn, argc, ip + 12, *receiver);
+  OUT_OF_LOOP(Call(fn, argc, ip + 12, receiver));
   NEXT();
 }
 op_SuperCall: {

@@ -31,6 +31,10 @@ struct InterpreterState {
   bool paused = false;        // a run is waiting in the debugger
   // Null while no debugger exists: a pause then resumes at once.
   DebuggerPause* debugger = nullptr;
+  // Counts the times a class record gave up the layout of its instances
+  // (its pool freed, its handle about to be retired).  What a process keeps
+  // of an instance it decoded holds only within one count.
+  std::uint64_t layoutEpoch = 0;
 };
 
 InterpreterState& Interpreter();

@@ -146,9 +146,13 @@ class TProcess {
   bool IsSelf(const Value& v) const {
     return v.tag == Tag::kObject && v.payload == self_.offset && self_.obj != nullptr;
   }
-  // The decoded receiver of a call, taken from the cache when it is
-  // `this`; obj is null for a value that is no object.
-  Self ReceiverOf(const Value& v) const;
+  // The decoded receiver of a call: the cache of `this` or of the object
+  // last called on; null for a value that is no object.  It stays as it is
+  // until the next call decodes one.
+  const Self* ReceiverOf(const Value& v);
+  // The instance at the offset when it is the object last called on, still
+  // decoded as it was; else null (the full check decides).
+  ObjectInstance* KnownInstance(std::uint32_t offset) const;
   Value* Slot(const Value& ref, bool reading) const;
 
   Arena& arena_;
@@ -163,6 +167,19 @@ class TProcess {
   std::int32_t argc_ = 0;     // the current frame's argc, beside thisSlot for Argument
   bool running_ = false;      // inside Run
   Self self_;  // of the current frame
+  // The object last called on other than `this`.  Calls on one object again
+  // and again (a table filled in a loop) then cost a compare instead of the
+  // whole instance check, and answer as that check would: the block still
+  // carries the class handle it carried, and no class record has given up
+  // its instance layout since (InterpreterState::layoutEpoch), so the
+  // record, its size and the arena's part that held the block are as they
+  // were.
+  struct KnownReceiver {
+    Self self;
+    Handle cls = 0;
+    std::uint64_t epoch = ~std::uint64_t{0};  // none yet: no count reaches it
+  };
+  KnownReceiver known_;
   TRTTI* class_ = nullptr;  // of the object the process was made for
   // Stands in for arguments that were not passed; an assignment to one
   // lands here and is dropped at the next use.

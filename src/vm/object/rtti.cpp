@@ -105,6 +105,9 @@ Value* TRTTI::SelfValue() const { return VmArena().At<Value>(self_cell_); }
 std::string TRTTI::IdentityText() const { return std::to_string(handle_) + "@" + Name(); }
 
 void TRTTI::FreePool() {
+  // The blocks go back to the arena and the handle may be retired after
+  // this: nothing decoded of an instance before may be trusted any more.
+  ++TheMachine().interpreter.layoutEpoch;
   if (instanceSize > 0) {
     for (std::uint32_t offset : instances) {
       if (VmArena().At<ObjectInstance>(offset)->refCount != -1) --LiveInstances();
