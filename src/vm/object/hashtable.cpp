@@ -30,17 +30,20 @@ const std::string* THashtable::KeyText(const Value& key) const {
   return key.tag == Tag::kObject ? StringTextOf(AsObject(key)) : nullptr;
 }
 
-std::uint32_t TAbstractHashtable::IndexHash(const Value& key, const std::string* text) {
-  if (text) {
-    const std::uint64_t h = std::hash<std::string>{}(*text);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-  }
-  // A multiplication by an odd constant spreads tag and payload over the
-  // high half, every bit of which depends on every bit of the key.
-  return static_cast<std::uint32_t>((IdentityOf(key) * 0x9e3779b97f4a7c15u) >> 32);
+namespace {
+
+// The index hash of a String key's text.
+std::uint32_t TextIndexHash(const std::string& text) {
+  const std::uint64_t h = std::hash<std::string>{}(text);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-// Inline: put and get spend most of their time here.
+}  // namespace
+
+// Inline: put and get spend most of their time here.  The two kinds of key
+// equality are two loops, so the common one (by identity) tests nothing
+// else per slot.
+template <bool kByText>
 [[gnu::always_inline]] inline std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text,
                                                                     std::uint32_t hash) const {
   const std::size_t mask = indexSize_ - 1;
@@ -48,14 +51,23 @@ std::uint32_t TAbstractHashtable::IndexHash(const Value& key, const std::string*
     const Slot& slot = index_[i];
     if (slot.entry == 0) return i;
     if (slot.hash != hash) continue;
-    const Entry& e = EntryAt(slot.entry);
-    if (text) {
-      const std::string* other = KeyText(e.key);
-      if (other && *other == *text) return i;
-    } else if (IdentityOf(e.key) == IdentityOf(key)) {
+    const Value& other = EntryAt(slot.entry).key;
+    if constexpr (kByText) {
+      const std::string* other_text = KeyText(other);
+      if (other_text && *other_text == *text) return i;
+    } else if (other.payload == key.payload && other.tag == key.tag) {
       return i;
     }
   }
+}
+
+[[gnu::always_inline]] inline std::size_t TAbstractHashtable::SlotOf(const Value& key, std::uint32_t& hash) const {
+  if (const std::string* text = TextOf(key)) [[unlikely]] {
+    hash = TextIndexHash(*text);
+    return Probe<true>(key, text, hash);
+  }
+  hash = IdentityIndexHash(key);
+  return Probe<false>(key, nullptr, hash);
 }
 
 void TAbstractHashtable::GrowIndex() {
@@ -73,10 +85,22 @@ void TAbstractHashtable::GrowIndex() {
   indexSize_ = size;
 }
 
-void TAbstractHashtable::AddEntry(const Value& key, const Value& value, std::uint32_t hash) {
+void TAbstractHashtable::Put(const Value& key, const Value& value) {
+  if ((std::size_t{count_} + 1) * 2 > indexSize_) GrowIndex();
+  std::uint32_t hash;
+  Slot& slot = index_[SlotOf(key, hash)];
+  if (slot.entry != 0) {
+    Entry& entry = EntryAt(slot.entry);
+    // Assigned in this order so that a key that is also the value, or the
+    // entry's own old key, stays alive throughout.
+    Assign(&entry.key, &key);
+    Assign(&entry.value, &value);
+    return;
+  }
+  // A new entry, at the end of its bucket.
   const int bucket = BucketOf(BucketHash(key));
   if ((count_ & (kChunk - 1)) == 0) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
-  // The new entry holds a reference to each object from the start.
+  // It holds a reference to each object from the start.
   AddRef(key);
   try {
     AddRef(value);
@@ -92,29 +116,13 @@ void TAbstractHashtable::AddEntry(const Value& key, const Value& value, std::uin
     first_[bucket] = n;
   }
   last_[bucket] = n;
-}
-
-void TAbstractHashtable::Put(const Value& key, const Value& value) {
-  if ((std::size_t{count_} + 1) * 2 > indexSize_) GrowIndex();
-  const std::string* text = TextOf(key);
-  const std::uint32_t hash = IndexHash(key, text);
-  Slot& slot = index_[Probe(key, text, hash)];
-  if (slot.entry == 0) {
-    AddEntry(key, value, hash);
-    slot = Slot{count_, hash};
-    return;
-  }
-  Entry& entry = EntryAt(slot.entry);
-  // Assigned in this order so that a key that is also the value, or the
-  // entry's own old key, stays alive throughout.
-  Assign(&entry.key, &key);
-  Assign(&entry.value, &value);
+  slot = Slot{n, hash};
 }
 
 const Value* TAbstractHashtable::Get(const Value& key) const {
   if (indexSize_ == 0) return nullptr;
-  const std::string* text = TextOf(key);
-  const Link entry = index_[Probe(key, text, IndexHash(key, text))].entry;
+  std::uint32_t hash;
+  const Link entry = index_[SlotOf(key, hash)].entry;
   return entry ? &EntryAt(entry).value : nullptr;
 }
 

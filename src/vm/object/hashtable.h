@@ -89,16 +89,19 @@ class TAbstractHashtable {
     std::uint32_t indexHash;  // of the key's identity or text, for the index
     Link next;                // the entry after this one in its bucket
   };
-  static std::uint64_t IdentityOf(const Value& key) {
-    return std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32 | key.payload;
+  // The index hash of a key compared by identity: a multiplication by an
+  // odd constant spreads tag and payload over the high half, every bit of
+  // which depends on every bit of the key.
+  static std::uint32_t IdentityIndexHash(const Value& key) {
+    const std::uint64_t identity = std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32 | key.payload;
+    return static_cast<std::uint32_t>((identity * 0x9e3779b97f4a7c15u) >> 32);
   }
-  static std::uint32_t IndexHash(const Value& key, const std::string* text);
-  // The index slot holding the entry of an equal key, or the empty slot
-  // where it would go.
+  // The index slot holding the entry of a key equal to `key`, or the empty
+  // slot where it would go; `hash` is the key's index hash.
+  std::size_t SlotOf(const Value& key, std::uint32_t& hash) const;
+  template <bool kByText>
   std::size_t Probe(const Value& key, const std::string* text, std::uint32_t hash) const;
   void GrowIndex();
-  // Appends a new entry at the end of its bucket.
-  void AddEntry(const Value& key, const Value& value, std::uint32_t hash);
   // Designates the first entry of the buckets from `bucket` on, if any.
   void FindFrom(int bucket);
 
