@@ -74,12 +74,15 @@ void TAbstractHashtable::GrowIndex() {
   const std::size_t size = std::max<std::size_t>(16, indexSize_ * 2);
   std::unique_ptr<Slot[], FreeSlots> index(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
   if (!index) throw std::bad_alloc();
+  // From the old index's slots, which hold each entry's hash: the entries
+  // themselves need not be read.
   const std::size_t mask = size - 1;
-  for (Link link = 1; link <= count_; ++link) {
-    const std::uint32_t hash = EntryAt(link).indexHash;
-    std::size_t i = hash & mask;
+  for (std::size_t k = 0; k < indexSize_; ++k) {
+    const Slot slot = index_[k];
+    if (slot.entry == 0) continue;
+    std::size_t i = slot.hash & mask;
     while (index[i].entry != 0) i = (i + 1) & mask;
-    index[i] = Slot{link, hash};
+    index[i] = slot;
   }
   index_ = std::move(index);
   indexSize_ = size;
@@ -109,7 +112,7 @@ void TAbstractHashtable::Put(const Value& key, const Value& value) {
     throw;
   }
   const Link n = ++count_;
-  EntryAt(n) = Entry{key, value, hash, 0};
+  EntryAt(n) = Entry{key, value, 0};
   if (last_[bucket] != 0) {
     EntryAt(last_[bucket]).next = n;
   } else {

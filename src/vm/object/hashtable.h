@@ -86,8 +86,7 @@ class TAbstractHashtable {
   struct Entry {
     Value key;
     Value value;
-    std::uint32_t indexHash;  // of the key's identity or text, for the index
-    Link next;                // the entry after this one in its bucket
+    Link next;  // the entry after this one in its bucket
   };
   // The index hash of a key compared by identity: a multiplication by an
   // odd constant spreads tag and payload over the high half, every bit of
