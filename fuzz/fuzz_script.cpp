@@ -138,7 +138,11 @@ class FuzzMachine {
     kernel_.reset();
     SetPageFolder(folder_);
     kernel_ = std::make_unique<TKernel>(ZARVO_FUZZ_SYSTEM_DIR);
-    EvaluationLimit().maxInstructions = 20000;
+    // A tenth of the inputs never end (a loop that does not stop, a process
+    // that waits); at 20,000 instructions they took a third of the time.
+    // 5,000 reached more coverage per second: the inputs that finish need
+    // far fewer, and 2,000 already cut off some that do.
+    EvaluationLimit().maxInstructions = 5000;
     // Small: the texts of strings count too, and a script that doubles one
     // would spend its time copying megabytes.
     VmArena().SetLimit(std::uint64_t{16} << 20);

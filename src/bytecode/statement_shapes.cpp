@@ -82,9 +82,19 @@ class StepMaker {
           return Made(st, local ? Shape::kLocalTest : Shape::kArgumentTest, op[2], 4, 2, op.After(3));
         }
         st = ShapeStep{};
+        // A remainder by 0 is an error: the single steps raise it.
         if (op[1] == Op_Push && IsArithmetic(op[2]) && (local ? Local(k, &st.b, st) : Argument(k, &st.b, st)) &&
-            C(op, 1, st) && !(op[2] == Op_Mod && st.c == 0)) {  // a remainder by 0 is an error: the single steps raise it
-          return Made(st, local ? Shape::kLocalValue : Shape::kArgumentValue, op[2], 3, 2, op.After(2));
+            C(op, 1, st) && !(op[2] == Op_Mod && st.c == 0)) {
+          const Shape shape = local ? Shape::kLocalValue : Shape::kArgumentValue;
+          // A second operation on a constant, as an index or a key is often
+          // made, saves two more instructions' dispatch.
+          if (op[3] == Op_Push && IsArithmetic(op[4]) && IsIntegerPush(op.At(3), &st.d) &&
+              !(op[4] == Op_Mod && st.d == 0)) {
+            st.op2 = op[4];
+            return Made(st, shape, op[2], 5, 2, op.After(4));
+          }
+          st.d = 0;
+          return Made(st, shape, op[2], 3, 2, op.After(2));
         }
         break;
       }
@@ -144,6 +154,11 @@ class StepMaker {
     st.members = std::max(st.members, k);
     return true;
   }
+  // The integer a Push at pos pushes, if it is one.
+  bool IsIntegerPush(std::int32_t pos, std::int32_t* out) const {
+    *out = block_.WordAt(pos + 8);
+    return is_integer_(static_cast<std::uint32_t>(block_.WordAt(pos + 4)), static_cast<std::uint32_t>(*out));
+  }
   // Operand c, instruction i of the run; a member of the receiver only in
   // a member sum, whose other operands are members too.
   bool C(const Run& op, int i, ShapeStep& st) const {
@@ -151,8 +166,7 @@ class StepMaker {
     switch (op[i]) {
       case Op_Push:
         st.source = Source::kConstant;
-        st.c = block_.WordAt(pos + 8);
-        return is_integer_(static_cast<std::uint32_t>(block_.WordAt(pos + 4)), static_cast<std::uint32_t>(st.c));
+        return IsIntegerPush(pos, &st.c);
       case Op_LocalValPtr_Deref:
         st.source = Source::kLocal;
         return Local(Index(pos), &st.c, st);

@@ -28,8 +28,9 @@ enum class Shape : std::uint8_t {
   kArgumentTest,  // ArgValPtr_Deref a; operand c; comparison; JumpZero
   kMemberSum,     // PushThis_SMemberValPtr a; PushThis_SMemberValPtr_Deref b;
                   // Push c or PushThis_SMemberValPtr_Deref c; Add or Sub; Subst; Pop
-  kLocalValue,     // LocalValPtr_Deref b; Push c; Add, Sub, Mul or Mod (the value stays)
-  kArgumentValue,  // ArgValPtr_Deref b; Push c; Add, Sub, Mul or Mod (the value stays)
+  kLocalValue,     // LocalValPtr_Deref b; Push c; Add, Sub, Mul or Mod (the value stays),
+                   // optionally followed by Push d; Add, Sub, Mul or Mod (as in (i * 7) % 5)
+  kArgumentValue,  // ArgValPtr_Deref b; Push c; Add, Sub, Mul or Mod, the same
   kTextValue,      // PushString t; operand c of any value; Add (the new String stays)
   kJump,           // Jump: lets a run of steps go on across a loop's back edge
 };
@@ -67,6 +68,8 @@ struct ShapeStep {
   std::int32_t jump = 0;              // a test: where it goes when false; a jump: its target
   std::uint32_t then = 0;             // the step at next, as 1 + its index; 0 for none
   std::uint32_t then_jump = 0;        // the step at jump, likewise
+  std::int32_t op2 = 0;               // a value's second operation on constant d, 0 for none
+  std::int32_t d = 0;
 };
 
 // The steps of a block, and which one starts at each instruction:

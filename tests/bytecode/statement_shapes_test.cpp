@@ -108,5 +108,41 @@ TEST(StatementShapes, AValueLeftOnTheStackEndsAGroup) {
   EXPECT_EQ(StepAt(shapes, 28)->arguments, 0);
 }
 
+// (k * 7919) % 1000003: one step of five instructions; a second operation
+// the single steps must decide (a remainder by 0, a constant that is no
+// integer) leaves the step at the first three.
+TEST(StatementShapes, AValueTakesASecondOperationOnAConstant) {
+  struct Case {
+    const char* what;
+    TCompiledInfo block;
+    int count;
+    std::int32_t op2, next;
+  } cases[] = {
+      {"times, then remainder",
+       BlockOf({Op_LocalValPtr_Deref, 2, Op_Deref, Op_Push, 1, 7919, Op_Mul, Op_Push, 1, 1000003, Op_Mod, Op_Ret,
+                Op_Halt}),
+       5, Op_Mod, 44},
+      {"a second remainder by 0",
+       BlockOf({Op_LocalValPtr_Deref, 2, Op_Deref, Op_Push, 1, 7919, Op_Mul, Op_Push, 1, 0, Op_Mod, Op_Ret, Op_Halt}),
+       3, 0, 28},
+      {"a second constant that is no integer",
+       BlockOf({Op_ArgValPtr_Deref, 0, Op_Deref, Op_Push, 1, 3, Op_Add, Op_Push, 2, 0, Op_Sub, Op_Ret, Op_Halt}), 3,
+       0, 28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StatementShapes shapes = FindStatementShapes(c.block, TagOneIsInteger);
+    const ShapeStep* value = StepAt(shapes, 0);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->count, c.count);
+    EXPECT_EQ(value->op2, c.op2);
+    EXPECT_EQ(value->next, c.next);
+    EXPECT_EQ(value->room, 2);
+  }
+  const StatementShapes shapes = FindStatementShapes(cases[0].block, TagOneIsInteger);
+  EXPECT_EQ(StepAt(shapes, 0)->d, 1000003);
+  EXPECT_EQ(StepAt(shapes, 0)->c, 7919);
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -47,6 +47,58 @@ TEST_F(HashtableTest, IterationOrderFollowsTheHashBuckets) {
   for (Value& v : held) Release(v);
 }
 
+// Puts in the middle of an iteration: the iteration stands on the entry it
+// designates, so a key added behind it (later in its bucket, or in a later
+// bucket) is still visited and one added in a bucket already passed is not.
+// Checked against a model of the rule (one list of keys per bucket and a
+// position in them) over a long interleaving of puts and NextKeys, with
+// enough keys that buckets hold many entries and the table grows often.
+TEST_F(HashtableTest, IterationInterleavedWithPutsFollowsTheBucketModel) {
+  TLightHashtable table;
+  std::vector<std::vector<std::int32_t>> model(TAbstractHashtable::kBuckets);
+  std::size_t bucket = model.size(), at = 0;  // the designated key of the model
+  const auto settle = [&] {
+    while (bucket < model.size() && at >= model[bucket].size()) ++bucket, at = 0;
+  };
+  std::uint32_t seed = 12345;
+  std::int32_t next_key = 0;
+  for (int round = 0; round < 3000; ++round) {
+    seed = seed * 1103515245u + 12345u;
+    const std::uint32_t r = seed >> 16;
+    if (r % 97 == 0) {
+      table.StartFind();
+      bucket = 0, at = 0;
+      settle();
+    } else if (r % 3 == 0) {
+      ASSERT_EQ(table.HasNext(), bucket < model.size()) << "round " << round;
+      const Value* key = table.NextKey();
+      if (bucket == model.size()) {
+        EXPECT_EQ(key, nullptr);
+        continue;
+      }
+      ASSERT_NE(key, nullptr);
+      ASSERT_EQ(ToInt(*key), model[bucket][at]) << "round " << round;
+      ++at;
+      settle();
+    } else {
+      const std::int32_t k = (r % 5 == 0 && next_key > 0) ? static_cast<std::int32_t>(r % next_key) : next_key++;
+      const std::size_t size_before = static_cast<std::size_t>(table.Size());
+      table.Put(Value::Int(k), Value::Int(k));
+      if (static_cast<std::size_t>(table.Size()) != size_before) {
+        model[TAbstractHashtable::BucketOf(table.Hash(Value::Int(k)))].push_back(k);
+      }
+    }
+  }
+  ASSERT_GT(next_key, 1000);
+  for (std::int32_t k = 0; k < next_key; ++k) EXPECT_EQ(ToInt(*table.Get(Value::Int(k))), k);
+  // A whole iteration at the end visits every key once, bucket by bucket.
+  std::vector<std::int32_t> expected;
+  for (const auto& keys : model) expected.insert(expected.end(), keys.begin(), keys.end());
+  std::vector<std::int32_t> seen;
+  for (table.StartFind(); table.HasNext();) seen.push_back(ToInt(*table.NextKey()));
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(HashtableTest, KeyEqualityOfTheTwoKinds) {
   Value a1 = Str("apple"), a2 = Str("apple"), p = Obj(point_class.get()), q = Obj(point_class.get());
   THashtable full;

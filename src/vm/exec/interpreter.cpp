@@ -699,30 +699,18 @@ run_chain:
   left -= st.count - 1;          \
   ip = code0 + st.next;          \
   NEXT()
-// b + c, b - c, b * c, b % c (c a constant, never 0 for a remainder), the
+// b + c, b - c, b * c, b % c (c a constant, never 0 for a remainder), and
+// then that value with d likewise when the step has a second operation: the
 // value left on the stack as the instructions leave it.
-#define VALUE_OF(b_cell)                                                                       \
-  {                                                                                            \
-    const ShapeStep& st = *step;                                                               \
-    const Value* const b = (b_cell);                                                           \
-    if (b->tag != Tag::kInt) goto step_falls_back;                                             \
-    const std::uint32_t k = static_cast<std::uint32_t>(st.c), x = b->payload;                  \
-    --s;                                                                                       \
-    switch (st.op) {                                                                           \
-      case Op_Add: /* the sum keeps b's cell */                                                \
-        StoreSum(s, b, x + k);                                                                 \
-        break;                                                                                 \
-      case Op_Sub:                                                                             \
-        StoreInt(s, x - k);                                                                    \
-        break;                                                                                 \
-      case Op_Mul:                                                                             \
-        StoreInt(s, x * k);                                                                    \
-        break;                                                                                 \
-      default: /* Op_Mod */                                                                    \
-        StoreInt(s, static_cast<std::uint32_t>(st.c == -1 ? 0 : b->IntPayload() % st.c));      \
-        break;                                                                                 \
-    }                                                                                          \
-    STEP_DONE();                                                                               \
+#define VALUE_OF(b_cell)                                          \
+  {                                                               \
+    const ShapeStep& st = *step;                                  \
+    const Value* const b = (b_cell);                              \
+    if (b->tag != Tag::kInt) goto step_falls_back;                \
+    --s;                                                          \
+    StoreArithmetic(s, b, st.op, st.c);                           \
+    if (st.op2 != 0) StoreArithmetic(s, s, st.op2, st.d);         \
+    STEP_DONE();                                                  \
   }
 
 form_LocalValue: VALUE_OF(top - st.b)

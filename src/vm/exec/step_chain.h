@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bytecode/opcode.h"
 #include "bytecode/statement_shapes.h"
 #include "vm/object/value.h"
 
@@ -25,6 +26,19 @@ namespace zarvo {
   std::memcpy(&word, static_cast<const void*>(b), sizeof word);
   word = (word & 0xFFFFFFFFu) | std::uint64_t{payload} << 32;
   std::memcpy(static_cast<void*>(cell), &word, sizeof word);
+}
+
+// left op k into cell, as the single instruction leaves it: a sum keeps
+// left's cell, the other operations make a new integer.  k is never 0 for
+// a remainder (no step has one).
+[[gnu::always_inline]] inline void StoreArithmetic(Value* cell, const Value* left, std::int32_t op, std::int32_t k) {
+  const std::uint32_t x = left->payload, u = static_cast<std::uint32_t>(k);
+  switch (op) {
+    case Op_Add: StoreSum(cell, left, x + u); break;
+    case Op_Sub: StoreInt(cell, x - u); break;
+    case Op_Mul: StoreInt(cell, x * u); break;
+    default: /* Op_Mod */ StoreInt(cell, static_cast<std::uint32_t>(k == -1 ? 0 : left->IntPayload() % k)); break;
+  }
 }
 
 // Whether a test goes on at next: the difference a - c, taken with 32-bit

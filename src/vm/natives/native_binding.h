@@ -31,9 +31,10 @@ inline Value* NativeArgument(Value* result, std::int32_t i) { return result - i;
 
 // The host object a native's handle argument names.  Scripts can forge any
 // value into a handle, so anything but a live handle of the right kind is a
-// run-time error.
+// run-time error.  Inline into every native: it is most of what a small
+// one does.
 template <class T>
-T* HandleArgument(const Value& cell) {
+[[gnu::always_inline]] inline T* HandleArgument(const Value& cell) {
   return VmHandles().Get<T>(cell.tag == Tag::kNative ? cell.payload : 0);
 }
 

@@ -44,20 +44,21 @@ Handle HandleTable::AddEntry(HostKind kind, void* object, Deleter deleter) {
     }
     index = static_cast<std::uint32_t>(entries_.size());
     entries_.emplace_back();
+    count_ = static_cast<std::uint32_t>(entries_.size());
   }
   Entry& e = entries_[index];
   e.object = object;
   e.deleter = deleter;
-  e.kind = kind;
+  e.stamp = static_cast<std::uint16_t>(StampOf(kind, e.generation()));
   ++live_;
-  return index | Handle{e.generation} << kIndexBits;
+  return index | Handle{e.generation()} << kIndexBits;
 }
 
 void HandleTable::Remove(Handle h) {
   if (KindOf(h) == HostKind::kFree) return;
   std::uint32_t index = h & kIndexMask;
   Entry e = entries_[index];
-  entries_[index] = Entry{nullptr, nullptr, HostKind::kFree, static_cast<std::uint8_t>(e.generation + 1)};
+  entries_[index] = Entry{nullptr, nullptr, static_cast<std::uint16_t>(StampOf(HostKind::kFree, e.generation() + 1u) & 0xFFFF)};
   free_.push_back(index);
   --live_;
   // Deleted last: a destructor may itself retire further handles.
@@ -72,15 +73,16 @@ HostKind HandleTable::KindOf(Handle h) const {
   std::uint32_t index = h & kIndexMask;
   if (index >= entries_.size()) return HostKind::kFree;
   const Entry& e = entries_[index];
-  return e.generation == (h >> kIndexBits) ? e.kind : HostKind::kFree;
+  return e.generation() == (h >> kIndexBits) ? e.kind() : HostKind::kFree;
 }
 
 void HandleTable::Reset() {
   // Owned objects may retire other handles while they are deleted.
   for (std::size_t i = 1; i < entries_.size(); ++i) {
-    if (entries_[i].kind != HostKind::kFree) Remove(static_cast<Handle>(i) | Handle{entries_[i].generation} << kIndexBits);
+    if (entries_[i].kind() != HostKind::kFree) Remove(static_cast<Handle>(i) | Handle{entries_[i].generation()} << kIndexBits);
   }
   entries_.assign(1, Entry{});  // index 0 is never handed out
+  count_ = 1;
   free_.clear();
   live_ = 0;
 }

@@ -75,16 +75,14 @@ class HandleTable {
   // that is not live is ignored.
   void Remove(Handle h);
 
-  // The object when `h` is live and of `kind`, else null.
+  // The object when `h` is live and of `kind`, else null.  Every native
+  // call and every call through an operand asks this, so it is one bounds
+  // test and one comparison of the entry's stamp.
   void* Find(Handle h, HostKind kind) const {
-    std::uint32_t index = h & kIndexMask;
-    // Bounds in bytes: size() would divide by the entry's size on every look-up.
-    const Entry* const first = entries_.data();
-    const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(entries_.cend())) -
-                                                reinterpret_cast<const char*>(first));
-    if (std::size_t{index} * sizeof(Entry) >= bytes) return nullptr;
-    const Entry& e = first[index];
-    return (e.kind == kind && e.generation == (h >> kIndexBits)) ? e.object : nullptr;
+    const std::uint32_t index = h & kIndexMask;
+    if (index >= count_) return nullptr;
+    const Entry& e = entries_.data()[index];
+    return e.stamp == StampOf(kind, h >> kIndexBits) ? e.object : nullptr;
   }
   template <class T>
   T* Find(Handle h) const {
@@ -115,16 +113,23 @@ class HandleTable {
 
  private:
   using Deleter = void (*)(void*);
+  // The kind in the low byte and the generation above it: what a live
+  // handle of that kind must match, compared in one go.
+  static constexpr std::uint32_t StampOf(HostKind kind, std::uint32_t generation) {
+    return static_cast<std::uint32_t>(kind) | generation << 8;
+  }
   struct Entry {
     void* object = nullptr;
     Deleter deleter = nullptr;
-    HostKind kind = HostKind::kFree;
-    std::uint8_t generation = 0;
+    std::uint16_t stamp = 0;
+    HostKind kind() const { return static_cast<HostKind>(stamp & 0xFF); }
+    std::uint8_t generation() const { return static_cast<std::uint8_t>(stamp >> 8); }
   };
   Handle AddEntry(HostKind kind, void* object, Deleter deleter);
   [[noreturn]] static void InvalidHandle(HostKind kind);
 
   std::vector<Entry> entries_;
+  std::uint32_t count_ = 0;  // entries_.size(), kept for Find
   // Retired indexes, reused oldest first and only once kReuseDistance of
   // them wait, so that a stale handle keeps failing for as long as
   // possible: with 8 generation bits an index can only come back to a

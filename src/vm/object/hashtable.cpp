@@ -1,6 +1,7 @@
 #include "vm/object/hashtable.h"
 
 #include <algorithm>
+#include <new>
 #include <functional>
 
 #include "vm/object/string_object.h"
@@ -29,100 +30,124 @@ const std::string* THashtable::KeyText(const Value& key) const {
   return key.tag == Tag::kObject ? StringTextOf(AsObject(key)) : nullptr;
 }
 
-std::uint64_t TAbstractHashtable::IndexHash(const Value& key, const std::string* text) {
-  if (text) return std::hash<std::string>{}(*text);
-  // A multiplication by an odd constant spreads tag and payload over the
-  // high bits; folding them down gives the low bits, which pick the slot,
-  // a share of every bit of the key.
-  const std::uint64_t x = IdentityOf(key) * 0x9e3779b97f4a7c15u;
-  return x ^ (x >> 29);
+namespace {
+
+// The index hash of a String key's text.
+std::uint32_t TextIndexHash(const std::string& text) {
+  const std::uint64_t h = std::hash<std::string>{}(text);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-// Inline: put and get spend most of their time here.
-[[gnu::always_inline]] inline std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text, std::uint64_t hash) const {
-  const std::size_t mask = index_.size() - 1;
-  const auto high = static_cast<std::uint32_t>(hash >> 32);
+}  // namespace
+
+// Inline: put and get spend most of their time here.  The two kinds of key
+// equality are two loops, so the common one (by identity) tests nothing
+// else per slot.
+template <bool kByText>
+[[gnu::always_inline]] inline std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text,
+                                                                    std::uint32_t hash) const {
+  const std::size_t mask = indexSize_ - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = index_[i];
     if (slot.entry == 0) return i;
-    if (slot.hashHigh != high) continue;
-    const Entry& e = entries_[slot.entry - 1];
-    if (e.indexHash != hash) continue;
-    if (text) {
-      const std::string* other = KeyText(e.key);
-      if (other && *other == *text) return i;
-    } else if (IdentityOf(e.key) == IdentityOf(key)) {
+    if (slot.hash != hash) continue;
+    const Value& other = EntryAt(slot.entry).key;
+    if constexpr (kByText) {
+      const std::string* other_text = KeyText(other);
+      if (other_text && *other_text == *text) return i;
+    } else if (other.payload == key.payload && other.tag == key.tag) {
       return i;
     }
   }
 }
 
+[[gnu::always_inline]] inline std::size_t TAbstractHashtable::SlotOf(const Value& key, std::uint32_t& hash) const {
+  if (const std::string* text = TextOf(key)) [[unlikely]] {
+    hash = TextIndexHash(*text);
+    return Probe<true>(key, text, hash);
+  }
+  hash = IdentityIndexHash(key);
+  return Probe<false>(key, nullptr, hash);
+}
+
 void TAbstractHashtable::GrowIndex() {
-  std::vector<Slot> index(std::max<std::size_t>(16, index_.size() * 2));
-  const std::size_t mask = index.size() - 1;
-  for (std::size_t n = 0; n < entries_.size(); ++n) {
-    std::uint64_t hash = entries_[n].indexHash;
-    std::size_t i = hash & mask;
+  const std::size_t size = std::max<std::size_t>(16, indexSize_ * 2);
+  std::unique_ptr<Slot[], FreeSlots> index(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
+  if (!index) throw std::bad_alloc();
+  // From the old index's slots, which hold each entry's hash: the entries
+  // themselves need not be read.
+  const std::size_t mask = size - 1;
+  for (std::size_t k = 0; k < indexSize_; ++k) {
+    const Slot slot = index_[k];
+    if (slot.entry == 0) continue;
+    std::size_t i = slot.hash & mask;
     while (index[i].entry != 0) i = (i + 1) & mask;
-    index[i] = Slot{static_cast<std::uint32_t>(n + 1), static_cast<std::uint32_t>(hash >> 32)};
+    index[i] = slot;
   }
   index_ = std::move(index);
+  indexSize_ = size;
 }
 
 void TAbstractHashtable::Put(const Value& key, const Value& value) {
-  if ((entries_.size() + 1) * 2 > index_.size()) GrowIndex();
-  const std::string* text = TextOf(key);
-  std::uint64_t hash = IndexHash(key, text);
-  std::size_t slot = Probe(key, text, hash);
-  if (index_[slot].entry == 0) {
-    // A new entry holds a reference to each object from the start.
-    AddRef(key);
-    try {
-      AddRef(value);
-    } catch (...) {
-      Release(key);
-      throw;
-    }
-    auto n = static_cast<std::uint32_t>(entries_.size());
-    buckets_[BucketOf(BucketHash(key))].push_back(n);
-    entries_.push_back(Entry{key, value, hash});
-    index_[slot] = Slot{n + 1, static_cast<std::uint32_t>(hash >> 32)};
+  if ((std::size_t{count_} + 1) * 2 > indexSize_) GrowIndex();
+  std::uint32_t hash;
+  Slot& slot = index_[SlotOf(key, hash)];
+  if (slot.entry != 0) {
+    Entry& entry = EntryAt(slot.entry);
+    // Assigned in this order so that a key that is also the value, or the
+    // entry's own old key, stays alive throughout.
+    Assign(&entry.key, &key);
+    Assign(&entry.value, &value);
     return;
   }
-  Entry& entry = entries_[index_[slot].entry - 1];
-  // Assigned in this order so that a key that is also the value, or the
-  // entry's own old key, stays alive throughout.
-  Assign(&entry.key, &key);
-  Assign(&entry.value, &value);
+  // A new entry, at the end of its bucket.
+  const int bucket = BucketOf(BucketHash(key));
+  if ((count_ & (kChunk - 1)) == 0) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+  // It holds a reference to each object from the start.
+  AddRef(key);
+  try {
+    AddRef(value);
+  } catch (...) {
+    Release(key);
+    throw;
+  }
+  const Link n = ++count_;
+  EntryAt(n) = Entry{key, value, 0};
+  if (last_[bucket] != 0) {
+    EntryAt(last_[bucket]).next = n;
+  } else {
+    first_[bucket] = n;
+  }
+  last_[bucket] = n;
+  slot = Slot{n, hash};
 }
 
 const Value* TAbstractHashtable::Get(const Value& key) const {
-  if (index_.empty()) return nullptr;
-  const std::string* text = TextOf(key);
-  std::uint32_t entry = index_[Probe(key, text, IndexHash(key, text))].entry;
-  return entry ? &entries_[entry - 1].value : nullptr;
+  if (indexSize_ == 0) return nullptr;
+  std::uint32_t hash;
+  const Link entry = index_[SlotOf(key, hash)].entry;
+  return entry ? &EntryAt(entry).value : nullptr;
 }
 
-void TAbstractHashtable::StartFind() {
-  findBucket_ = 0;
-  findEntry_ = -1;
-  Advance();
-}
+void TAbstractHashtable::StartFind() { FindFrom(0); }
 
-void TAbstractHashtable::Advance() {
-  while (findBucket_ < kBuckets) {
-    ++findEntry_;
-    if (findEntry_ < static_cast<std::int32_t>(buckets_[findBucket_].size())) return;
-    findEntry_ = -1;
-    ++findBucket_;
-  }
+void TAbstractHashtable::FindFrom(int bucket) {
+  while (bucket < kBuckets && first_[bucket] == 0) ++bucket;
+  foundBucket_ = bucket;
+  found_ = bucket < kBuckets ? first_[bucket] : 0;
 }
 
 const Value* TAbstractHashtable::NextKey() {
-  if (!HasNext()) return nullptr;
-  const Value* key = &entries_[buckets_[findBucket_][findEntry_]].key;
-  Advance();
-  return key;
+  if (found_ == 0) return nullptr;
+  const Entry& e = EntryAt(found_);
+  // Moved on at once, as the position in a bucket's list would be: a key
+  // put later behind the designated entry is still visited.
+  if (e.next != 0) {
+    found_ = e.next;
+  } else {
+    FindFrom(foundBucket_ + 1);
+  }
+  return &e.key;
 }
 
 }  // namespace zarvo

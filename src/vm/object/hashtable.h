@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,18 +48,19 @@ class TAbstractHashtable {
   void Put(const Value& key, const Value& value);
   // The value cell of an equal key, or null.
   const Value* Get(const Value& key) const;
-  std::int32_t Size() const { return static_cast<std::int32_t>(entries_.size()); }
+  std::int32_t Size() const { return static_cast<std::int32_t>(count_); }
 
   // Iteration: StartFind designates the first entry; NextKey returns the
   // designated entry's key cell (null when none) and moves on.
   void StartFind();
-  bool HasNext() const { return findBucket_ < kBuckets; }
+  bool HasNext() const { return found_ != 0; }
   const Value* NextKey();
 
   // Every key and value cell, for the collector's marking.
   template <class F>
   void ForEachCell(F&& f) const {
-    for (const Entry& e : entries_) {
+    for (Link link = 1; link <= count_; ++link) {
+      const Entry& e = EntryAt(link);
       f(e.key);
       f(e.value);
     }
@@ -77,33 +80,60 @@ class TAbstractHashtable {
   const std::string* TextOf(const Value& key) const {
     return key.tag == Tag::kObject ? KeyText(key) : nullptr;
   }
+  // A link to an entry is its number in insertion order, from 1; 0 links
+  // nowhere.
+  using Link = std::uint32_t;
   struct Entry {
     Value key;
     Value value;
-    std::uint64_t indexHash;  // of the key's identity or text, for the index
+    Link next;  // the entry after this one in its bucket
   };
-  static std::uint64_t IdentityOf(const Value& key) {
-    return std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32 | key.payload;
+  // The index hash of a key compared by identity: a multiplication by an
+  // odd constant spreads tag and payload over the high half, every bit of
+  // which depends on every bit of the key.
+  static std::uint32_t IdentityIndexHash(const Value& key) {
+    const std::uint64_t identity = std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32 | key.payload;
+    return static_cast<std::uint32_t>((identity * 0x9e3779b97f4a7c15u) >> 32);
   }
-  static std::uint64_t IndexHash(const Value& key, const std::string* text);
-  // The index slot holding the entry of an equal key, or the empty slot
-  // where it would go.
-  std::size_t Probe(const Value& key, const std::string* text, std::uint64_t hash) const;
+  // The index slot holding the entry of a key equal to `key`, or the empty
+  // slot where it would go; `hash` is the key's index hash.
+  std::size_t SlotOf(const Value& key, std::uint32_t& hash) const;
+  template <bool kByText>
+  std::size_t Probe(const Value& key, const std::string* text, std::uint32_t hash) const;
   void GrowIndex();
-  void Advance();
+  // Designates the first entry of the buckets from `bucket` on, if any.
+  void FindFrom(int bucket);
 
-  std::vector<Entry> entries_;  // in insertion order
-  std::array<std::vector<std::uint32_t>, kBuckets> buckets_;  // indexes into entries_
-  // Open addressing, at most half full.  A slot holds the index into
-  // entries_ plus 1 (0: empty) and the top half of the key's index hash, so
-  // probing rarely has to look at an entry that is not the one.
+  // The entries in insertion order, in chunks of kChunk that never move:
+  // a table that grows copies no entry, and a slot's link stays valid.
+  static constexpr unsigned kChunkBits = 8;
+  static constexpr std::uint32_t kChunk = 1u << kChunkBits;
+  Entry& EntryAt(Link link) { return chunks_[(link - 1) >> kChunkBits][(link - 1) & (kChunk - 1)]; }
+  const Entry& EntryAt(Link link) const { return chunks_[(link - 1) >> kChunkBits][(link - 1) & (kChunk - 1)]; }
+  std::vector<std::unique_ptr<Entry[]>> chunks_;
+  Link count_ = 0;
+  // Each bucket is a chain of entries through Entry::next, in insertion
+  // order: a link per entry rather than a list per bucket, so a new key
+  // costs one append, not two.
+  std::array<Link, kBuckets> first_{};
+  std::array<Link, kBuckets> last_{};
+  // Open addressing, at most half full.  A slot holds the link to its entry
+  // (0: empty) and the key's index hash, so probing rarely has to look at
+  // an entry that is not the one.  A new index comes zeroed from calloc,
+  // which for a large one costs no pass over its memory at all.
   struct Slot {
-    std::uint32_t entry = 0;
-    std::uint32_t hashHigh = 0;
+    Link entry;
+    std::uint32_t hash;
   };
-  std::vector<Slot> index_;
-  int findBucket_ = kBuckets;
-  std::int32_t findEntry_ = -1;
+  struct FreeSlots {
+    void operator()(Slot* slots) const { std::free(slots); }
+  };
+  std::unique_ptr<Slot[], FreeSlots> index_;
+  std::size_t indexSize_ = 0;  // 0 or a power of two
+  // The entry NextKey returns next (0 when the iteration is over) and its
+  // bucket.
+  Link found_ = 0;
+  int foundBucket_ = kBuckets;
 };
 
 // Keys are equal when they compare equal as values: a String by its text,

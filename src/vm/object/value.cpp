@@ -86,12 +86,9 @@ Value* CellAt(std::uint32_t offset) {
   return arena.Holds(offset, sizeof(Value)) ? arena.At<Value>(offset) : nullptr;
 }
 
-void AddRef(const Value& v) {
-  if (v.tag == Tag::kObject) ++CheckedInstance(v)->refCount;
-}
+void AddRefObject(const Value& v) { ++CheckedInstance(v)->refCount; }
 
-void Release(const Value& v) {
-  if (v.tag != Tag::kObject) return;
+void ReleaseObject(const Value& v) {
   ObjectInstance* obj = CheckedInstance(v);
   if (--obj->refCount > 0) return;
   if (obj->refCount < 0) {
@@ -110,11 +107,6 @@ void LetGo(Value* cell) {
     return;
   }
   SetNull(cell);
-}
-
-void SetNull(Value* dst) {
-  Release(*dst);
-  *dst = Value::Null();
 }
 
 void SetInt(Value* dst, std::int32_t i) {
@@ -138,7 +130,7 @@ void SetNative(Value* dst, Handle h) {
   *dst = Value::Native(h);
 }
 
-void Assign(Value* dst, const Value* src) {
+void AssignCounted(Value* dst, const Value* src) {
   // Copy first: src may be dst itself, or a cell the release below reads.
   Value copy = *src;
   AddRef(copy);
@@ -149,14 +141,6 @@ void Assign(Value* dst, const Value* src) {
     throw;
   }
   *dst = copy;
-}
-
-void AssignOrNull(Value* dst, const Value* src) {
-  if (src) {
-    Assign(dst, src);
-  } else {
-    SetNull(dst);
-  }
 }
 
 std::int32_t ToInt(const Value& v) {

@@ -91,15 +91,40 @@ static_assert(sizeof(ObjectInstance) == 12);
 // Cell operations.  Every writer of a counted place (stack slot, member
 // slot, array cell, global value) goes through these, so that an object
 // value held there always owns exactly one reference.
-void SetNull(Value* dst);
+// Only object values are counted, so the inline forms below settle every
+// other cell without a call; the counting itself is out of line.
+void AddRefObject(const Value& v);   // v holds an object
+void ReleaseObject(const Value& v);  // v holds an object
+void AssignCounted(Value* dst, const Value* src);  // src or dst holds an object
+
+inline void AddRef(const Value& v) {
+  if (v.tag == Tag::kObject) AddRefObject(v);
+}
+inline void Release(const Value& v) {
+  if (v.tag == Tag::kObject) ReleaseObject(v);
+}
+inline void Assign(Value* dst, const Value* src) {
+  if (src->tag != Tag::kObject && dst->tag != Tag::kObject) [[likely]] {
+    *dst = *src;
+    return;
+  }
+  AssignCounted(dst, src);
+}
+inline void SetNull(Value* dst) {
+  Release(*dst);
+  *dst = Value::Null();
+}
+inline void AssignOrNull(Value* dst, const Value* src) {  // src may be null
+  if (src) {
+    Assign(dst, src);
+  } else {
+    SetNull(dst);
+  }
+}
 void SetInt(Value* dst, std::int32_t i);
 void SetFloat(Value* dst, float f);
 void SetObject(Value* dst, ObjectInstance* obj);
 void SetNative(Value* dst, Handle h);
-void Assign(Value* dst, const Value* src);
-void AssignOrNull(Value* dst, const Value* src);  // src may be null
-void AddRef(const Value& v);
-void Release(const Value& v);
 // Clears a counted cell while objects are being let go: an object whose
 // block is free already has no reference left to give back.
 void LetGo(Value* cell);
