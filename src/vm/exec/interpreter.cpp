@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "bytecode/compiled_info.h"
@@ -560,8 +561,11 @@ void TProcess::Slice() {
   Value* s = sp;
   std::uint8_t* ip = ip_;
   std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
-  // The prepared steps of the running block, and which starts where.
-  const std::uint32_t* step_at = nullptr;
+  // The prepared steps of the running block, and which starts where: the
+  // entry of the instruction at ip lies step_delta bytes past it (the
+  // table has a 4-byte entry per 4-byte word of the block, and every
+  // instruction starts on a word).
+  std::uintptr_t step_delta = 0;
   const ShapeStep* steps = nullptr;
   const ShapeStep* step = nullptr;  // the one being run
   const Value* arg0 = nullptr;      // the first argument, while a group that reads arguments runs
@@ -610,9 +614,9 @@ void TProcess::Slice() {
   const auto load_shapes = [&] {
     shaped = code_;
     const StatementShapes& shapes = ShapesOf(*code_);
-    step_at = shapes.at.data();
     steps = shapes.steps.data();
     code0 = code_->code.data();
+    step_delta = reinterpret_cast<std::uintptr_t>(shapes.at.data()) - reinterpret_cast<std::uintptr_t>(code0);
   };
   if (code_) load_shapes();
   // The current frame's local0, kept apart from the member so that stores
@@ -649,10 +653,9 @@ void TProcess::Slice() {
   if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
 #define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
 // The prepared step that starts at the current instruction (1 + its index),
-// 0 for none.  The table has an entry for every word of the running block,
-// and ip lies on one of them (the instruction's own word is read), so the
-// index needs no check of its own.
-#define STEP_HERE() step_at[static_cast<std::size_t>(ip - code0) / 4]
+// 0 for none.  ip lies on a word of the running block (the instruction's
+// own word is read), so its entry needs no check of its own.
+#define STEP_HERE() (*reinterpret_cast<const std::uint32_t*>(reinterpret_cast<std::uintptr_t>(ip) + step_delta))
 // Runs the step that starts at the current instruction, if one does.
 #define RUN_STEP_HERE()                         \
   if (const std::uint32_t here_ = STEP_HERE()) { \
