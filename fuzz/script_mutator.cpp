@@ -53,18 +53,18 @@ constexpr std::string_view kStatements[] = {
 constexpr std::string_view kHeads[] = {"for (j = 0; j < 50; j++) {", "if (i == 0) {", "while (j < 3) { j++;",
                                        "for (v in a) {"};
 
-bool IsKeyword(const std::string& t) {
+bool IsKeyword(std::string_view t) {
   return std::find(std::begin(kKeywords), std::end(kKeywords), t) != std::end(kKeywords);
 }
 
 template <std::size_t N>
-bool IsOneOf(const std::string& t, const std::string_view (&list)[N]) {
+bool IsOneOf(std::string_view t, const std::string_view (&list)[N]) {
   return std::find(std::begin(list), std::end(list), t) != std::end(list);
 }
 
 enum class Kind { kName, kNumber, kString, kBinary, kAssign, kOther };
 
-Kind KindOf(const std::string& t) {
+Kind KindOf(std::string_view t) {
   if (t.empty()) return Kind::kOther;
   const auto c = static_cast<unsigned char>(t[0]);
   if (c == '"') return Kind::kString;
@@ -76,21 +76,24 @@ Kind KindOf(const std::string& t) {
 }
 
 // Whether a token ends an operand, so that an operator after it is binary.
-bool EndsOperand(const std::string& t) {
+bool EndsOperand(std::string_view t) {
   const Kind kind = KindOf(t);
   return kind == Kind::kName || kind == Kind::kNumber || kind == Kind::kString || t == ")" || t == "null";
 }
 
-std::vector<std::string> Lex(std::string_view s) {
-  std::vector<std::string> out;
+std::vector<std::string_view> Lex(std::string_view s) {
+  std::vector<std::string_view> out;
   std::size_t i = 0;
   while (i < s.size()) {
+    // Characters compared one by one: under the fuzzer every memcmp is
+    // intercepted and recorded, and this runs for every mutant.
     const auto c = static_cast<unsigned char>(s[i]);
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
     if (c <= ' ') {
       ++i;
-    } else if (s.substr(i, 2) == "//") {
+    } else if (c == '/' && next == '/') {
       while (i < s.size() && s[i] != '\n') ++i;
-    } else if (s.substr(i, 2) == "/*") {
+    } else if (c == '/' && next == '*') {
       const std::size_t end = s.find("*/", i + 2);
       i = end == std::string_view::npos ? s.size() : end + 2;
     } else if (c == '"') {
@@ -115,10 +118,9 @@ std::vector<std::string> Lex(std::string_view s) {
       out.emplace_back(s.substr(i, j - i));
       i = j;
     } else {
-      std::size_t n = 1;
-      for (std::string_view p : kPairs) {
-        if (s.substr(i, 2) == p) n = 2;
-      }
+      const bool pair = std::any_of(std::begin(kPairs), std::end(kPairs),
+                                    [&](std::string_view p) { return p[0] == s[i] && p[1] == next; });
+      const std::size_t n = pair ? 2 : 1;
       out.emplace_back(s.substr(i, n));
       i += n;
     }
@@ -126,7 +128,10 @@ std::vector<std::string> Lex(std::string_view s) {
   return out;
 }
 
-bool StartsDeclaration(const std::string& t) {
+// Whether `t` is the one-character token `c` (no memcmp: see Lex).
+bool Is(std::string_view t, char c) { return t.size() == 1 && t[0] == c; }
+
+bool StartsDeclaration(std::string_view t) {
   return t == "extends" || t == "native" || t == "function" || t == "constructor" || t == "destructor";
 }
 
@@ -135,12 +140,10 @@ struct Random {
   explicit Random(std::uint32_t seed) : engine(seed == 0 ? 1 : seed) {}
   std::size_t Below(std::size_t n) { return n == 0 ? 0 : engine() % n; }
   template <std::size_t N>
-  std::string Pick(const std::string_view (&list)[N]) {
-    return std::string(list[Below(N)]);
+  std::string_view Pick(const std::string_view (&list)[N]) {
+    return list[Below(N)];
   }
 };
-
-using Iterator = std::vector<std::string>::iterator;
 
 }  // namespace
 
@@ -154,15 +157,15 @@ ScriptTokens::ScriptTokens(std::string_view text) : tokens_(Lex(text)) {}
 
 std::string ScriptTokens::Text() const {
   std::string out;
-  for (const std::string& t : tokens_) {
-    if (!out.empty()) out += (t == "}" || out.back() == ';' || out.back() == '{' || out.back() == '}') ? '\n' : ' ';
+  for (std::string_view t : tokens_) {
+    if (!out.empty()) out += (Is(t, '}') || out.back() == ';' || out.back() == '{' || out.back() == '}') ? '\n' : ' ';
     out += t;
   }
   return out;
 }
 
 std::vector<std::size_t> ScriptTokens::StatementStarts() const {
-  const std::vector<std::string>& t = tokens_;
+  const std::vector<std::string_view>& t = tokens_;
   // The top-level statements begin past the last declaration.
   std::size_t body = 0;
   for (std::size_t k = 0; k < t.size();) {
@@ -183,39 +186,39 @@ std::vector<std::size_t> ScriptTokens::StatementStarts() const {
                       (k == t.size() || t[k] != "else");
     if (here) starts.push_back(k);
     if (k == t.size()) break;
-    const std::string& x = t[k];
-    if (x == "(") ++parens;
-    if (x == ")" && parens > 0) --parens;
-    if (x == "{") ++braces;
-    if (x == "}" && braces > 0) --braces;
-    after_boundary = parens == 0 && (x == ";" || x == "{" || x == "}");
+    const std::string_view x = t[k];
+    if (Is(x, '(')) ++parens;
+    if (Is(x, ')') && parens > 0) --parens;
+    if (Is(x, '{')) ++braces;
+    if (Is(x, '}') && braces > 0) --braces;
+    after_boundary = parens == 0 && (Is(x, ';') || Is(x, '{') || Is(x, '}'));
   }
   if (starts.empty()) starts.push_back(t.size());
   return starts;
 }
 
 std::size_t ScriptTokens::StatementEnd(std::size_t from) const {
-  const std::vector<std::string>& t = tokens_;
+  const std::vector<std::string_view>& t = tokens_;
   std::size_t k = from;
   while (k < t.size()) {
-    if (t[k] == "}" || t[k] == ")") return k == from ? from : k;  // no whole statement here
+    if (Is(t[k], '}') || Is(t[k], ')')) return k == from ? from : k;  // no whole statement here
     int parens = 0;
     std::size_t end = t.size();
     for (std::size_t j = k; j < t.size(); ++j) {
-      if (t[j] == "(") ++parens;
-      if (t[j] == ")" && --parens < 0) return from;
-      if (t[j] == "}" && parens == 0 && j > k) return from;  // unbalanced: leave it alone
+      if (Is(t[j], '(')) ++parens;
+      if (Is(t[j], ')') && --parens < 0) return from;
+      if (Is(t[j], '}') && parens == 0 && j > k) return from;  // unbalanced: leave it alone
       if (parens > 0) continue;
-      if (t[j] == ";") {
+      if (Is(t[j], ';')) {
         end = j + 1;
         break;
       }
-      if (t[j] == "{") {
+      if (Is(t[j], '{')) {
         int braces = 0;
         std::size_t close = j;
         for (; close < t.size(); ++close) {
-          if (t[close] == "{") ++braces;
-          if (t[close] == "}" && --braces == 0) break;
+          if (Is(t[close], '{')) ++braces;
+          if (Is(t[close], '}') && --braces == 0) break;
         }
         if (close == t.size()) return from;
         end = close + 1;
@@ -230,7 +233,7 @@ std::size_t ScriptTokens::StatementEnd(std::size_t from) const {
 
 ScriptChange ScriptTokens::Mutate(std::uint32_t random_seed) {
   Random random(random_seed);
-  std::vector<std::string>& t = tokens_;
+  std::vector<std::string_view>& t = tokens_;
   auto at = [&](std::size_t i) { return t.begin() + static_cast<std::ptrdiff_t>(i); };
   const std::vector<std::size_t> starts = StatementStarts();
   // A whole statement, [from, to); empty when none was found.
@@ -253,7 +256,7 @@ ScriptChange ScriptTokens::Mutate(std::uint32_t random_seed) {
         if (kind == Kind::kOther) continue;
         if (kind == Kind::kBinary && (k == 0 || !EndsOperand(t[k - 1]))) continue;  // a sign, not an operator
         for (int pick = 0; pick < 8; ++pick) {
-          std::string other;
+          std::string_view other;
           switch (kind) {
             case Kind::kBinary: other = random.Pick(kBinary); break;
             case Kind::kAssign: other = random.Pick(kAssign); break;
@@ -294,32 +297,32 @@ ScriptChange ScriptTokens::Mutate(std::uint32_t random_seed) {
       return ScriptChange::kDropStatement;
     case 5: {
       if (to == from) break;
-      std::vector<std::string> copy(at(from), at(to));
+      const std::vector<std::string_view> copy(at(from), at(to));
       t.insert(at(to), copy.begin(), copy.end());
       return ScriptChange::kRepeatStatement;
     }
     case 6:
     case 7: {
-      const std::vector<std::string> known = Lex(kStatements[random.Below(std::size(kStatements))]);
+      const std::vector<std::string_view> known = Lex(kStatements[random.Below(std::size(kStatements))]);
       t.insert(at(where), known.begin(), known.end());
       return ScriptChange::kKnownStatement;
     }
     case 8: {
       if (to == from) break;
-      std::vector<std::string> copy(at(from), at(to));
+      const std::vector<std::string_view> copy(at(from), at(to));
       t.insert(at(where), copy.begin(), copy.end());
       return ScriptChange::kCopyStatement;
     }
     case 9: {
       if (to == from) break;
-      const std::vector<std::string> head = Lex(kHeads[random.Below(std::size(kHeads))]);
-      t.insert(at(to), "}");
+      const std::vector<std::string_view> head = Lex(kHeads[random.Below(std::size(kHeads))]);
+      t.insert(at(to), std::string_view("}"));
       t.insert(at(from), head.begin(), head.end());
       return ScriptChange::kWrapStatement;
     }
     default: {
       if (to == from) break;
-      std::vector<std::string> moved(at(from), at(to));
+      const std::vector<std::string_view> moved(at(from), at(to));
       t.erase(at(from), at(to));
       const std::vector<std::size_t> again = StatementStarts();
       const std::size_t place = again[random.Below(again.size())];
@@ -328,7 +331,7 @@ ScriptChange ScriptTokens::Mutate(std::uint32_t random_seed) {
     }
   }
   // Nothing of the chosen kind here: a known statement always fits.
-  const std::vector<std::string> known = Lex(kStatements[random.Below(std::size(kStatements))]);
+  const std::vector<std::string_view> known = Lex(kStatements[random.Below(std::size(kStatements))]);
   t.insert(at(where), known.begin(), known.end());
   return ScriptChange::kKnownStatement;
 }

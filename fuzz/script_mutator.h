@@ -32,12 +32,15 @@ const char* ScriptChangeName(ScriptChange change);
 
 // A script split into tokens (comments dropped), and the places where a
 // statement may start: inside a block, or at the top level past the class's
-// last declaration, never inside parentheses.
+// last declaration, never inside parentheses.  The tokens are views into
+// the texts they came from (this script's, a spliced one's, the mutator's
+// own tables), which must outlive them: a token per allocation cost the
+// fuzzer a tenth of its time.
 class ScriptTokens {
  public:
   explicit ScriptTokens(std::string_view text);
 
-  const std::vector<std::string>& Tokens() const { return tokens_; }
+  const std::vector<std::string_view>& Tokens() const { return tokens_; }
   // The tokens joined again, one statement a line.
   std::string Text() const;
 
@@ -55,7 +58,7 @@ class ScriptTokens {
   std::size_t StatementEnd(std::size_t from) const;
 
  private:
-  std::vector<std::string> tokens_;
+  std::vector<std::string_view> tokens_;
 };
 
 }  // namespace zarvo::fuzz

@@ -53,6 +53,11 @@ ForwardingCode FindForwardingCode(const TCompiledInfo& block) {
   if (next() != Op_Ret) return none;
   step();
   found.instructions = static_cast<std::uint8_t>(count);
+  found.memberThenArguments = found.operands >= 1 && found.operand[0].member;
+  for (int k = 1; k < found.operands; ++k) {
+    const ForwardingCode::Operand& o = found.operand[k];
+    found.memberThenArguments = found.memberThenArguments && !o.member && o.index == k - 1;
+  }
   found.state = ForwardingCode::State::kFound;
   return found;
 }

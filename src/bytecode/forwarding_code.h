@@ -37,7 +37,20 @@ struct ForwardingCode {
   std::int32_t nativeCall = 0;     // byte offset of the NativeCall
   std::int32_t highestMember = -1;    // the highest member number pushed, -1 for none
   std::int32_t highestArgument = -1;  // the highest argument number pushed, -1 for none
+  // The common shape: one member, then the method's arguments 0, 1, ... in
+  // order, so that a call passing exactly those hands its own arguments on.
+  bool memberThenArguments = false;
   std::array<Operand, kMaxOperands> operand{};
+
+  // The interpreter's note of the native the NativeCall names, so that a
+  // call need not look its handle up: the function found for `handle`
+  // while the interpreter's count of destroyed functions stood at `epoch`.
+  struct Target {
+    const void* function = nullptr;
+    std::uint32_t handle = 0;
+    std::uint64_t epoch = ~std::uint64_t{0};  // none yet
+  };
+  Target target;
 };
 
 // The forwarding shape of a block, State::kNone when it has none.

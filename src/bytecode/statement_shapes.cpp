@@ -278,6 +278,19 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
     if (test || st.shape == Shape::kJump) st.then_jump = step_at(st.jump);
     if (test && st.then == 0 && st.then_jump == 0) st.form |= 1;  // a test that leads to no step
   }
+  // A step that goes on into a jump (a loop's last statement into its back
+  // edge) takes the jump along, so the chain goes straight on to where it
+  // leads.  The jump is charged with the step: where the budget does not
+  // hold both, the step is not run and the single steps stop where they did.
+  for (ShapeStep& st : shapes.steps) {
+    if (st.then == 0 || !(st.shape == Shape::kLocalSum || st.shape == Shape::kLocalStep || st.shape == Shape::kMemberSum))
+      continue;
+    const ShapeStep& jump = shapes.steps[st.then - 1];
+    if (jump.shape != Shape::kJump) continue;
+    st.count = static_cast<std::uint8_t>(st.count + jump.count);
+    st.next = jump.jump;
+    st.then = jump.then_jump;
+  }
   for (std::size_t i = 0; i < shapes.steps.size(); ++i) shapes.steps[i].then_follows = shapes.steps[i].then == i + 2;
   NameGroupNeeds(shapes.steps);
   return shapes;

@@ -56,6 +56,37 @@ TEST(ForwardingCode, AMethodThatReturnsTheNativesResult) {
   EXPECT_EQ(f.highestArgument, 0);
 }
 
+// Only a member followed by the method's arguments 0, 1, ... lets a call
+// that passes exactly those hand its own arguments on as they lie.
+TEST(ForwardingCode, TheCommonShapeIsAMemberThenTheArgumentsInOrder) {
+  struct Case {
+    const char* name;
+    TCompiledInfo block;
+    bool common;
+  };
+#define MEMBER(m) Op_PushThis_SMemberValPtr_Deref, Op_SMemberValPtr, m, Op_Deref
+#define ARGUMENT(a) Op_ArgValPtr_Deref, a, Op_Deref
+#define CALL(n) Op_NativeCall, n, kNative, Op_Ret, Op_Halt
+  const Case cases[] = {
+      {"put(k, v)", Put(), true},
+      {"the member alone", BlockOf({Op_PushThis, MEMBER(2), CALL(1)}), true},
+      {"an argument before the member", BlockOf({Op_PushThis, ARGUMENT(0), MEMBER(0), CALL(2)}), false},
+      {"the arguments swapped", BlockOf({Op_PushThis, MEMBER(0), ARGUMENT(1), ARGUMENT(0), CALL(3)}), false},
+      {"an argument skipped", BlockOf({Op_PushThis, MEMBER(0), ARGUMENT(1), CALL(2)}), false},
+      {"an argument twice", BlockOf({Op_PushThis, MEMBER(0), ARGUMENT(0), ARGUMENT(0), CALL(3)}), false},
+      {"two members", BlockOf({Op_PushThis, MEMBER(0), MEMBER(1), ARGUMENT(0), CALL(3)}), false},
+      {"arguments alone", BlockOf({Op_PushThis, ARGUMENT(0), ARGUMENT(1), CALL(2)}), false},
+  };
+#undef CALL
+#undef ARGUMENT
+#undef MEMBER
+  for (const Case& c : cases) {
+    const ForwardingCode f = FindForwardingCode(c.block);
+    ASSERT_EQ(f.state, ForwardingCode::State::kFound) << c.name;
+    EXPECT_EQ(f.memberThenArguments, c.common) << c.name;
+  }
+}
+
 TEST(ForwardingCode, AnythingElseIsNoForwarder) {
   struct Case {
     const char* name;

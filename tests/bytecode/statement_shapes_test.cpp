@@ -51,17 +51,22 @@ TEST(StatementShapes, ALoopBecomesOneGroupOfLinkedSteps) {
   EXPECT_EQ(step->c, 1);
   EXPECT_EQ(back->shape, Shape::kJump);
   // Each step leads to the next; the test leaves the loop for the Halt,
-  // where no step is.
+  // where no step is.  The last statement takes the back edge's jump along
+  // (and its instruction into its count); the jump stays a step of its own
+  // for whatever else lands on it.
   const auto id = [&](const ShapeStep* st) { return static_cast<std::uint32_t>(st - shapes.steps.data()) + 1; };
   EXPECT_EQ(test->then, id(sum));
   EXPECT_EQ(test->then_jump, 0u);
   EXPECT_EQ(sum->then, id(step));
-  EXPECT_EQ(step->then, id(back));
+  EXPECT_EQ(step->then, id(test));
+  EXPECT_EQ(step->next, 0);
+  EXPECT_EQ(step->count, 4 + 1);
   EXPECT_EQ(back->then_jump, id(test));
   // A link to the step that comes next in the list is marked as such, and
   // only then.
   for (const ShapeStep& st : shapes.steps) EXPECT_EQ(st.then_follows, st.then == id(&st) + 1) << id(&st);
   EXPECT_TRUE(test->then_follows);
+  EXPECT_FALSE(step->then_follows);
   EXPECT_FALSE(back->then_follows);
   // Every step names what the whole group needs.
   for (const ShapeStep& st : shapes.steps) {

@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "bytecode/compiled_info.h"
@@ -157,7 +158,7 @@ bool IsIntegerConstant(std::uint32_t word0, std::uint32_t word1) {
 // for a native, a method without code and every other code.  A destructor
 // (which runs once per object) and a method with locals (which its frame
 // makes) always build their frames.
-const ForwardingCode* ForwardingOf(TFunction* fn) {
+ForwardingCode* ForwardingOf(TFunction* fn) {
   if (!fn->mayForward) return nullptr;
   auto* normal = static_cast<TNormalFunction*>(fn);  // natives never may
   TCompiledInfo* code = normal->code.get();
@@ -170,6 +171,22 @@ const ForwardingCode* ForwardingOf(TFunction* fn) {
   if (code && code->forwarding.state == ForwardingCode::State::kFound) return &code->forwarding;
   fn->mayForward = false;
   return nullptr;
+}
+
+// The leaf native a forwarding block's NativeCall names, or null.  The
+// function its handle names is noted in the block and looked up again only
+// when the handle or the count of destroyed functions changed; the routine
+// and the leaf flag are read each time, since binding may set them.
+const TNativeFunction* ForwardTarget(const TCompiledInfo& code, ForwardingCode& fw) {
+  const auto handle = static_cast<Handle>(code.WordAt(fw.nativeCall + 8));
+  const std::uint64_t epoch = TheMachine().interpreter.functionEpoch;
+  if (fw.target.handle != handle || fw.target.epoch != epoch) [[unlikely]] {
+    TFunction* found = VmHandles().Find<TFunction>(handle);
+    if (!found || !found->isNative) return nullptr;
+    fw.target = {found, handle, epoch};
+  }
+  const auto* native = static_cast<const TNativeFunction*>(fw.target.function);
+  return native->leaf && native->entry ? native : nullptr;
 }
 
 }  // namespace
@@ -329,7 +346,7 @@ void TProcess::CacheSelf() {
 // own cell.  So the cell starts with a mark instead, which nobody counts,
 // and the receiver is put there only when a frame must show it.
 bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
-  const ForwardingCode* const forwarding = ForwardingOf(called);
+  ForwardingCode* const forwarding = ForwardingOf(called);
   if (!forwarding) return false;
   const ForwardingCode& fw = *forwarding;
   auto* const fn = static_cast<TNormalFunction*>(called);
@@ -337,10 +354,8 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
   // (Read from the machine inline: this test runs on every forwarded call.)
   if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
   TCompiledInfo* const code = fn->code.get();
-  TFunction* const target = VmHandles().Find<TFunction>(static_cast<Handle>(code->WordAt(fw.nativeCall + 8)));
-  if (!target || !target->isNative) return false;
-  const auto* const native = static_cast<TNativeFunction*>(target);
-  if (!native->leaf || !native->entry) return false;
+  const TNativeFunction* const native = ForwardTarget(*code, *forwarding);
+  if (!native) return false;
 
   const std::int32_t n = fw.operands;
   Value* const receiver_cell = sp + argc;
@@ -348,16 +363,29 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
   if (result - n < base_ || depth_ == kMaxFrames) return false;
   if (fw.highestMember >= receiver.members) return false;  // the instruction raises its error
   // Arguments lie downwards from the cell below the receiver; one that was
-  // not passed pushes null.
-  const bool all_passed = fw.highestArgument < argc;
+  // not passed pushes null.  In the common shape the native gets exactly
+  // the call's arguments, in their order, behind the member.
+  const bool own_arguments = fw.memberThenArguments && argc == n - 1;
   bool objects = false;
-  for (std::int32_t k = 0; k < n; ++k) {
-    const ForwardingCode::Operand& o = fw.operand[k];
-    const Value v = o.member                              ? receiver.obj->member(o.index)
-                    : all_passed || o.index < argc ? receiver_cell[-1 - o.index]
-                                                          : Value::Null();
-    objects |= v.tag == Tag::kObject;
-    result[-1 - k] = v;
+  if (own_arguments) [[likely]] {
+    const Value m = receiver.obj->member(fw.operand[0].index);
+    objects = m.tag == Tag::kObject;
+    result[-1] = m;
+    for (std::int32_t k = 0; k < argc; ++k) {
+      const Value v = receiver_cell[-1 - k];
+      objects |= v.tag == Tag::kObject;
+      result[-2 - k] = v;
+    }
+  } else {
+    const bool all_passed = fw.highestArgument < argc;
+    for (std::int32_t k = 0; k < n; ++k) {
+      const ForwardingCode::Operand& o = fw.operand[k];
+      const Value v = o.member                       ? receiver.obj->member(o.index)
+                      : all_passed || o.index < argc ? receiver_cell[-1 - o.index]
+                                                     : Value::Null();
+      objects |= v.tag == Tag::kObject;
+      result[-1 - k] = v;
+    }
   }
   if (objects) [[unlikely]] {
     // A dead object among them: the push that copies it raises the error.
@@ -433,7 +461,11 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
       Drop(old);
     }
   }
-  for (std::int32_t k = 1; k <= argc; ++k) Drop(receiver_cell[-k]);
+  // The method's own arguments go as its Ret would let them go; in the
+  // common shape they were the native's, and no object was among them.
+  if (!own_arguments || objects) {
+    for (std::int32_t k = 1; k <= argc; ++k) Drop(receiver_cell[-k]);
+  }
   sp = receiver_cell;
   ip_ = return_ip;
   return true;
@@ -529,8 +561,11 @@ void TProcess::Slice() {
   Value* s = sp;
   std::uint8_t* ip = ip_;
   std::int32_t left = budgetLeft;  // natives may take it away (suspend, breakExec)
-  // The prepared steps of the running block, and which starts where.
-  const std::uint32_t* step_at = nullptr;
+  // The prepared steps of the running block, and which starts where: the
+  // entry of the instruction at ip lies step_delta bytes past it (the
+  // table has a 4-byte entry per 4-byte word of the block, and every
+  // instruction starts on a word).
+  std::uintptr_t step_delta = 0;
   const ShapeStep* steps = nullptr;
   const ShapeStep* step = nullptr;  // the one being run
   const Value* arg0 = nullptr;      // the first argument, while a group that reads arguments runs
@@ -579,9 +614,9 @@ void TProcess::Slice() {
   const auto load_shapes = [&] {
     shaped = code_;
     const StatementShapes& shapes = ShapesOf(*code_);
-    step_at = shapes.at.data();
     steps = shapes.steps.data();
     code0 = code_->code.data();
+    step_delta = reinterpret_cast<std::uintptr_t>(shapes.at.data()) - reinterpret_cast<std::uintptr_t>(code0);
   };
   if (code_) load_shapes();
   // The current frame's local0, kept apart from the member so that stores
@@ -618,10 +653,9 @@ void TProcess::Slice() {
   if ((cells) < 1 || limit_ - s < (cells) - 1) StackUnderflow()
 #define OPERAND(k) TCompiledInfo::ReadWord(ip + (k))
 // The prepared step that starts at the current instruction (1 + its index),
-// 0 for none.  The table has an entry for every word of the running block,
-// and ip lies on one of them (the instruction's own word is read), so the
-// index needs no check of its own.
-#define STEP_HERE() step_at[static_cast<std::size_t>(ip - code0) / 4]
+// 0 for none.  ip lies on a word of the running block (the instruction's
+// own word is read), so its entry needs no check of its own.
+#define STEP_HERE() (*reinterpret_cast<const std::uint32_t*>(reinterpret_cast<std::uintptr_t>(ip) + step_delta))
 // Runs the step that starts at the current instruction, if one does.
 #define RUN_STEP_HERE()                         \
   if (const std::uint32_t here_ = STEP_HERE()) { \

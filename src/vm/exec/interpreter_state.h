@@ -35,6 +35,9 @@ struct InterpreterState {
   // (its pool freed, its handle about to be retired).  What a process keeps
   // of an instance it decoded holds only within one count.
   std::uint64_t layoutEpoch = 0;
+  // Counts the functions destroyed: a handle found to name a function
+  // before may name another, or none, after.
+  std::uint64_t functionEpoch = 0;
 };
 
 InterpreterState& Interpreter();

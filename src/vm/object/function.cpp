@@ -36,7 +36,10 @@ TFunction::TFunction(TRTTI* owner, std::int32_t name_id) : ownerClass(owner), na
   handle_ = VmHandles().Add(HostKind::kFunction, this);
 }
 
-TFunction::~TFunction() { VmHandles().Remove(handle_); }
+TFunction::~TFunction() {
+  VmHandles().Remove(handle_);
+  ++TheMachine().interpreter.functionEpoch;
+}
 
 const std::string& TFunction::GetName() const { return Names().NameOf(nameId); }
 

@@ -43,22 +43,24 @@ Handle HandleTable::AddEntry(HostKind kind, void* object, Deleter deleter) {
       throw ERuntimeError(MessageText(Msg::kOutOfHandles));
     }
     index = static_cast<std::uint32_t>(entries_.size());
-    entries_.emplace_back();
+    entries_.push_back(Entry{nullptr, KeyOf(HostKind::kFree, index), nullptr});
     count_ = static_cast<std::uint32_t>(entries_.size());
   }
   Entry& e = entries_[index];
+  const Handle h = e.handle();
   e.object = object;
+  e.key = KeyOf(kind, h);
   e.deleter = deleter;
-  e.stamp = static_cast<std::uint16_t>(StampOf(kind, e.generation()));
   ++live_;
-  return index | Handle{e.generation()} << kIndexBits;
+  return h;
 }
 
 void HandleTable::Remove(Handle h) {
   if (KindOf(h) == HostKind::kFree) return;
   std::uint32_t index = h & kIndexMask;
   Entry e = entries_[index];
-  entries_[index] = Entry{nullptr, nullptr, static_cast<std::uint16_t>(StampOf(HostKind::kFree, e.generation() + 1u) & 0xFFFF)};
+  const Handle next = index | ((h >> kIndexBits) + 1) << kIndexBits;  // the generation wraps round
+  entries_[index] = Entry{nullptr, KeyOf(HostKind::kFree, next), nullptr};
   free_.push_back(index);
   --live_;
   // Deleted last: a destructor may itself retire further handles.
@@ -73,13 +75,13 @@ HostKind HandleTable::KindOf(Handle h) const {
   std::uint32_t index = h & kIndexMask;
   if (index >= entries_.size()) return HostKind::kFree;
   const Entry& e = entries_[index];
-  return e.generation() == (h >> kIndexBits) ? e.kind() : HostKind::kFree;
+  return e.handle() == h ? e.kind() : HostKind::kFree;
 }
 
 void HandleTable::Reset() {
   // Owned objects may retire other handles while they are deleted.
   for (std::size_t i = 1; i < entries_.size(); ++i) {
-    if (entries_[i].kind() != HostKind::kFree) Remove(static_cast<Handle>(i) | Handle{entries_[i].generation()} << kIndexBits);
+    if (entries_[i].kind() != HostKind::kFree) Remove(entries_[i].handle());
   }
   entries_.assign(1, Entry{});  // index 0 is never handed out
   count_ = 1;

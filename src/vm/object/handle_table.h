@@ -77,12 +77,12 @@ class HandleTable {
 
   // The object when `h` is live and of `kind`, else null.  Every native
   // call and every call through an operand asks this, so it is one bounds
-  // test and one comparison of the entry's stamp.
+  // test and one comparison of the entry's key with kind and handle.
   void* Find(Handle h, HostKind kind) const {
     const std::uint32_t index = h & kIndexMask;
     if (index >= count_) return nullptr;
     const Entry& e = entries_.data()[index];
-    return e.stamp == StampOf(kind, h >> kIndexBits) ? e.object : nullptr;
+    return e.key == KeyOf(kind, h) ? e.object : nullptr;
   }
   template <class T>
   T* Find(Handle h) const {
@@ -113,17 +113,17 @@ class HandleTable {
 
  private:
   using Deleter = void (*)(void*);
-  // The kind in the low byte and the generation above it: what a live
-  // handle of that kind must match, compared in one go.
-  static constexpr std::uint32_t StampOf(HostKind kind, std::uint32_t generation) {
-    return static_cast<std::uint32_t>(kind) | generation << 8;
+  // An entry's kind above the handle that names it now (a free entry: the
+  // handle its next occupant gets), so that a look-up compares both at once.
+  static constexpr std::uint64_t KeyOf(HostKind kind, Handle h) {
+    return std::uint64_t{static_cast<std::uint8_t>(kind)} << 32 | h;
   }
   struct Entry {
     void* object = nullptr;
+    std::uint64_t key = 0;
     Deleter deleter = nullptr;
-    std::uint16_t stamp = 0;
-    HostKind kind() const { return static_cast<HostKind>(stamp & 0xFF); }
-    std::uint8_t generation() const { return static_cast<std::uint8_t>(stamp >> 8); }
+    HostKind kind() const { return static_cast<HostKind>(key >> 32); }
+    Handle handle() const { return static_cast<Handle>(key); }
   };
   Handle AddEntry(HostKind kind, void* object, Deleter deleter);
   [[noreturn]] static void InvalidHandle(HostKind kind);

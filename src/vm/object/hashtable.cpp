@@ -102,7 +102,7 @@ void TAbstractHashtable::Put(const Value& key, const Value& value) {
   }
   // A new entry, at the end of its bucket.
   const int bucket = BucketOf(BucketHash(key));
-  if ((count_ & (kChunk - 1)) == 0) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+  if (count_ == capacity_) MakeRoom();
   // It holds a reference to each object from the start.
   AddRef(key);
   try {
@@ -120,6 +120,20 @@ void TAbstractHashtable::Put(const Value& key, const Value& value) {
   }
   last_[bucket] = n;
   slot = Slot{n, hash};
+}
+
+void TAbstractHashtable::MakeRoom() {
+  if (count_ >= kChunk) {
+    chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+    capacity_ += kChunk;
+    return;
+  }
+  const std::uint32_t capacity = std::clamp<std::uint32_t>(count_ * 2, 4, kChunk);
+  auto first = std::make_unique<Entry[]>(capacity);
+  if (count_ != 0) std::copy(chunks_[0].get(), chunks_[0].get() + count_, first.get());
+  if (chunks_.empty()) chunks_.emplace_back();
+  chunks_[0] = std::move(first);
+  capacity_ = capacity;
 }
 
 const Value* TAbstractHashtable::Get(const Value& key) const {

@@ -104,14 +104,18 @@ class TAbstractHashtable {
   // Designates the first entry of the buckets from `bucket` on, if any.
   void FindFrom(int bucket);
 
-  // The entries in insertion order, in chunks of kChunk that never move:
-  // a table that grows copies no entry, and a slot's link stays valid.
+  // The entries in insertion order, in chunks of kChunk: a large table
+  // that grows copies no entry.  The first chunk alone grows as a vector
+  // would, so that a table of a few keys stays small.
   static constexpr unsigned kChunkBits = 8;
   static constexpr std::uint32_t kChunk = 1u << kChunkBits;
   Entry& EntryAt(Link link) { return chunks_[(link - 1) >> kChunkBits][(link - 1) & (kChunk - 1)]; }
   const Entry& EntryAt(Link link) const { return chunks_[(link - 1) >> kChunkBits][(link - 1) & (kChunk - 1)]; }
+  // Room for one more entry.
+  void MakeRoom();
   std::vector<std::unique_ptr<Entry[]>> chunks_;
   Link count_ = 0;
+  std::uint32_t capacity_ = 0;  // of the chunks together
   // Each bucket is a chain of entries through Entry::next, in insertion
   // order: a link per entry rather than a list per bucket, so a new key
   // costs one append, not two.
