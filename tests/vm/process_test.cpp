@@ -251,5 +251,23 @@ TEST_F(Processes, RecursionGoesAsDeepAsTheBlockAllows) {
   EXPECT_EQ(capture.messages, std::vector<std::string>{Utf8ToCp932("スタックがあふれました")});
 }
 
+// A push that finds the stack full takes no reference: the object a local
+// holds is let go with the process like every cell pushed before it.
+TEST_F(Processes, APushThatOverflowsTakesNoReference) {
+  Main(
+      [](TProgWriter& w) {
+        w.WriteLocalValPtr(0); w.WritePushThis(); w.WriteOperator("="); w.WritePop();
+        for (int k = 0; k < 200; ++k) { w.WriteLocalValPtr(0); w.WriteDeref(); }
+        w.WriteRet();
+      },
+      {"o"});
+  MessageCapture capture;
+  Running run(Obj(prog.get()), "main");
+  run.p->Run(0);
+  EXPECT_EQ(capture.messages, std::vector<std::string>{Utf8ToCp932("スタックがあふれました")});
+  run.Release();
+  ExpectNoReferencesLeft();
+}
+
 }  // namespace
 }  // namespace zarvo

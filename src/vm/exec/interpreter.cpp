@@ -947,7 +947,12 @@ single_LocalValPtr_Deref: {
     ++known->refCount;
     *cell = v;
   } else {
-    *PUSH() = Counted(v);
+    // The push first: one that finds the stack full must take no reference.
+    // The cell holds null until the count is taken, which fails on a dead
+    // object; what the stack then lets go must be a value.
+    Value* cell = PUSH();
+    *cell = Value::Null();
+    *cell = Counted(v);
   }
 }
   ip += 12;
