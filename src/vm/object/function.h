@@ -101,10 +101,9 @@ class TNativeFunction : public TFunction {
   NativeEntry entry = nullptr;
   // The routine reads its arguments only, and may write its result: it
   // never writes an argument cell, never reads the receiver in its result
-  // cell and never looks at the
-  // calling process (its frames, stack cells or budget), so a method that
-  // only forwards to it may be run without a frame of its own.  It may
-  // still let values go, and so run destructors.
+  // cell and never looks at the calling process (its frames, stack cells or
+  // budget), so a method that only forwards to it may be run without a
+  // frame of its own.  It may still let values go, and so run destructors.
   bool leaf = false;
 
   // Runs the routine on the result cell; the unbound placeholder raises
