@@ -59,8 +59,8 @@ class Parser {
       aborted_ = true;
       return false;
     }
-    if (memo_ && node.rule_index >= 0 && node.kind == RuleKind::kSequence) {
-      return MemoSequence(node, out);
+    if (node.rule_index >= 0 && node.kind == RuleKind::kSequence) {
+      return memo_ ? MemoSequence(node, out) : RuleSequence(node, out);
     }
     return Nested(node, out);
   }
@@ -97,6 +97,7 @@ class Parser {
     ++tokens_.cursor;
     tokens_.furthest = std::max(tokens_.furthest, tokens_.cursor);
     out = TResultItem{&token, nullptr};
+    ++successes_;
     return true;
   }
 
@@ -126,17 +127,24 @@ class Parser {
       std::int32_t repetition_start = tokens_.cursor;
       std::size_t items = list->Count();
       bool ok = true;
+      // Whether the item appended last is the rule match `latest_` describes
+      // (alternatives hand their choice on unchanged).
+      bool last_is_latest = false;
+      Outcome last_outcome;
       for (const auto& child : node.children) {
         TResultItem item;
         if (!MatchChild(*child, item)) {
           ok = false;
           break;
         }
+        last_is_latest = item.list != nullptr && latest_serial_ == successes_;
+        if (last_is_latest) last_outcome = latest_;
         if (list->Count() == 0) list->Reserve(node.children.size());
         list->Add(std::move(item));
       }
       if (!ok) {
         tokens_.cursor = repetition_start;
+        if (last_is_latest && list->Count() > items) Spare(last_outcome, list->TakeLast().list);
         while (list->Count() > items) Discard(list->TakeLast().list);
         break;
       }
@@ -148,7 +156,70 @@ class Parser {
       return false;
     }
     out = TResultItem{nullptr, std::move(list)};
+    ++successes_;
     return true;
+  }
+
+  // A rule's match in a plain parse.  An assignment's target and a
+  // statement's call are both name chains: the chain is matched as a
+  // target, the target fails for want of "=", and the same rule then
+  // matches the same tokens again as a value, at every level of nested
+  // calls.  So the match that failed only for what followed it is kept
+  // (one at a time) and handed to the next match of that rule at that
+  // token, as the memo table would; the work of nested calls grows with
+  // their number instead of doubling per level.
+  bool RuleSequence(const TGramRule& node, TResultItem& out) {
+    if (spare_list_ != nullptr && spare_.rule == &node && spare_.start == tokens_.cursor) {
+      if (!Replay(spare_)) return false;
+      out = TResultItem{nullptr, std::move(spare_list_)};
+      latest_ = spare_;
+      latest_serial_ = ++successes_;
+      return true;
+    }
+    const std::int32_t start = tokens_.cursor;
+    int outer_peak = std::exchange(peak_, depth_);
+    bool outer_matched = std::exchange(matched_, false);
+    bool ok = Nested(node, out);
+    if (ok && !aborted_) {
+      latest_ = Outcome{&node, start, tokens_.cursor, peak_ - depth_, tokens_.last_matched_start, matched_};
+      latest_serial_ = successes_;
+    }
+    peak_ = std::max(outer_peak, peak_);
+    matched_ = outer_matched || matched_;
+    return ok;
+  }
+
+  // What a successful match of a rule did, so that handing its tree out
+  // again looks the same as matching anew.
+  struct Outcome {
+    const TGramRule* rule = nullptr;
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    std::int32_t depth = 0;  // deepest nesting entered, relative to the match
+    const char* last = nullptr;
+    bool matched = false;
+  };
+
+  // Applies a remembered successful match at the current depth: false (and
+  // the parse aborted) when matching anew here would pass the nesting cap.
+  bool Replay(const Outcome& e) {
+    if (depth_ + e.depth >= kMaxParseDepth) {
+      aborted_ = true;
+      return false;
+    }
+    peak_ = std::max(peak_, depth_ + e.depth);
+    if (e.matched) {
+      tokens_.last_matched_start = e.last;
+      matched_ = true;
+    }
+    tokens_.cursor = e.end;
+    return true;
+  }
+
+  void Spare(const Outcome& outcome, std::unique_ptr<TResList> list) {
+    if (memo_) return Discard(std::move(list));
+    spare_ = outcome;
+    spare_list_ = std::move(list);
   }
 
   bool MemoSequence(const TGramRule& node, TResultItem& out) {
@@ -201,6 +272,14 @@ class Parser {
   std::vector<std::int32_t> slots_;
   std::vector<MemoEntry> entries_;
   std::vector<std::unique_ptr<TResList>> graveyard_;
+  // Successful matches so far, and the plain parse's last successful rule
+  // match with its number: when no match succeeded after it, the result in
+  // hand is that rule's tree (owned by whoever took it).
+  std::uint64_t successes_ = 0;
+  Outcome latest_;
+  std::uint64_t latest_serial_ = UINT64_MAX;
+  Outcome spare_;
+  std::unique_ptr<TResList> spare_list_;
 };
 
 std::unique_ptr<TResList> Attempt(const TGramRule& start, std::size_t rule_count, TLexList& tokens,

@@ -26,12 +26,13 @@ std::size_t ParseStackBytes(std::size_t tokens);
 // every token, otherwise nullptr; `tokens.last_matched_start` then marks the
 // start of the token matched most recently in time.
 //
-// Re-parsing the same construct at the same token is what backtracking costs
-// (a call chain is parsed as an assignment target and again as a value, at
-// every nesting level).  When a parse works far harder than the number of
-// tokens explains, it starts again remembering every rule's outcome per
-// token, which gives the same tree, the same acceptance and the same
-// last-matched token in time linear in the work that is not repeated.
+// Re-parsing the same construct at the same token is what backtracking costs.
+// The commonest case, a call chain matched as an assignment target and then
+// again as a value at every nesting level, reuses the first match.  When a
+// parse still works far harder than the number of tokens explains, it starts
+// again remembering every rule's outcome per token, which gives the same
+// tree, the same acceptance and the same last-matched token in time linear
+// in the work that is not repeated.
 std::unique_ptr<TResList> ParseTokens(const TGramRule& root, TLexList& tokens);
 
 // How a parse treats re-parsing: as above, always plain, or always with the

@@ -209,6 +209,32 @@ TEST(LanguageParsing, MemoTableChangesNothingVisible) {
   }
 }
 
+// A plain parse hands a name chain it matched as an assignment target on
+// to the value that follows, as the memo table does: the two agree at the
+// nesting cap too, where the value nests deeper than the target did.
+TEST(LanguageParsing, ReusedMatchesMeetTheNestingCapAsTheMemoTableDoes) {
+  auto nested = [](int depth, const char* tail) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "f(";
+    return s + "x" + std::string(static_cast<std::size_t>(depth), ')') + tail;
+  };
+  // The deepest call the memo table accepts as a statement, by halving.
+  int deepest = 0;
+  for (int step = 256; step > 0; step /= 2) {
+    if (ParseLanguage(nested(deepest + step, ";"), ParseMode::kMemo).tree) deepest += step;
+  }
+  ASSERT_GT(deepest, 100);
+  ASSERT_LT(deepest, 511);
+  for (const char* tail : {";", " = 1;", " + ;"}) {
+    for (int depth : {deepest, deepest + 1}) {
+      Parsed plain = ParseLanguage(nested(depth, tail), ParseMode::kPlain);
+      Parsed memo = ParseLanguage(nested(depth, tail), ParseMode::kMemo);
+      ASSERT_EQ(plain.tree != nullptr, memo.tree != nullptr) << depth << tail;
+      EXPECT_EQ(plain.error_offset, memo.error_offset) << depth << tail;
+    }
+  }
+}
+
 TEST(LanguageParsing, DeepNestingFailsCleanly) {
   std::string parens = std::string(100000, '(') + "x" + std::string(100000, ')') + ";";
   EXPECT_FALSE(ParseLanguage(parens).tree);
