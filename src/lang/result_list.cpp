@@ -4,19 +4,11 @@ namespace zarvo {
 
 TResultList::~TResultList() = default;
 
-void TResultList::Delete(std::size_t i) {
-  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-}
+void TResultList::Delete(std::size_t i) { items_.erase(i); }
 
-void TResultList::Truncate(std::size_t count) {
-  if (count < items_.size()) items_.resize(count);
-}
+void TResultList::Truncate(std::size_t count) { items_.truncate(count); }
 
-TResultItem TResultList::TakeLast() {
-  TResultItem item = std::move(items_.back());
-  items_.pop_back();
-  return item;
-}
+TResultItem TResultList::TakeLast() { return items_.pop_back(); }
 
 int TResList::Compile(TContext&) { return 0; }
 

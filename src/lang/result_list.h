@@ -5,20 +5,11 @@
 #include <vector>
 
 #include "lang/lex_list.h"
+#include "lang/result_items.h"
 
 namespace zarvo {
 
 class TContext;  // the compiler's state while it generates code
-class TResList;
-
-// One item of a result list: a token (owned by the token list) or a nested
-// result list (owned here).
-struct TResultItem {
-  const TLexElem* token = nullptr;
-  std::unique_ptr<TResList> list;
-
-  bool IsToken() const { return token != nullptr; }
-};
 
 // The ordered results of one match of a grammar construct.  Tokens point
 // into the token list, which must outlive the tree and stay unchanged.
@@ -46,7 +37,7 @@ class TResultList {
   TResultItem TakeLast();
 
  private:
-  std::vector<TResultItem> items_;
+  TResultItems items_;
 };
 
 // The base of every syntax-tree class.  The parser makes a fresh, empty list

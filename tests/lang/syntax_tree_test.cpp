@@ -41,5 +41,46 @@ TEST(SyntaxTree, EveryRuleOfTheGrammarMakesItsOwnClass) {
   EXPECT_STREQ(CreateSyntaxList("NoSuchRule")->ClassName(), "G_Err");
 }
 
+// A list keeps its first items inside itself and the rest outside: deleting,
+// taking and truncating across that border keep the order and free what
+// they remove.
+TEST(ResultList, ItemOperationsKeepTheOrderAcrossTheInlineBorder) {
+  const char text[] = "abcdefg";
+  TLexElem tokens[7];
+  for (int i = 0; i < 7; ++i) tokens[i] = TLexElem{nullptr, text + i, text + i + 1};
+  auto letters = [](const TResList& list) {
+    std::string s;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+      s += list.Token(i) ? list.Token(i)->Text() : "(" + std::to_string(list.List(i)->Count()) + ")";
+    }
+    return s;
+  };
+  G_Err list;
+  for (int i = 0; i < 7; ++i) {
+    if (i == 4) {
+      auto nested = std::make_unique<G_Err>();
+      nested->Add(TResultItem{&tokens[0], nullptr});
+      list.Add(TResultItem{nullptr, std::move(nested)});
+    } else {
+      list.Add(TResultItem{&tokens[i], nullptr});
+    }
+  }
+  EXPECT_EQ(letters(list), "abcd(1)fg");
+  list.Delete(1);
+  EXPECT_EQ(letters(list), "acd(1)fg");
+  list.Delete(3);
+  EXPECT_EQ(letters(list), "acdfg");
+  TResultItem last = list.TakeLast();
+  EXPECT_EQ(last.token, &tokens[6]);
+  EXPECT_EQ(letters(list), "acdf");
+  list.Add(TResultItem{nullptr, std::make_unique<G_Err>()});
+  list.Add(TResultItem{&tokens[1], nullptr});
+  EXPECT_EQ(letters(list), "acdf(0)b");
+  list.Truncate(2);
+  EXPECT_EQ(letters(list), "ac");
+  list.Add(TResultItem{&tokens[4], nullptr});
+  EXPECT_EQ(letters(list), "ace");
+}
+
 }  // namespace
 }  // namespace zarvo
