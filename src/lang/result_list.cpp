@@ -1,8 +1,17 @@
 #include "lang/result_list.h"
 
+#include "lang/node_pool.h"
+
 namespace zarvo {
 
 TResultList::~TResultList() = default;
+
+// Every syntax-tree class adds only virtual functions to its base.
+static_assert(sizeof(TResList) <= kNodeBlockBytes);
+
+void* TResultList::operator new(std::size_t size) { return AllocateNode(size); }
+
+void TResultList::operator delete(void* block, std::size_t size) { FreeNode(block, size); }
 
 void TResultList::Delete(std::size_t i) { items_.erase(i); }
 

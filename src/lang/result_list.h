@@ -20,6 +20,10 @@ class TResultList {
   TResultList& operator=(const TResultList&) = delete;
   virtual ~TResultList();
 
+  // Every list of every class comes from the node pool (node_pool.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
+
   std::size_t Count() const { return items_.size(); }
   const TResultItem& Item(std::size_t i) const { return items_[i]; }
   // The token at `i`, or nullptr when that item is a list.
