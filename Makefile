@@ -8,6 +8,7 @@ CMAKE_GEN  := -G Ninja
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_HARNESSES ?=
 
 .PHONY: all play test build build-asan test-normal test-asan bench fuzz clean
 
@@ -41,14 +42,15 @@ bench: build
 	scripts/setup bench
 	bench/run
 
-# Every harness of fuzz/ for FUZZ_SECONDS seconds each, under ASan + UBSan
-# (fuzz/run prints the inputs per second of each).
+# Every harness of fuzz/ (or those FUZZ_HARNESSES names, e.g. "script") for
+# FUZZ_SECONDS seconds each, under ASan + UBSan (fuzz/run prints the inputs
+# per second of each).
 fuzz:
 	scripts/setup build fuzz
 	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZARVO_FUZZ=ON -DZARVO_TESTS=OFF -DZARVO_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run $(FUZZ_BUILD)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run $(FUZZ_BUILD) $(FUZZ_HARNESSES)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
