@@ -141,7 +141,9 @@ TEST_F(InstructionBudget, ARunStopsWhereSingleStepsDo) {
 // Methods that only hand members and arguments on to a native run without
 // a frame of their own when the whole call fits the budget; a budget that
 // ends inside one, a missing argument and a method that returns its
-// receiver must all come out as the method's own instructions do.
+// receiver must all come out as the method's own instructions do, and so
+// must the Pop after such a call, on a table held elsewhere and on one
+// whose last reference it lets go.
 TEST_F(InstructionBudget, ForwardingMethodsStopWhereStepsDo) {
   Define("classes.lang.Object", "");
   Define("classes.lang.AbstractHashTable",
@@ -160,11 +162,13 @@ TEST_F(InstructionBudget, ForwardingMethodsStopWhereStepsDo) {
   }
   TRTTI* cls = Define("usr.Forwarders",
                       "extends classes.lang.Object;\r\n"
+                      "function fresh() { return new classes.lang.HashTable(); }\r\n"
                       "function main() {\r\n"
                       "  var h, i, s;\r\n"
                       "  h = new classes.lang.HashTable();\r\n"
                       "  for (i = 0; i < 6; i++) h.put(i * 7 % 5, i);\r\n"
                       "  h.put(9);\r\n"
+                      "  fresh().put(1, 2);\r\n"
                       "  s = h.put(\"t\", this).size();\r\n"
                       "  for (i = 0; i < 5; i++) s = s + h.get(i);\r\n"
                       "  return \"\" + s + h.get(9) + h.get(\"missing\");\r\n"

@@ -177,7 +177,7 @@ ForwardingCode* ForwardingOf(TFunction* fn) {
 // function its handle names is noted in the block and looked up again only
 // when the handle or the count of destroyed functions changed; the routine
 // and the leaf flag are read each time, since binding may set them.
-const TNativeFunction* ForwardTarget(const TCompiledInfo& code, ForwardingCode& fw) {
+[[gnu::always_inline]] inline const TNativeFunction* ForwardTarget(const TCompiledInfo& code, ForwardingCode& fw) {
   const auto handle = static_cast<Handle>(code.WordAt(fw.nativeCall + 8));
   const std::uint64_t epoch = TheMachine().interpreter.functionEpoch;
   if (fw.target.handle != handle || fw.target.epoch != epoch) [[unlikely]] {
@@ -345,7 +345,94 @@ void TProcess::CacheSelf() {
 // result, else by Pop, or by Ret, which puts it back into the receiver's
 // own cell.  So the cell starts with a mark instead, which nobody counts,
 // and the receiver is put there only when a frame must show it.
+//
+// The common call (one member, then exactly the call's own arguments, no
+// object among them, the native returning with nothing unusual) is done here
+// with only the tests it needs; anything else goes the general way before
+// anything is done, or finishes there once the native has run.
 bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
+  auto* const fn = static_cast<TNormalFunction*>(called);  // natives never may forward
+  TCompiledInfo* const code = fn->code.get();
+  if (!code || code->forwarding.state != ForwardingCode::State::kFound) [[unlikely]]
+    return ForwardAny(called, argc, return_ip, receiver);
+  ForwardingCode& fw = code->forwarding;
+  const std::int32_t n = fw.operands;
+  if (!fw.memberThenArguments || argc != n - 1) [[unlikely]] return ForwardAny(called, argc, return_ip, receiver);
+  // A stepping debugger stops between any two instructions.
+  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
+  const TNativeFunction* const native = ForwardTarget(*code, fw);
+  if (!native) return false;
+  Value* const receiver_cell = sp + argc;
+  Value* const result = sp - 5;
+  if (result - n < base_ || depth_ == kMaxFrames) return false;
+  const std::int32_t member = fw.operand[0].index;
+  if (member >= receiver.members) return false;  // the instruction raises its error
+  const Value m = receiver.obj->member(member);
+  bool objects = m.tag == Tag::kObject;
+  result[-1] = m;
+  for (std::int32_t k = 0; k < argc; ++k) {
+    const Value v = receiver_cell[-1 - k];
+    objects |= v.tag == Tag::kObject;
+    result[-2 - k] = v;
+  }
+  // Objects are counted, and checked for life, the general way.
+  if (objects) [[unlikely]] return ForwardAny(called, argc, return_ip, receiver);
+  const Value untouched = Value::SlotRef(0);
+  *result = untouched;
+  budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
+  try {
+    native->entry(result, n, 0);
+  } catch (...) {
+    BuildForwardedFrame(fn, code, argc, return_ip, receiver, fw.nativeCall, result);
+    throw;
+  }
+  const std::int32_t rest = fw.instructions - (n + 2);
+  if (budgetLeft < rest || halted || (fw.returnsReceiver && *result != untouched)) [[unlikely]]
+    return FinishForward(fn, code, fw, argc, return_ip, receiver, false, true);
+  budgetLeft -= rest;
+  if (fw.returnsReceiver) {
+    // Pop, PushThis, Ret: the receiver stays in its own cell.
+    *result = Value::Null();
+    // A call made as a statement is followed by the Pop that lets that
+    // value go: done here too when the budget holds it, as it would run next.
+    const Value back = *receiver_cell;
+    if (budgetLeft > 0 && TCompiledInfo::ReadWord(return_ip) == Op_Pop && back.tag == Tag::kObject &&
+        back.payload == receiver.offset && receiver.obj->refCount > 1) {
+      --receiver.obj->refCount;
+      --budgetLeft;
+      sp = receiver_cell + 1;
+      ip_ = return_ip + kOpcodeTable[Op_Pop].length;
+      return true;
+    }
+  } else if (*result != untouched) {
+    const Value old = *receiver_cell;
+    *receiver_cell = *result;
+    if (old.tag == Tag::kObject && old.payload == receiver.offset && receiver.obj->refCount > 1) {
+      --receiver.obj->refCount;
+    } else {
+      Drop(old);
+    }
+  }
+  sp = receiver_cell;
+  ip_ = return_ip;
+  return true;
+}
+
+// The frame as the instructions before `offset` leave it, the stack top at
+// `top`, with the receiver in the result cell if it is still there.
+void TProcess::BuildForwardedFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc,
+                                   std::uint8_t* return_ip, const Self& receiver, std::int32_t offset, Value* top) {
+  Value* const result = sp - 5;
+  if (*result == Value::SlotRef(0)) {
+    *result = sp[argc];
+    ++receiver.obj->refCount;
+  }
+  PushFrame(fn, code, argc, return_ip, &receiver);
+  sp = top;
+  ip_ = code->code.data() + offset;
+}
+
+bool TProcess::ForwardAny(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
   ForwardingCode* const forwarding = ForwardingOf(called);
   if (!forwarding) return false;
   const ForwardingCode& fw = *forwarding;
@@ -398,17 +485,6 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
   const Value untouched = Value::SlotRef(0);
   *result = untouched;
 
-  // The frame as the instructions before `offset` leave it, the stack top
-  // at `top`, with the receiver in the result cell if it is still there.
-  const auto build_frame = [&](std::int32_t offset, Value* top) {
-    if (*result == untouched) {
-      *result = *receiver_cell;
-      ++receiver.obj->refCount;
-    }
-    PushFrame(fn, code, argc, return_ip, &receiver);
-    sp = top;
-    ip_ = code->code.data() + offset;
-  };
   // The native leaves its arguments as they were: only objects need letting go.
   const auto release_arguments = [&] {
     if (objects) [[unlikely]]
@@ -419,10 +495,22 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
     native->entry(result, n, 0);
   } catch (...) {
     release_arguments();
-    build_frame(fw.nativeCall, result);
+    BuildForwardedFrame(fn, code, argc, return_ip, receiver, fw.nativeCall, result);
     throw;
   }
   release_arguments();
+  return FinishForward(fn, code, fw, argc, return_ip, receiver, objects, own_arguments);
+}
+
+// What the method's instructions after its NativeCall do, once the native
+// has returned: the budget, the result and the arguments; and the frame,
+// where the process was stopped inside the method.
+bool TProcess::FinishForward(TNormalFunction* fn, TCompiledInfo* code, const ForwardingCode& fw, std::int32_t argc,
+                             std::uint8_t* return_ip, const Self& receiver, bool objects, bool own_arguments) {
+  const std::int32_t n = fw.operands;
+  Value* const receiver_cell = sp + argc;
+  Value* const result = sp - 5;
+  const Value untouched = Value::SlotRef(0);
   const std::int32_t after_call = fw.nativeCall + kOpcodeTable[Op_NativeCall].length;
   std::int32_t rest = fw.instructions - (n + 2);
   bool popped = false;
@@ -440,9 +528,10 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
     // Something the native let go stopped this process: it stands inside
     // the method, where the instructions would have stopped.
     if (popped) {
-      build_frame(after_call + kOpcodeTable[Op_Pop].length, result + 1);
+      BuildForwardedFrame(fn, code, argc, return_ip, receiver, after_call + kOpcodeTable[Op_Pop].length,
+                          result + 1);
     } else {
-      build_frame(after_call, result);
+      BuildForwardedFrame(fn, code, argc, return_ip, receiver, after_call, result);
       if (released) {  // killed: the cells it let go did not include this one
         const Value v = *result;
         *result = Value::Null();

@@ -15,6 +15,7 @@
 namespace zarvo {
 
 class Arena;
+struct ForwardingCode;
 struct TCompiledInfo;
 class TFunction;
 class TNormalFunction;
@@ -137,6 +138,16 @@ class TProcess {
   // forwards to a leaf native and the budget holds the whole call; false,
   // with nothing done, when it must take the ordinary way.
   bool Forward(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver);
+  // Forward for every shape of forwarding code and of call.
+  bool ForwardAny(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver);
+  // The rest of a forwarded call once its native has returned.
+  bool FinishForward(TNormalFunction* fn, TCompiledInfo* code, const ForwardingCode& fw, std::int32_t argc,
+                     std::uint8_t* return_ip, const Self& receiver, bool objects, bool own_arguments);
+  // The frame a forwarded call runs without, made where something must see
+  // it: as the method's instructions before `offset` leave it, the stack
+  // top at `top`.
+  void BuildForwardedFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                           const Self& receiver, std::int32_t offset, Value* top);
   Value* Local(std::int32_t k) const;
   // Argument k of the current frame, or null when fewer were passed.
   Value* Argument(std::int32_t k) const;
