@@ -113,6 +113,9 @@ class StepMaker {
           return Made(st, Shape::kTextValue, Op_Add, 3, 2, op.After(2));
         }
         break;
+      case Op_Add:
+        if (op[1] == Op_Subst && op[2] == Op_Pop) return Made(st, Shape::kSumInto, Op_Add, 3, 0, op.After(2));
+        break;
       case Op_Jump:
         if (!Target(op.At(0), &st.jump)) break;
         return Made(st, Shape::kJump, Op_Jump, 1, 0, op.After(0));
@@ -251,12 +254,18 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
   StatementShapes shapes;
   shapes.at.assign(block.code.size() / 4, 0);
   StepMaker maker(block, is_integer);
+  // The end of the instructions the steps made so far cover: a sum into a
+  // variable that ends another step's statement is that step's business,
+  // and a step of its own there would only part the steps of a loop.
+  std::int32_t covered = 0;
   for (std::int32_t pos = 0;;) {
     const std::int32_t len = InstructionLength(block, pos);
     if (len < 0) break;
     const std::int32_t op = block.WordAt(pos);
     if (op == Op_Halt) break;
     ShapeStep st = maker.At(pos);
+    if (st.shape == Shape::kSumInto && pos < covered) st = ShapeStep{};
+    if (st.shape != Shape::kNone && st.shape != Shape::kJump) covered = std::max(covered, st.next);
     st.pos = pos;
     if (st.shape != Shape::kNone) {
       shapes.steps.push_back(st);
@@ -271,8 +280,9 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
     return shapes.at[static_cast<std::size_t>(pos / 4)];
   };
   for (ShapeStep& st : shapes.steps) {
-    if (st.shape == Shape::kLocalValue || st.shape == Shape::kArgumentValue || st.shape == Shape::kTextValue)
-      continue;  // they push
+    if (st.shape == Shape::kLocalValue || st.shape == Shape::kArgumentValue || st.shape == Shape::kTextValue ||
+        st.shape == Shape::kSumInto)
+      continue;  // they push, or take cells of the stack
     st.then = step_at(st.next);
     const bool test = st.shape == Shape::kLocalTest || st.shape == Shape::kArgumentTest;
     if (test || st.shape == Shape::kJump) st.then_jump = step_at(st.jump);

@@ -671,6 +671,7 @@ void TProcess::Slice() {
       &&form_LocalValue,          &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
       &&form_ArgumentValue,       &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
       &&form_TextValue_Constant,  &&form_TextValue_Local, &&form_TextValue_Argument, &&step_falls_back,
+      &&form_SumInto,             &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
       &&run_chain,                &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
   };
   static_assert(std::size(kStepForms) == (static_cast<std::size_t>(Shape::kJump) + 1) * 4);
@@ -692,6 +693,7 @@ void TProcess::Slice() {
       &&value_of_local, &&value_of_local, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,              // kLocalValue
       &&value_of_argument, &&value_of_argument, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,        // kArgumentValue
       ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kTextValue
+      &&form_SumInto, &&step_falls_back, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,               // kSumInto
       ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kJump
   };
 #undef ZARVO_NONE
@@ -896,6 +898,25 @@ form_TextValue_Constant: TEXT_VALUE(Value::Int(st.c))
 form_TextValue_Local: TEXT_VALUE(top[-st.c])
 form_TextValue_Argument: TEXT_VALUE(arg0[-st.c])
 #undef TEXT_VALUE
+// a + b into the variable the reference below them names, when both are
+// integers and the variable holds no object: every cell written as the
+// three instructions write it.  Anything else, and a stack too short for
+// them, takes the single Add (entered from its handler, this checks the
+// budget itself).
+form_SumInto: {
+  const ShapeStep& st = *step;
+  if (left < st.count - 1 || limit_ - s < 2 || !BothInts(s) || s[2].tag != Tag::kSlotRef ||
+      !arena.Holds(s[2].payload, sizeof(Value)))
+    goto step_falls_back;
+  Value* const target = arena.At<Value>(s[2].payload);
+  if (target->tag == Tag::kObject) goto step_falls_back;
+  StoreSum(s + 1, s + 1, s[1].payload + s[0].payload);
+  const Value v = s[1];
+  *target = v;
+  s[2] = v;
+  s += 3;
+  STEP_DONE();
+}
 #undef VALUE_OF
 #undef STEP_DONE
 
@@ -910,6 +931,7 @@ step_falls_back:
     case Shape::kArgumentValue: goto single_ArgValPtr_Deref;
     case Shape::kMemberSum: goto single_PushThis_SMemberValPtr;
     case Shape::kTextValue: goto single_PushString;
+    case Shape::kSumInto: goto single_Add;
     default: goto* kHandlers[OPERAND(0)];  // a jump always runs; this is never taken
   }
 
@@ -1118,7 +1140,9 @@ op_Constructor: {
   OUT_OF_LOOP(Call(ctor, argc, ip + 12, &receiver));
   NEXT();
 }
-op_Add: {
+op_Add:
+  RUN_STEP_HERE();
+single_Add: {
   NEED(2);
   if (BothInts(s)) {
     StoreSum(s + 1, s + 1, s[1].payload + s[0].payload);
