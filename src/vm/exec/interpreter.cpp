@@ -658,6 +658,7 @@ void TProcess::Slice() {
   const ShapeStep* steps = nullptr;
   const ShapeStep* step = nullptr;  // the one being run
   const Value* arg0 = nullptr;      // the first argument, while a group that reads arguments runs
+  const Value* value_b = nullptr;   // the cell a value step reads
   // The code of each shape and place of c (Source), by shape * 4 + source:
   // the steps that push run here, the others in RunStepChain; no step has
   // the pairs that lead to step_falls_back.
@@ -824,32 +825,67 @@ run_chain:
   left -= st.count - 1;          \
   ip = code0 + st.next;          \
   NEXT()
-// b + c, b - c, b * c, b % c (c a constant, never 0 for a remainder), and
-// then that value with d likewise when the step has a second operation: the
-// value left on the stack as the instructions leave it.
-#define VALUE_OF(b_cell)                                          \
-  {                                                               \
-    const ShapeStep& st = *step;                                  \
-    const Value* const b = (b_cell);                              \
-    if (b->tag != Tag::kInt) goto step_falls_back;                \
-    --s;                                                          \
-    StoreArithmetic(s, b, st.op, st.c);                           \
-    if (st.op2 != 0) StoreArithmetic(s, s, st.op2, st.d);         \
-    STEP_DONE();                                                  \
-  }
-
-form_LocalValue: VALUE_OF(top - st.b)
-form_ArgumentValue: VALUE_OF(arg0 - st.b)
 // A value step entered from its handler: what its group would check of
 // the frame, for the one cell it reads and the two it pushes, and the
 // budget.
-value_of_local:
-  if (s - base_ < step->room || top - s < step->locals || left < step->count - 1) goto step_falls_back;
-  goto form_LocalValue;
 value_of_argument:
   if (s - base_ < step->room || step->arguments >= argc_ || left < step->count - 1) goto step_falls_back;
   arg0 = thisSlot - 1;
-  goto form_ArgumentValue;
+form_ArgumentValue:
+  value_b = arg0 - step->b;
+  goto value_of;
+value_of_local:
+  if (s - base_ < step->room || top - s < step->locals || left < step->count - 1) goto step_falls_back;
+form_LocalValue:
+  value_b = top - step->b;
+// b + c, b - c, b * c, b % c (c a constant, never 0 for a remainder), and
+// then that value with d likewise when the step has a second operation: the
+// value left on the stack as the instructions leave it.  A sum keeps b's
+// cell, as Add does; the others make a new integer.  Each operation has its
+// own code, reached by its opcode (a step has Add, Sub, Mul or Mod, and a
+// second operation 0 for none).
+#define ZARVO_VALUE_OPS(prefix, none) \
+  none, ZARVO_NONE_18(), &&prefix##_add, &&prefix##_sub, &&prefix##_mul, &&step_falls_back, &&prefix##_mod
+#define ZARVO_NONE_18() ZARVO_N6(), ZARVO_N6(), ZARVO_N6()
+#define ZARVO_N6() &&step_falls_back, &&step_falls_back, &&step_falls_back, &&step_falls_back, &&step_falls_back, &&step_falls_back
+static const void* const kFirst[] = {ZARVO_VALUE_OPS(value_first, &&step_falls_back)};
+static const void* const kSecond[] = {ZARVO_VALUE_OPS(value_second, &&value_done)};
+#undef ZARVO_N6
+#undef ZARVO_NONE_18
+#undef ZARVO_VALUE_OPS
+static_assert(Op_Add == 19 && Op_Sub == 20 && Op_Mul == 21 && Op_Div == 22 && Op_Mod == 23);
+static_assert(std::size(kFirst) == Op_Mod + 1 && std::size(kSecond) == Op_Mod + 1);
+value_of:
+  if (value_b->tag != Tag::kInt) goto step_falls_back;
+  --s;
+  goto* kFirst[step->op];
+value_first_add:
+  StoreSum(s, value_b, value_b->payload + static_cast<std::uint32_t>(step->c));
+  goto* kSecond[step->op2];
+value_first_sub:
+  StoreInt(s, value_b->payload - static_cast<std::uint32_t>(step->c));
+  goto* kSecond[step->op2];
+value_first_mul:
+  StoreInt(s, value_b->payload * static_cast<std::uint32_t>(step->c));
+  goto* kSecond[step->op2];
+value_first_mod:
+  StoreInt(s, static_cast<std::uint32_t>(step->c == -1 ? 0 : value_b->IntPayload() % step->c));
+  goto* kSecond[step->op2];
+value_second_add:
+  StoreSum(s, s, s->payload + static_cast<std::uint32_t>(step->d));
+  goto value_done;
+value_second_sub:
+  StoreInt(s, s->payload - static_cast<std::uint32_t>(step->d));
+  goto value_done;
+value_second_mul:
+  StoreInt(s, s->payload * static_cast<std::uint32_t>(step->d));
+  goto value_done;
+value_second_mod:
+  StoreInt(s, static_cast<std::uint32_t>(step->d == -1 ? 0 : s->IntPayload() % step->d));
+value_done:
+  left -= step->count - 1;
+  ip = code0 + step->next;
+  NEXT();
 // A test that leads to no step (an if's), entered from its handler, checks
 // what its group would and runs here: a chain would cost more than it.
 #define C_OF_Constant (c = static_cast<std::uint32_t>(st.c), true)
@@ -917,7 +953,6 @@ form_SumInto: {
   s += 3;
   STEP_DONE();
 }
-#undef VALUE_OF
 #undef STEP_DONE
 
 // The step cannot run as one: its first instruction runs alone.
