@@ -1128,10 +1128,13 @@ op_DCall: {
   // (which moves the hint).
   std::int32_t hint = OPERAND(12);
   const std::vector<TFunction*>& methods = receiver->cls->methods;
-  TFunction* fn = static_cast<std::uint32_t>(hint) < methods.size() && methods[hint]->nameId == id
-                      ? methods[hint]
-                      : FindMethodDynamic(receiver->cls, id, hint);
-  TCompiledInfo::WriteWord(ip + 12, hint);
+  TFunction* fn;
+  if (static_cast<std::uint32_t>(hint) < methods.size() && methods[hint]->nameId == id) [[likely]] {
+    fn = methods[hint];
+  } else {
+    fn = FindMethodDynamic(receiver->cls, id, hint);
+    TCompiledInfo::WriteWord(ip + 12, hint);
+  }
   if (!fn) Fail(Msg::kMethodNotDefined, {NameText(id)});
   FORWARD(fn, argc, ip + 16, *receiver);
   OUT_OF_LOOP(Call(fn, argc, ip + 16, receiver));
