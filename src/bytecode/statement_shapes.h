@@ -34,6 +34,8 @@ enum class Shape : std::uint8_t {
   kTextValue,      // PushString t; operand c of any value; Add (the new String stays)
   kSumInto,        // Add; Subst; Pop: the sum of the two values on the stack into the
                    // variable whose reference lies below them (a = a + f(x))
+  kLocalRefValue,  // LocalValPtr a; LocalValPtr_Deref b: a variable's reference, then the value of
+                   // one (a = a + f(x)); any value but an object
   kJump,           // Jump: lets a run of steps go on across a loop's back edge
 };
 

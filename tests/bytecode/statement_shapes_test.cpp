@@ -113,16 +113,26 @@ TEST(StatementShapes, AValueLeftOnTheStackEndsAGroup) {
   EXPECT_EQ(StepAt(shapes, 28)->arguments, 0);
 }
 
-// s = s + f(): the sum into the variable is a step of its own, which leads
-// nowhere (it takes cells of the stack); the same instructions ending a
-// statement that is a step already make none.
+// s = s + f(): the variable and its value, and the sum into the variable,
+// are steps of their own, which lead nowhere (they push, or take cells of
+// the stack); the same instructions beginning or ending a statement that is
+// a step already make none.
 TEST(StatementShapes, ASumIntoAVariableIsAStepWhereNoOtherCoversIt) {
   const TCompiledInfo block = BlockOf({Op_LocalValPtr, 1, Op_LocalValPtr_Deref, 1, Op_Deref,  // 0, 8: s = s
                                        Op_PushThis, Op_Add, Op_Subst, Op_Pop,                  // 20: + this
                                        Op_Jump, -36,                                           // 36: to 0
                                        Op_Halt});
   const StatementShapes shapes = FindStatementShapes(block, TagOneIsInteger);
-  ASSERT_EQ(shapes.steps.size(), 2u);
+  ASSERT_EQ(shapes.steps.size(), 3u);
+  const ShapeStep* pair = StepAt(shapes, 0);
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->shape, Shape::kLocalRefValue);
+  EXPECT_EQ(pair->a, 1);
+  EXPECT_EQ(pair->b, 1);
+  EXPECT_EQ(pair->count, 2);
+  EXPECT_EQ(pair->next, 20);
+  EXPECT_EQ(pair->then, 0u);
+  EXPECT_EQ(pair->room, 2);
   const ShapeStep* sum = StepAt(shapes, 24);
   ASSERT_TRUE(sum);
   EXPECT_EQ(sum->shape, Shape::kSumInto);

@@ -118,19 +118,20 @@ TEST_F(InstructionBudget, ARunStopsWhereSingleStepsDo) {
        "}\r\n"
        "function main() { return run(6, 9); }\r\n",
        "3.5"},
-      // Sums of a call's value into a local: integers, a float, and a
-      // variable that holds an object until the sum replaces it.
+      // Sums of a call's value into a local: integers, a float, a String
+      // (an object: the single steps count it), and a variable that holds
+      // an object until the sum replaces it.
       {"SumsOfCalls",
        "function g(k) { return k * 2; }\r\n"
        "function run(n) {\r\n"
-       "  var i, s, f, o;\r\n"
-       "  s = 0; f = 0.5; o = this;\r\n"
-       "  for (i = 0; i < n; i++) { s = s + g(i); f = f + g(i); }\r\n"
+       "  var i, s, f, o, t;\r\n"
+       "  s = 0; f = 0.5; o = this; t = \"x\";\r\n"
+       "  for (i = 0; i < n; i++) { s = s + g(i); f = f + g(i); t = t + g(i); }\r\n"
        "  o = 1 + g(1);\r\n"
-       "  return s + f + o;\r\n"
+       "  return t + (s + f + o);\r\n"
        "}\r\n"
        "function main() { return run(4); }\r\n",
-       "27.5"},
+       "x024627.5"},
       // Texts joined with an integer, a float, a String, a constant and a
       // missing argument: the literal's own String is never made.
       {"Texts",

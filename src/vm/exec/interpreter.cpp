@@ -673,6 +673,7 @@ void TProcess::Slice() {
       &&form_ArgumentValue,       &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
       &&form_TextValue_Constant,  &&form_TextValue_Local, &&form_TextValue_Argument, &&step_falls_back,
       &&form_SumInto,             &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
+      &&form_LocalRefValue,       &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
       &&run_chain,                &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
   };
   static_assert(std::size(kStepForms) == (static_cast<std::size_t>(Shape::kJump) + 1) * 4);
@@ -695,6 +696,7 @@ void TProcess::Slice() {
       &&value_of_argument, &&value_of_argument, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,        // kArgumentValue
       ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kTextValue
       &&form_SumInto, &&step_falls_back, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,               // kSumInto
+      &&form_LocalRefValue, &&step_falls_back, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,         // kLocalRefValue
       ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kJump
   };
 #undef ZARVO_NONE
@@ -953,6 +955,19 @@ form_SumInto: {
   s += 3;
   STEP_DONE();
 }
+// A variable's reference and then a value that is no object, as
+// LocalValPtr and LocalValPtr_Deref push them: what a group would check of
+// the frame (the two cells pushed, the locals above them) and the budget.
+form_LocalRefValue: {
+  const ShapeStep& st = *step;
+  if (s - base_ < st.room || top - s < st.locals || left < st.count - 1) goto step_falls_back;
+  const Value v = top[-st.b];
+  if (v.tag == Tag::kObject) goto step_falls_back;
+  s[-1] = Value::SlotRef(arena.OffsetOf(top - st.a));
+  s[-2] = v;
+  s -= 2;
+  STEP_DONE();
+}
 #undef STEP_DONE
 
 // The step cannot run as one: its first instruction runs alone.
@@ -967,6 +982,7 @@ step_falls_back:
     case Shape::kMemberSum: goto single_PushThis_SMemberValPtr;
     case Shape::kTextValue: goto single_PushString;
     case Shape::kSumInto: goto single_Add;
+    case Shape::kLocalRefValue: goto single_LocalValPtr;
     default: goto* kHandlers[OPERAND(0)];  // a jump always runs; this is never taken
   }
 
