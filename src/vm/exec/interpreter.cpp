@@ -350,7 +350,7 @@ void TProcess::CacheSelf() {
 // object among them, the native returning with nothing unusual) is done here
 // with only the tests it needs; anything else goes the general way before
 // anything is done, or finishes there once the native has run.
-bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
+TProcess::Forwarded TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
   auto* const fn = static_cast<TNormalFunction*>(called);  // natives never may forward
   TCompiledInfo* const code = fn->code.get();
   if (!code || code->forwarding.state != ForwardingCode::State::kFound) [[unlikely]]
@@ -359,14 +359,14 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
   const std::int32_t n = fw.operands;
   if (!fw.memberThenArguments || argc != n - 1) [[unlikely]] return ForwardAny(called, argc, return_ip, receiver);
   // A stepping debugger stops between any two instructions.
-  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
+  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return Forwarded::kNo;
   const TNativeFunction* const native = ForwardTarget(*code, fw);
-  if (!native) return false;
+  if (!native) return Forwarded::kNo;
   Value* const receiver_cell = sp + argc;
   Value* const result = sp - 5;
-  if (result - n < base_ || depth_ == kMaxFrames) return false;
+  if (result - n < base_ || depth_ == kMaxFrames) return Forwarded::kNo;
   const std::int32_t member = fw.operand[0].index;
-  if (member >= receiver.members) return false;  // the instruction raises its error
+  if (member >= receiver.members) return Forwarded::kNo;  // the instruction raises its error
   const Value m = receiver.obj->member(member);
   bool objects = m.tag == Tag::kObject;
   result[-1] = m;
@@ -402,7 +402,7 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
       --budgetLeft;
       sp = receiver_cell + 1;
       ip_ = return_ip + kOpcodeTable[Op_Pop].length;
-      return true;
+      return Forwarded::kReturned;
     }
   } else if (*result != untouched) {
     const Value old = *receiver_cell;
@@ -415,7 +415,7 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
   }
   sp = receiver_cell;
   ip_ = return_ip;
-  return true;
+  return Forwarded::kReturned;
 }
 
 // The frame as the instructions before `offset` leave it, the stack top at
@@ -432,23 +432,23 @@ void TProcess::BuildForwardedFrame(TNormalFunction* fn, TCompiledInfo* code, std
   ip_ = code->code.data() + offset;
 }
 
-bool TProcess::ForwardAny(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
+TProcess::Forwarded TProcess::ForwardAny(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
   ForwardingCode* const forwarding = ForwardingOf(called);
-  if (!forwarding) return false;
+  if (!forwarding) return Forwarded::kNo;
   const ForwardingCode& fw = *forwarding;
   auto* const fn = static_cast<TNormalFunction*>(called);
   // A stepping debugger stops between any two instructions.
   // (Read from the machine inline: this test runs on every forwarded call.)
-  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
+  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return Forwarded::kNo;
   TCompiledInfo* const code = fn->code.get();
   const TNativeFunction* const native = ForwardTarget(*code, *forwarding);
-  if (!native) return false;
+  if (!native) return Forwarded::kNo;
 
   const std::int32_t n = fw.operands;
   Value* const receiver_cell = sp + argc;
   Value* const result = sp - 5;
-  if (result - n < base_ || depth_ == kMaxFrames) return false;
-  if (fw.highestMember >= receiver.members) return false;  // the instruction raises its error
+  if (result - n < base_ || depth_ == kMaxFrames) return Forwarded::kNo;
+  if (fw.highestMember >= receiver.members) return Forwarded::kNo;  // the instruction raises its error
   // Arguments lie downwards from the cell below the receiver; one that was
   // not passed pushes null.  In the common shape the native gets exactly
   // the call's arguments, in their order, behind the member.
@@ -477,7 +477,7 @@ bool TProcess::ForwardAny(TFunction* called, std::int32_t argc, std::uint8_t* re
   if (objects) [[unlikely]] {
     // A dead object among them: the push that copies it raises the error.
     for (Value* c = result - n; c < result; ++c)
-      if (c->tag == Tag::kObject && !FindInstance(c->payload)) return false;
+      if (c->tag == Tag::kObject && !FindInstance(c->payload)) return Forwarded::kNo;
     for (Value* c = result - n; c < result; ++c)
       if (c->tag == Tag::kObject) ++FindInstance(c->payload)->refCount;
   }
@@ -505,7 +505,7 @@ bool TProcess::ForwardAny(TFunction* called, std::int32_t argc, std::uint8_t* re
 // What the method's instructions after its NativeCall do, once the native
 // has returned: the budget, the result and the arguments; and the frame,
 // where the process was stopped inside the method.
-bool TProcess::FinishForward(TNormalFunction* fn, TCompiledInfo* code, const ForwardingCode& fw, std::int32_t argc,
+TProcess::Forwarded TProcess::FinishForward(TNormalFunction* fn, TCompiledInfo* code, const ForwardingCode& fw, std::int32_t argc,
                              std::uint8_t* return_ip, const Self& receiver, bool objects, bool own_arguments) {
   const std::int32_t n = fw.operands;
   Value* const receiver_cell = sp + argc;
@@ -538,7 +538,7 @@ bool TProcess::FinishForward(TNormalFunction* fn, TCompiledInfo* code, const For
         Drop(v);
       }
     }
-    return true;
+    return Forwarded::kStopped;
   }
   budgetLeft -= rest;
   if (!fw.returnsReceiver && *result != untouched) {
@@ -557,7 +557,7 @@ bool TProcess::FinishForward(TNormalFunction* fn, TCompiledInfo* code, const For
   }
   sp = receiver_cell;
   ip_ = return_ip;
-  return true;
+  return Forwarded::kReturned;
 }
 
 [[gnu::always_inline]] inline void TProcess::Return() {
@@ -736,11 +736,26 @@ void TProcess::Slice() {
   } while (0)
 // A call of a method that only forwards to a native runs without a frame
 // when Forward can take it; else the call goes on the ordinary way.
-#define FORWARD(fn, argc, return_ip, receiver)                  \
-  if ((fn)->mayForward) [[unlikely]] {                          \
-    bool forwarded_ = false;                                     \
-    OUT_OF_LOOP(forwarded_ = Forward(fn, argc, return_ip, receiver)); \
-    if (forwarded_) NEXT();                                      \
+// A call that returned leaves the frame and the block as they were; one
+// that stopped the process inside has built the method's frame.
+#define FORWARD(fn, argc, return_ip, receiver)                          \
+  if ((fn)->mayForward) [[unlikely]] {                                  \
+    Forwarded forwarded_ = Forwarded::kNo;                              \
+    SYNC();                                                             \
+    try {                                                               \
+      forwarded_ = Forward(fn, argc, return_ip, receiver);              \
+    } catch (...) {                                                     \
+      RELOAD();                                                         \
+      throw;                                                            \
+    }                                                                   \
+    if (forwarded_ == Forwarded::kReturned) [[likely]] {                \
+      s = sp, ip = ip_, left = budgetLeft;                              \
+      NEXT();                                                           \
+    }                                                                   \
+    if (forwarded_ == Forwarded::kStopped) {                            \
+      RELOAD();                                                         \
+      NEXT();                                                           \
+    }                                                                   \
   }
 #define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
 #define NEED(cells) \

@@ -135,13 +135,18 @@ class TProcess {
   void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver = nullptr);
   void NativeCall(TFunction* fn, std::int32_t argc);
   // A call of fn run without a frame of its own when fn's code only
-  // forwards to a leaf native and the budget holds the whole call; false,
+  // forwards to a leaf native and the budget holds the whole call; kNo,
   // with nothing done, when it must take the ordinary way.
-  bool Forward(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver);
+  enum class Forwarded : std::uint8_t {
+    kNo,        // nothing done
+    kReturned,  // the call is over: the frame and the block are the caller's as they were
+    kStopped,   // the process stopped inside the method, whose frame is built
+  };
+  Forwarded Forward(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver);
   // Forward for every shape of forwarding code and of call.
-  bool ForwardAny(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver);
+  Forwarded ForwardAny(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver);
   // The rest of a forwarded call once its native has returned.
-  bool FinishForward(TNormalFunction* fn, TCompiledInfo* code, const ForwardingCode& fw, std::int32_t argc,
+  Forwarded FinishForward(TNormalFunction* fn, TCompiledInfo* code, const ForwardingCode& fw, std::int32_t argc,
                      std::uint8_t* return_ip, const Self& receiver, bool objects, bool own_arguments);
   // The frame a forwarded call runs without, made where something must see
   // it: as the method's instructions before `offset` leave it, the stack
