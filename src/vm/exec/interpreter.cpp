@@ -680,26 +680,29 @@ void TProcess::Slice() {
   // Where a handler starts the step at its instruction, by the whole form
   // (a test's last bit: it leads to no step): a value of a local or an
   // argument and a test that leads nowhere (an if's) check only what they
-  // read; the rest enter their group.
+  // read; the rest enter their group, and a group of steps that change no
+  // stack cell goes straight to its chain, which checks the budget itself.
 #define ZARVO_GROUP &&enter_group, &&enter_group
+#define ZARVO_CHAIN &&enter_chain, &&enter_chain
 #define ZARVO_NONE &&step_falls_back, &&step_falls_back
   static const void* const kStepEntries[] = {
       ZARVO_NONE, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,                                      // kNone
-      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kLocalSum
-      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kLocalStep
-      &&enter_group, &&lone_LocalTest_Constant, &&enter_group, &&lone_LocalTest_Local,     // kLocalTest
-      &&enter_group, &&lone_LocalTest_Argument, ZARVO_NONE,
-      &&enter_group, &&lone_ArgumentTest_Constant, &&enter_group, &&lone_ArgumentTest_Local,  // kArgumentTest
-      &&enter_group, &&lone_ArgumentTest_Argument, ZARVO_NONE,
-      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kMemberSum
+      ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN,                                  // kLocalSum
+      ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN,                                  // kLocalStep
+      &&enter_chain, &&lone_LocalTest_Constant, &&enter_chain, &&lone_LocalTest_Local,     // kLocalTest
+      &&enter_chain, &&lone_LocalTest_Argument, ZARVO_NONE,
+      &&enter_chain, &&lone_ArgumentTest_Constant, &&enter_chain, &&lone_ArgumentTest_Local,  // kArgumentTest
+      &&enter_chain, &&lone_ArgumentTest_Argument, ZARVO_NONE,
+      ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN,                                  // kMemberSum
       &&value_of_local, &&value_of_local, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,              // kLocalValue
       &&value_of_argument, &&value_of_argument, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,        // kArgumentValue
       ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kTextValue
       &&form_SumInto, &&step_falls_back, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,               // kSumInto
       &&form_LocalRefValue, &&step_falls_back, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,         // kLocalRefValue
-      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kJump
+      ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN,                                  // kJump
   };
 #undef ZARVO_NONE
+#undef ZARVO_CHAIN
 #undef ZARVO_GROUP
   static_assert(std::size(kStepEntries) == std::size(kStepForms) * 2);
   std::uint8_t* code0 = ip;
@@ -801,14 +804,15 @@ void TProcess::Slice() {
 // the pushes would overwrite them), every argument must have been passed,
 // every member must lie inside the receiver, and the stack must have room.
 // The steps of a group change none of that, so a chain need not ask again.
+// Arguments lie in consecutive cells downwards from the one below the
+// receiver, so the first is known once the highest one read was passed (a
+// group that reads none has -1 there).
+#define ENTER_GROUP()                                                                                \
+  if (s - base_ < step->room || top - s < step->locals || step->arguments >= argc_) goto step_falls_back; \
+  arg0 = thisSlot - 1;                                                                               \
+  if (step->members >= 0 && (!IsSelf(*thisSlot) || step->members >= self_.members)) goto step_falls_back
 enter_group:
-  if (s - base_ < step->room || top - s < step->locals) goto step_falls_back;
-  // Arguments lie in consecutive cells downwards from the one below the
-  // receiver, so the first is known once the highest one read was passed
-  // (a group that reads none has -1 there).
-  if (step->arguments >= argc_) goto step_falls_back;
-  arg0 = thisSlot - 1;
-  if (step->members >= 0 && (!IsSelf(*thisSlot) || step->members >= self_.members)) goto step_falls_back;
+  ENTER_GROUP();
 // The step `step` starts at ip, whose first instruction NEXT or a chain has
 // charged already; it runs when the budget holds the rest of its
 // instructions and the operands are integers.  One piece of code serves
@@ -819,7 +823,11 @@ run_step:
 
 // The steps that leave the stack as it was run from link to link in a
 // function of their own; they stop at a step that pushes, at one they
-// cannot run, or where no step follows.
+// cannot run (the first one too: it then runs alone), or where no step
+// follows.
+enter_chain:
+  ENTER_GROUP();
+#undef ENTER_GROUP
 run_chain:
   {
   const StepChainEnd end =
