@@ -66,11 +66,11 @@ class Machine {
 
   // Back to a fresh start: the tree's root, aliases, folders, class
   // compiler and statement runner, the resource kinds the machine
-  // registered, the classes kept for evaluations and the
-  // cached statements, the core-class slots, the
-  // handle table (deleting the host objects it owns), the arena, the name
-  // table, the counters, the interpreter's state, the collector's object
-  // list, the random generator and the shared regular-expression state.
+  // registered, the cached statements and the classes kept for
+  // evaluations, the core-class slots, the handle table (deleting the host
+  // objects it owns), the arena, the name table, the counters, the
+  // interpreter's state, the collector's object list, the random generator
+  // and the shared regular-expression state.
   // Whatever still points into them (the tree, class records, cells) must
   // be gone first.  The kernel's shutdown ends with it, and every test
   // fixture starts and ends with it.  The destructor runner, the debugger
