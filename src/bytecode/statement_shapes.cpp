@@ -71,6 +71,9 @@ class StepMaker {
         if (op[1] == Op_Push && (op[2] == Op_AddSubst || op[2] == Op_SubSubst) && op[3] == Op_Pop &&
             Local(Index(op.At(0)), &st.a, st) && C(op, 1, st))
           return Made(st, Shape::kLocalStep, op[2], 4, 2, op.After(3));
+        st = ShapeStep{};
+        if (op[1] == Op_LocalValPtr_Deref && Local(Index(op.At(0)), &st.a, st) && Local(Index(op.At(1)), &st.b, st))
+          return Made(st, Shape::kLocalRefValue, op[1], 2, 2, op.After(1));
         break;
       case Op_LocalValPtr_Deref:
       case Op_ArgValPtr_Deref: {
@@ -112,6 +115,9 @@ class StepMaker {
           st.b = pos + 8;
           return Made(st, Shape::kTextValue, Op_Add, 3, 2, op.After(2));
         }
+        break;
+      case Op_Add:
+        if (op[1] == Op_Subst && op[2] == Op_Pop) return Made(st, Shape::kSumInto, Op_Add, 3, 0, op.After(2));
         break;
       case Op_Jump:
         if (!Target(op.At(0), &st.jump)) break;
@@ -251,12 +257,19 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
   StatementShapes shapes;
   shapes.at.assign(block.code.size() / 4, 0);
   StepMaker maker(block, is_integer);
+  // The end of the instructions the steps made so far cover: a sum into a
+  // variable that ends another step's statement, or the variable and value
+  // that begin it, are that step's business, and a step of their own there
+  // would only part the steps of a loop.
+  std::int32_t covered = 0;
   for (std::int32_t pos = 0;;) {
     const std::int32_t len = InstructionLength(block, pos);
     if (len < 0) break;
     const std::int32_t op = block.WordAt(pos);
     if (op == Op_Halt) break;
     ShapeStep st = maker.At(pos);
+    if ((st.shape == Shape::kSumInto || st.shape == Shape::kLocalRefValue) && pos < covered) st = ShapeStep{};
+    if (st.shape != Shape::kNone && st.shape != Shape::kJump) covered = std::max(covered, st.next);
     st.pos = pos;
     if (st.shape != Shape::kNone) {
       shapes.steps.push_back(st);
@@ -271,8 +284,9 @@ StatementShapes FindStatementShapes(const TCompiledInfo& block, IntegerConstantT
     return shapes.at[static_cast<std::size_t>(pos / 4)];
   };
   for (ShapeStep& st : shapes.steps) {
-    if (st.shape == Shape::kLocalValue || st.shape == Shape::kArgumentValue || st.shape == Shape::kTextValue)
-      continue;  // they push
+    if (st.shape == Shape::kLocalValue || st.shape == Shape::kArgumentValue || st.shape == Shape::kTextValue ||
+        st.shape == Shape::kSumInto || st.shape == Shape::kLocalRefValue)
+      continue;  // they push, or take cells of the stack
     st.then = step_at(st.next);
     const bool test = st.shape == Shape::kLocalTest || st.shape == Shape::kArgumentTest;
     if (test || st.shape == Shape::kJump) st.then_jump = step_at(st.jump);

@@ -32,6 +32,10 @@ enum class Shape : std::uint8_t {
                    // optionally followed by Push d; Add, Sub, Mul or Mod (as in (i * 7) % 5)
   kArgumentValue,  // ArgValPtr_Deref b; Push c; Add, Sub, Mul or Mod, the same
   kTextValue,      // PushString t; operand c of any value; Add (the new String stays)
+  kSumInto,        // Add; Subst; Pop: the sum of the two values on the stack into the
+                   // variable whose reference lies below them (a = a + f(x))
+  kLocalRefValue,  // LocalValPtr a; LocalValPtr_Deref b: a variable's reference, then the value of
+                   // one (a = a + f(x)); any value but an object
   kJump,           // Jump: lets a run of steps go on across a loop's back edge
 };
 

@@ -113,6 +113,38 @@ TEST(StatementShapes, AValueLeftOnTheStackEndsAGroup) {
   EXPECT_EQ(StepAt(shapes, 28)->arguments, 0);
 }
 
+// s = s + f(): the variable and its value, and the sum into the variable,
+// are steps of their own, which lead nowhere (they push, or take cells of
+// the stack); the same instructions beginning or ending a statement that is
+// a step already make none.
+TEST(StatementShapes, ASumIntoAVariableIsAStepWhereNoOtherCoversIt) {
+  const TCompiledInfo block = BlockOf({Op_LocalValPtr, 1, Op_LocalValPtr_Deref, 1, Op_Deref,  // 0, 8: s = s
+                                       Op_PushThis, Op_Add, Op_Subst, Op_Pop,                  // 20: + this
+                                       Op_Jump, -36,                                           // 36: to 0
+                                       Op_Halt});
+  const StatementShapes shapes = FindStatementShapes(block, TagOneIsInteger);
+  ASSERT_EQ(shapes.steps.size(), 3u);
+  const ShapeStep* pair = StepAt(shapes, 0);
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->shape, Shape::kLocalRefValue);
+  EXPECT_EQ(pair->a, 1);
+  EXPECT_EQ(pair->b, 1);
+  EXPECT_EQ(pair->count, 2);
+  EXPECT_EQ(pair->next, 20);
+  EXPECT_EQ(pair->then, 0u);
+  EXPECT_EQ(pair->room, 2);
+  const ShapeStep* sum = StepAt(shapes, 24);
+  ASSERT_TRUE(sum);
+  EXPECT_EQ(sum->shape, Shape::kSumInto);
+  EXPECT_EQ(sum->count, 3);
+  EXPECT_EQ(sum->next, 36);
+  EXPECT_EQ(sum->then, 0u);
+  EXPECT_EQ(sum->room, 0);
+  EXPECT_EQ(StepAt(shapes, 36)->shape, Shape::kJump);
+  const TCompiledInfo loop = WhileLoop();
+  EXPECT_EQ(StepAt(FindStatementShapes(loop, TagOneIsInteger), 68), nullptr);  // its Add
+}
+
 // (k * 7919) % 1000003: one step of five instructions; a second operation
 // the single steps must decide (a remainder by 0, a constant that is no
 // integer) leaves the step at the first three.

@@ -118,6 +118,20 @@ TEST_F(InstructionBudget, ARunStopsWhereSingleStepsDo) {
        "}\r\n"
        "function main() { return run(6, 9); }\r\n",
        "3.5"},
+      // Sums of a call's value into a local: integers, a float, a String
+      // (an object: the single steps count it), and a variable that holds
+      // an object until the sum replaces it.
+      {"SumsOfCalls",
+       "function g(k) { return k * 2; }\r\n"
+       "function run(n) {\r\n"
+       "  var i, s, f, o, t;\r\n"
+       "  s = 0; f = 0.5; o = this; t = \"x\";\r\n"
+       "  for (i = 0; i < n; i++) { s = s + g(i); f = f + g(i); t = t + g(i); }\r\n"
+       "  o = 1 + g(1);\r\n"
+       "  return t + (s + f + o);\r\n"
+       "}\r\n"
+       "function main() { return run(4); }\r\n",
+       "x024627.5"},
       // Texts joined with an integer, a float, a String, a constant and a
       // missing argument: the literal's own String is never made.
       {"Texts",
@@ -141,7 +155,9 @@ TEST_F(InstructionBudget, ARunStopsWhereSingleStepsDo) {
 // Methods that only hand members and arguments on to a native run without
 // a frame of their own when the whole call fits the budget; a budget that
 // ends inside one, a missing argument and a method that returns its
-// receiver must all come out as the method's own instructions do.
+// receiver must all come out as the method's own instructions do, and so
+// must the Pop after such a call, on a table held elsewhere and on one
+// whose last reference it lets go.
 TEST_F(InstructionBudget, ForwardingMethodsStopWhereStepsDo) {
   Define("classes.lang.Object", "");
   Define("classes.lang.AbstractHashTable",
@@ -160,11 +176,13 @@ TEST_F(InstructionBudget, ForwardingMethodsStopWhereStepsDo) {
   }
   TRTTI* cls = Define("usr.Forwarders",
                       "extends classes.lang.Object;\r\n"
+                      "function fresh() { return new classes.lang.HashTable(); }\r\n"
                       "function main() {\r\n"
                       "  var h, i, s;\r\n"
                       "  h = new classes.lang.HashTable();\r\n"
                       "  for (i = 0; i < 6; i++) h.put(i * 7 % 5, i);\r\n"
                       "  h.put(9);\r\n"
+                      "  fresh().put(1, 2);\r\n"
                       "  s = h.put(\"t\", this).size();\r\n"
                       "  for (i = 0; i < 5; i++) s = s + h.get(i);\r\n"
                       "  return \"\" + s + h.get(9) + h.get(\"missing\");\r\n"

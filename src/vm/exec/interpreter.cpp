@@ -177,7 +177,7 @@ ForwardingCode* ForwardingOf(TFunction* fn) {
 // function its handle names is noted in the block and looked up again only
 // when the handle or the count of destroyed functions changed; the routine
 // and the leaf flag are read each time, since binding may set them.
-const TNativeFunction* ForwardTarget(const TCompiledInfo& code, ForwardingCode& fw) {
+[[gnu::always_inline]] inline const TNativeFunction* ForwardTarget(const TCompiledInfo& code, ForwardingCode& fw) {
   const auto handle = static_cast<Handle>(code.WordAt(fw.nativeCall + 8));
   const std::uint64_t epoch = TheMachine().interpreter.functionEpoch;
   if (fw.target.handle != handle || fw.target.epoch != epoch) [[unlikely]] {
@@ -345,23 +345,110 @@ void TProcess::CacheSelf() {
 // result, else by Pop, or by Ret, which puts it back into the receiver's
 // own cell.  So the cell starts with a mark instead, which nobody counts,
 // and the receiver is put there only when a frame must show it.
-bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
+//
+// The common call (one member, then exactly the call's own arguments, no
+// object among them, the native returning with nothing unusual) is done here
+// with only the tests it needs; anything else goes the general way before
+// anything is done, or finishes there once the native has run.
+TProcess::Forwarded TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
+  auto* const fn = static_cast<TNormalFunction*>(called);  // natives never may forward
+  TCompiledInfo* const code = fn->code.get();
+  if (!code || code->forwarding.state != ForwardingCode::State::kFound) [[unlikely]]
+    return ForwardAny(called, argc, return_ip, receiver);
+  ForwardingCode& fw = code->forwarding;
+  const std::int32_t n = fw.operands;
+  if (!fw.memberThenArguments || argc != n - 1) [[unlikely]] return ForwardAny(called, argc, return_ip, receiver);
+  // A stepping debugger stops between any two instructions.
+  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return Forwarded::kNo;
+  const TNativeFunction* const native = ForwardTarget(*code, fw);
+  if (!native) return Forwarded::kNo;
+  Value* const receiver_cell = sp + argc;
+  Value* const result = sp - 5;
+  if (result - n < base_ || depth_ == kMaxFrames) return Forwarded::kNo;
+  const std::int32_t member = fw.operand[0].index;
+  if (member >= receiver.members) return Forwarded::kNo;  // the instruction raises its error
+  const Value m = receiver.obj->member(member);
+  bool objects = m.tag == Tag::kObject;
+  result[-1] = m;
+  for (std::int32_t k = 0; k < argc; ++k) {
+    const Value v = receiver_cell[-1 - k];
+    objects |= v.tag == Tag::kObject;
+    result[-2 - k] = v;
+  }
+  // Objects are counted, and checked for life, the general way.
+  if (objects) [[unlikely]] return ForwardAny(called, argc, return_ip, receiver);
+  const Value untouched = Value::SlotRef(0);
+  *result = untouched;
+  budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
+  try {
+    native->entry(result, n, 0);
+  } catch (...) {
+    BuildForwardedFrame(fn, code, argc, return_ip, receiver, fw.nativeCall, result);
+    throw;
+  }
+  const std::int32_t rest = fw.instructions - (n + 2);
+  if (budgetLeft < rest || halted || (fw.returnsReceiver && *result != untouched)) [[unlikely]]
+    return FinishForward(fn, code, fw, argc, return_ip, receiver, false, true);
+  budgetLeft -= rest;
+  if (fw.returnsReceiver) {
+    // Pop, PushThis, Ret: the receiver stays in its own cell.
+    *result = Value::Null();
+    // A call made as a statement is followed by the Pop that lets that
+    // value go: done here too when the budget holds it, as it would run next.
+    const Value back = *receiver_cell;
+    if (budgetLeft > 0 && TCompiledInfo::ReadWord(return_ip) == Op_Pop && back.tag == Tag::kObject &&
+        back.payload == receiver.offset && receiver.obj->refCount > 1) {
+      --receiver.obj->refCount;
+      --budgetLeft;
+      sp = receiver_cell + 1;
+      ip_ = return_ip + kOpcodeTable[Op_Pop].length;
+      return Forwarded::kReturned;
+    }
+  } else if (*result != untouched) {
+    const Value old = *receiver_cell;
+    *receiver_cell = *result;
+    if (old.tag == Tag::kObject && old.payload == receiver.offset && receiver.obj->refCount > 1) {
+      --receiver.obj->refCount;
+    } else {
+      Drop(old);
+    }
+  }
+  sp = receiver_cell;
+  ip_ = return_ip;
+  return Forwarded::kReturned;
+}
+
+// The frame as the instructions before `offset` leave it, the stack top at
+// `top`, with the receiver in the result cell if it is still there.
+void TProcess::BuildForwardedFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc,
+                                   std::uint8_t* return_ip, const Self& receiver, std::int32_t offset, Value* top) {
+  Value* const result = sp - 5;
+  if (*result == Value::SlotRef(0)) {
+    *result = sp[argc];
+    ++receiver.obj->refCount;
+  }
+  PushFrame(fn, code, argc, return_ip, &receiver);
+  sp = top;
+  ip_ = code->code.data() + offset;
+}
+
+TProcess::Forwarded TProcess::ForwardAny(TFunction* called, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver) {
   ForwardingCode* const forwarding = ForwardingOf(called);
-  if (!forwarding) return false;
+  if (!forwarding) return Forwarded::kNo;
   const ForwardingCode& fw = *forwarding;
   auto* const fn = static_cast<TNormalFunction*>(called);
   // A stepping debugger stops between any two instructions.
   // (Read from the machine inline: this test runs on every forwarded call.)
-  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return false;
+  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return Forwarded::kNo;
   TCompiledInfo* const code = fn->code.get();
   const TNativeFunction* const native = ForwardTarget(*code, *forwarding);
-  if (!native) return false;
+  if (!native) return Forwarded::kNo;
 
   const std::int32_t n = fw.operands;
   Value* const receiver_cell = sp + argc;
   Value* const result = sp - 5;
-  if (result - n < base_ || depth_ == kMaxFrames) return false;
-  if (fw.highestMember >= receiver.members) return false;  // the instruction raises its error
+  if (result - n < base_ || depth_ == kMaxFrames) return Forwarded::kNo;
+  if (fw.highestMember >= receiver.members) return Forwarded::kNo;  // the instruction raises its error
   // Arguments lie downwards from the cell below the receiver; one that was
   // not passed pushes null.  In the common shape the native gets exactly
   // the call's arguments, in their order, behind the member.
@@ -390,7 +477,7 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
   if (objects) [[unlikely]] {
     // A dead object among them: the push that copies it raises the error.
     for (Value* c = result - n; c < result; ++c)
-      if (c->tag == Tag::kObject && !FindInstance(c->payload)) return false;
+      if (c->tag == Tag::kObject && !FindInstance(c->payload)) return Forwarded::kNo;
     for (Value* c = result - n; c < result; ++c)
       if (c->tag == Tag::kObject) ++FindInstance(c->payload)->refCount;
   }
@@ -398,17 +485,6 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
   const Value untouched = Value::SlotRef(0);
   *result = untouched;
 
-  // The frame as the instructions before `offset` leave it, the stack top
-  // at `top`, with the receiver in the result cell if it is still there.
-  const auto build_frame = [&](std::int32_t offset, Value* top) {
-    if (*result == untouched) {
-      *result = *receiver_cell;
-      ++receiver.obj->refCount;
-    }
-    PushFrame(fn, code, argc, return_ip, &receiver);
-    sp = top;
-    ip_ = code->code.data() + offset;
-  };
   // The native leaves its arguments as they were: only objects need letting go.
   const auto release_arguments = [&] {
     if (objects) [[unlikely]]
@@ -419,10 +495,22 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
     native->entry(result, n, 0);
   } catch (...) {
     release_arguments();
-    build_frame(fw.nativeCall, result);
+    BuildForwardedFrame(fn, code, argc, return_ip, receiver, fw.nativeCall, result);
     throw;
   }
   release_arguments();
+  return FinishForward(fn, code, fw, argc, return_ip, receiver, objects, own_arguments);
+}
+
+// What the method's instructions after its NativeCall do, once the native
+// has returned: the budget, the result and the arguments; and the frame,
+// where the process was stopped inside the method.
+TProcess::Forwarded TProcess::FinishForward(TNormalFunction* fn, TCompiledInfo* code, const ForwardingCode& fw, std::int32_t argc,
+                             std::uint8_t* return_ip, const Self& receiver, bool objects, bool own_arguments) {
+  const std::int32_t n = fw.operands;
+  Value* const receiver_cell = sp + argc;
+  Value* const result = sp - 5;
+  const Value untouched = Value::SlotRef(0);
   const std::int32_t after_call = fw.nativeCall + kOpcodeTable[Op_NativeCall].length;
   std::int32_t rest = fw.instructions - (n + 2);
   bool popped = false;
@@ -440,16 +528,17 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
     // Something the native let go stopped this process: it stands inside
     // the method, where the instructions would have stopped.
     if (popped) {
-      build_frame(after_call + kOpcodeTable[Op_Pop].length, result + 1);
+      BuildForwardedFrame(fn, code, argc, return_ip, receiver, after_call + kOpcodeTable[Op_Pop].length,
+                          result + 1);
     } else {
-      build_frame(after_call, result);
+      BuildForwardedFrame(fn, code, argc, return_ip, receiver, after_call, result);
       if (released) {  // killed: the cells it let go did not include this one
         const Value v = *result;
         *result = Value::Null();
         Drop(v);
       }
     }
-    return true;
+    return Forwarded::kStopped;
   }
   budgetLeft -= rest;
   if (!fw.returnsReceiver && *result != untouched) {
@@ -468,7 +557,7 @@ bool TProcess::Forward(TFunction* called, std::int32_t argc, std::uint8_t* retur
   }
   sp = receiver_cell;
   ip_ = return_ip;
-  return true;
+  return Forwarded::kReturned;
 }
 
 [[gnu::always_inline]] inline void TProcess::Return() {
@@ -569,6 +658,7 @@ void TProcess::Slice() {
   const ShapeStep* steps = nullptr;
   const ShapeStep* step = nullptr;  // the one being run
   const Value* arg0 = nullptr;      // the first argument, while a group that reads arguments runs
+  const Value* value_b = nullptr;   // the cell a value step reads
   // The code of each shape and place of c (Source), by shape * 4 + source:
   // the steps that push run here, the others in RunStepChain; no step has
   // the pairs that lead to step_falls_back.
@@ -582,30 +672,37 @@ void TProcess::Slice() {
       &&form_LocalValue,          &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
       &&form_ArgumentValue,       &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
       &&form_TextValue_Constant,  &&form_TextValue_Local, &&form_TextValue_Argument, &&step_falls_back,
+      &&form_SumInto,             &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
+      &&form_LocalRefValue,       &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
       &&run_chain,                &&step_falls_back,      &&step_falls_back,         &&step_falls_back,
   };
   static_assert(std::size(kStepForms) == (static_cast<std::size_t>(Shape::kJump) + 1) * 4);
   // Where a handler starts the step at its instruction, by the whole form
   // (a test's last bit: it leads to no step): a value of a local or an
   // argument and a test that leads nowhere (an if's) check only what they
-  // read; the rest enter their group.
+  // read; the rest enter their group, and a group of steps that change no
+  // stack cell goes straight to its chain, which checks the budget itself.
 #define ZARVO_GROUP &&enter_group, &&enter_group
+#define ZARVO_CHAIN &&enter_chain, &&enter_chain
 #define ZARVO_NONE &&step_falls_back, &&step_falls_back
   static const void* const kStepEntries[] = {
       ZARVO_NONE, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,                                      // kNone
-      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kLocalSum
-      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kLocalStep
-      &&enter_group, &&lone_LocalTest_Constant, &&enter_group, &&lone_LocalTest_Local,     // kLocalTest
-      &&enter_group, &&lone_LocalTest_Argument, ZARVO_NONE,
-      &&enter_group, &&lone_ArgumentTest_Constant, &&enter_group, &&lone_ArgumentTest_Local,  // kArgumentTest
-      &&enter_group, &&lone_ArgumentTest_Argument, ZARVO_NONE,
-      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kMemberSum
+      ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN,                                  // kLocalSum
+      ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN,                                  // kLocalStep
+      &&enter_chain, &&lone_LocalTest_Constant, &&enter_chain, &&lone_LocalTest_Local,     // kLocalTest
+      &&enter_chain, &&lone_LocalTest_Argument, ZARVO_NONE,
+      &&enter_chain, &&lone_ArgumentTest_Constant, &&enter_chain, &&lone_ArgumentTest_Local,  // kArgumentTest
+      &&enter_chain, &&lone_ArgumentTest_Argument, ZARVO_NONE,
+      ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN,                                  // kMemberSum
       &&value_of_local, &&value_of_local, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,              // kLocalValue
       &&value_of_argument, &&value_of_argument, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,        // kArgumentValue
       ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kTextValue
-      ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP, ZARVO_GROUP,                                  // kJump
+      &&form_SumInto, &&step_falls_back, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,               // kSumInto
+      &&form_LocalRefValue, &&step_falls_back, ZARVO_NONE, ZARVO_NONE, ZARVO_NONE,         // kLocalRefValue
+      ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN, ZARVO_CHAIN,                                  // kJump
   };
 #undef ZARVO_NONE
+#undef ZARVO_CHAIN
 #undef ZARVO_GROUP
   static_assert(std::size(kStepEntries) == std::size(kStepForms) * 2);
   std::uint8_t* code0 = ip;
@@ -642,11 +739,26 @@ void TProcess::Slice() {
   } while (0)
 // A call of a method that only forwards to a native runs without a frame
 // when Forward can take it; else the call goes on the ordinary way.
-#define FORWARD(fn, argc, return_ip, receiver)                  \
-  if ((fn)->mayForward) [[unlikely]] {                          \
-    bool forwarded_ = false;                                     \
-    OUT_OF_LOOP(forwarded_ = Forward(fn, argc, return_ip, receiver)); \
-    if (forwarded_) NEXT();                                      \
+// A call that returned leaves the frame and the block as they were; one
+// that stopped the process inside has built the method's frame.
+#define FORWARD(fn, argc, return_ip, receiver)                          \
+  if ((fn)->mayForward) [[unlikely]] {                                  \
+    Forwarded forwarded_ = Forwarded::kNo;                              \
+    SYNC();                                                             \
+    try {                                                               \
+      forwarded_ = Forward(fn, argc, return_ip, receiver);              \
+    } catch (...) {                                                     \
+      RELOAD();                                                         \
+      throw;                                                            \
+    }                                                                   \
+    if (forwarded_ == Forwarded::kReturned) [[likely]] {                \
+      s = sp, ip = ip_, left = budgetLeft;                              \
+      NEXT();                                                           \
+    }                                                                   \
+    if (forwarded_ == Forwarded::kStopped) {                            \
+      RELOAD();                                                         \
+      NEXT();                                                           \
+    }                                                                   \
   }
 #define PUSH() (s <= base_ ? StackOverflow() : void(), --s)
 #define NEED(cells) \
@@ -692,14 +804,15 @@ void TProcess::Slice() {
 // the pushes would overwrite them), every argument must have been passed,
 // every member must lie inside the receiver, and the stack must have room.
 // The steps of a group change none of that, so a chain need not ask again.
+// Arguments lie in consecutive cells downwards from the one below the
+// receiver, so the first is known once the highest one read was passed (a
+// group that reads none has -1 there).
+#define ENTER_GROUP()                                                                                \
+  if (s - base_ < step->room || top - s < step->locals || step->arguments >= argc_) goto step_falls_back; \
+  arg0 = thisSlot - 1;                                                                               \
+  if (step->members >= 0 && (!IsSelf(*thisSlot) || step->members >= self_.members)) goto step_falls_back
 enter_group:
-  if (s - base_ < step->room || top - s < step->locals) goto step_falls_back;
-  // Arguments lie in consecutive cells downwards from the one below the
-  // receiver, so the first is known once the highest one read was passed
-  // (a group that reads none has -1 there).
-  if (step->arguments >= argc_) goto step_falls_back;
-  arg0 = thisSlot - 1;
-  if (step->members >= 0 && (!IsSelf(*thisSlot) || step->members >= self_.members)) goto step_falls_back;
+  ENTER_GROUP();
 // The step `step` starts at ip, whose first instruction NEXT or a chain has
 // charged already; it runs when the budget holds the rest of its
 // instructions and the operands are integers.  One piece of code serves
@@ -710,7 +823,11 @@ run_step:
 
 // The steps that leave the stack as it was run from link to link in a
 // function of their own; they stop at a step that pushes, at one they
-// cannot run, or where no step follows.
+// cannot run (the first one too: it then runs alone), or where no step
+// follows.
+enter_chain:
+  ENTER_GROUP();
+#undef ENTER_GROUP
 run_chain:
   {
   const StepChainEnd end =
@@ -733,32 +850,67 @@ run_chain:
   left -= st.count - 1;          \
   ip = code0 + st.next;          \
   NEXT()
-// b + c, b - c, b * c, b % c (c a constant, never 0 for a remainder), and
-// then that value with d likewise when the step has a second operation: the
-// value left on the stack as the instructions leave it.
-#define VALUE_OF(b_cell)                                          \
-  {                                                               \
-    const ShapeStep& st = *step;                                  \
-    const Value* const b = (b_cell);                              \
-    if (b->tag != Tag::kInt) goto step_falls_back;                \
-    --s;                                                          \
-    StoreArithmetic(s, b, st.op, st.c);                           \
-    if (st.op2 != 0) StoreArithmetic(s, s, st.op2, st.d);         \
-    STEP_DONE();                                                  \
-  }
-
-form_LocalValue: VALUE_OF(top - st.b)
-form_ArgumentValue: VALUE_OF(arg0 - st.b)
 // A value step entered from its handler: what its group would check of
 // the frame, for the one cell it reads and the two it pushes, and the
 // budget.
-value_of_local:
-  if (s - base_ < step->room || top - s < step->locals || left < step->count - 1) goto step_falls_back;
-  goto form_LocalValue;
 value_of_argument:
   if (s - base_ < step->room || step->arguments >= argc_ || left < step->count - 1) goto step_falls_back;
   arg0 = thisSlot - 1;
-  goto form_ArgumentValue;
+form_ArgumentValue:
+  value_b = arg0 - step->b;
+  goto value_of;
+value_of_local:
+  if (s - base_ < step->room || top - s < step->locals || left < step->count - 1) goto step_falls_back;
+form_LocalValue:
+  value_b = top - step->b;
+// b + c, b - c, b * c, b % c (c a constant, never 0 for a remainder), and
+// then that value with d likewise when the step has a second operation: the
+// value left on the stack as the instructions leave it.  A sum keeps b's
+// cell, as Add does; the others make a new integer.  Each operation has its
+// own code, reached by its opcode (a step has Add, Sub, Mul or Mod, and a
+// second operation 0 for none).
+#define ZARVO_VALUE_OPS(prefix, none) \
+  none, ZARVO_NONE_18(), &&prefix##_add, &&prefix##_sub, &&prefix##_mul, &&step_falls_back, &&prefix##_mod
+#define ZARVO_NONE_18() ZARVO_N6(), ZARVO_N6(), ZARVO_N6()
+#define ZARVO_N6() &&step_falls_back, &&step_falls_back, &&step_falls_back, &&step_falls_back, &&step_falls_back, &&step_falls_back
+static const void* const kFirst[] = {ZARVO_VALUE_OPS(value_first, &&step_falls_back)};
+static const void* const kSecond[] = {ZARVO_VALUE_OPS(value_second, &&value_done)};
+#undef ZARVO_N6
+#undef ZARVO_NONE_18
+#undef ZARVO_VALUE_OPS
+static_assert(Op_Add == 19 && Op_Sub == 20 && Op_Mul == 21 && Op_Div == 22 && Op_Mod == 23);
+static_assert(std::size(kFirst) == Op_Mod + 1 && std::size(kSecond) == Op_Mod + 1);
+value_of:
+  if (value_b->tag != Tag::kInt) goto step_falls_back;
+  --s;
+  goto* kFirst[step->op];
+value_first_add:
+  StoreSum(s, value_b, value_b->payload + static_cast<std::uint32_t>(step->c));
+  goto* kSecond[step->op2];
+value_first_sub:
+  StoreInt(s, value_b->payload - static_cast<std::uint32_t>(step->c));
+  goto* kSecond[step->op2];
+value_first_mul:
+  StoreInt(s, value_b->payload * static_cast<std::uint32_t>(step->c));
+  goto* kSecond[step->op2];
+value_first_mod:
+  StoreInt(s, static_cast<std::uint32_t>(step->c == -1 ? 0 : value_b->IntPayload() % step->c));
+  goto* kSecond[step->op2];
+value_second_add:
+  StoreSum(s, s, s->payload + static_cast<std::uint32_t>(step->d));
+  goto value_done;
+value_second_sub:
+  StoreInt(s, s->payload - static_cast<std::uint32_t>(step->d));
+  goto value_done;
+value_second_mul:
+  StoreInt(s, s->payload * static_cast<std::uint32_t>(step->d));
+  goto value_done;
+value_second_mod:
+  StoreInt(s, static_cast<std::uint32_t>(step->d == -1 ? 0 : s->IntPayload() % step->d));
+value_done:
+  left -= step->count - 1;
+  ip = code0 + step->next;
+  NEXT();
 // A test that leads to no step (an if's), entered from its handler, checks
 // what its group would and runs here: a chain would cost more than it.
 #define C_OF_Constant (c = static_cast<std::uint32_t>(st.c), true)
@@ -807,7 +959,38 @@ form_TextValue_Constant: TEXT_VALUE(Value::Int(st.c))
 form_TextValue_Local: TEXT_VALUE(top[-st.c])
 form_TextValue_Argument: TEXT_VALUE(arg0[-st.c])
 #undef TEXT_VALUE
-#undef VALUE_OF
+// a + b into the variable the reference below them names, when both are
+// integers and the variable holds no object: every cell written as the
+// three instructions write it.  Anything else, and a stack too short for
+// them, takes the single Add (entered from its handler, this checks the
+// budget itself).
+form_SumInto: {
+  const ShapeStep& st = *step;
+  if (left < st.count - 1 || limit_ - s < 2 || !BothInts(s) || s[2].tag != Tag::kSlotRef ||
+      !arena.Holds(s[2].payload, sizeof(Value)))
+    goto step_falls_back;
+  Value* const target = arena.At<Value>(s[2].payload);
+  if (target->tag == Tag::kObject) goto step_falls_back;
+  StoreSum(s + 1, s + 1, s[1].payload + s[0].payload);
+  const Value v = s[1];
+  *target = v;
+  s[2] = v;
+  s += 3;
+  STEP_DONE();
+}
+// A variable's reference and then a value that is no object, as
+// LocalValPtr and LocalValPtr_Deref push them: what a group would check of
+// the frame (the two cells pushed, the locals above them) and the budget.
+form_LocalRefValue: {
+  const ShapeStep& st = *step;
+  if (s - base_ < st.room || top - s < st.locals || left < st.count - 1) goto step_falls_back;
+  const Value v = top[-st.b];
+  if (v.tag == Tag::kObject) goto step_falls_back;
+  s[-1] = Value::SlotRef(arena.OffsetOf(top - st.a));
+  s[-2] = v;
+  s -= 2;
+  STEP_DONE();
+}
 #undef STEP_DONE
 
 // The step cannot run as one: its first instruction runs alone.
@@ -821,6 +1004,8 @@ step_falls_back:
     case Shape::kArgumentValue: goto single_ArgValPtr_Deref;
     case Shape::kMemberSum: goto single_PushThis_SMemberValPtr;
     case Shape::kTextValue: goto single_PushString;
+    case Shape::kSumInto: goto single_Add;
+    case Shape::kLocalRefValue: goto single_LocalValPtr;
     default: goto* kHandlers[OPERAND(0)];  // a jump always runs; this is never taken
   }
 
@@ -982,10 +1167,13 @@ op_DCall: {
   // (which moves the hint).
   std::int32_t hint = OPERAND(12);
   const std::vector<TFunction*>& methods = receiver->cls->methods;
-  TFunction* fn = static_cast<std::uint32_t>(hint) < methods.size() && methods[hint]->nameId == id
-                      ? methods[hint]
-                      : FindMethodDynamic(receiver->cls, id, hint);
-  TCompiledInfo::WriteWord(ip + 12, hint);
+  TFunction* fn;
+  if (static_cast<std::uint32_t>(hint) < methods.size() && methods[hint]->nameId == id) [[likely]] {
+    fn = methods[hint];
+  } else {
+    fn = FindMethodDynamic(receiver->cls, id, hint);
+    TCompiledInfo::WriteWord(ip + 12, hint);
+  }
   if (!fn) Fail(Msg::kMethodNotDefined, {NameText(id)});
   FORWARD(fn, argc, ip + 16, *receiver);
   OUT_OF_LOOP(Call(fn, argc, ip + 16, receiver));
@@ -1029,7 +1217,9 @@ op_Constructor: {
   OUT_OF_LOOP(Call(ctor, argc, ip + 12, &receiver));
   NEXT();
 }
-op_Add: {
+op_Add:
+  RUN_STEP_HERE();
+single_Add: {
   NEED(2);
   if (BothInts(s)) {
     StoreSum(s + 1, s + 1, s[1].payload + s[0].payload);

@@ -15,6 +15,7 @@
 namespace zarvo {
 
 class Arena;
+struct ForwardingCode;
 struct TCompiledInfo;
 class TFunction;
 class TNormalFunction;
@@ -134,9 +135,24 @@ class TProcess {
   void Call(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self* receiver = nullptr);
   void NativeCall(TFunction* fn, std::int32_t argc);
   // A call of fn run without a frame of its own when fn's code only
-  // forwards to a leaf native and the budget holds the whole call; false,
+  // forwards to a leaf native and the budget holds the whole call; kNo,
   // with nothing done, when it must take the ordinary way.
-  bool Forward(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver);
+  enum class Forwarded : std::uint8_t {
+    kNo,        // nothing done
+    kReturned,  // the call is over: the frame and the block are the caller's as they were
+    kStopped,   // the process stopped inside the method, whose frame is built
+  };
+  Forwarded Forward(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver);
+  // Forward for every shape of forwarding code and of call.
+  Forwarded ForwardAny(TFunction* fn, std::int32_t argc, std::uint8_t* return_ip, const Self& receiver);
+  // The rest of a forwarded call once its native has returned.
+  Forwarded FinishForward(TNormalFunction* fn, TCompiledInfo* code, const ForwardingCode& fw, std::int32_t argc,
+                     std::uint8_t* return_ip, const Self& receiver, bool objects, bool own_arguments);
+  // The frame a forwarded call runs without, made where something must see
+  // it: as the method's instructions before `offset` leave it, the stack
+  // top at `top`.
+  void BuildForwardedFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
+                           const Self& receiver, std::int32_t offset, Value* top);
   Value* Local(std::int32_t k) const;
   // Argument k of the current frame, or null when fewer were passed.
   Value* Argument(std::int32_t k) const;

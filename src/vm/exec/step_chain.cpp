@@ -23,6 +23,8 @@ StepChainEnd RunStepChain(const ShapeStep* step, std::int32_t left, const ShapeS
       STOP, STOP, STOP, STOP,                                                        // kLocalValue
       STOP, STOP, STOP, STOP,                                                        // kArgumentValue
       STOP, STOP, STOP, STOP,                                                        // kTextValue
+      STOP, STOP, STOP, STOP,                                                        // kSumInto
+      STOP, STOP, STOP, STOP,                                                        // kLocalRefValue
       &&jump, &&jump, STOP, STOP, STOP,                                              // kJump
   };
 #undef STOP

@@ -28,19 +28,6 @@ namespace zarvo {
   std::memcpy(static_cast<void*>(cell), &word, sizeof word);
 }
 
-// left op k into cell, as the single instruction leaves it: a sum keeps
-// left's cell, the other operations make a new integer.  k is never 0 for
-// a remainder (no step has one).
-[[gnu::always_inline]] inline void StoreArithmetic(Value* cell, const Value* left, std::int32_t op, std::int32_t k) {
-  const std::uint32_t x = left->payload, u = static_cast<std::uint32_t>(k);
-  switch (op) {
-    case Op_Add: StoreSum(cell, left, x + u); break;
-    case Op_Sub: StoreInt(cell, x - u); break;
-    case Op_Mul: StoreInt(cell, x * u); break;
-    default: /* Op_Mod */ StoreInt(cell, static_cast<std::uint32_t>(k == -1 ? 0 : left->IntPayload() % k)); break;
-  }
-}
-
 // Whether a test goes on at next: the difference a - c, taken with 32-bit
 // wrapping as the comparisons take it, is where the step's outcomes say.
 [[gnu::always_inline]] inline bool TestHolds(const ShapeStep& st, std::uint32_t a, std::uint32_t c) {

@@ -7,7 +7,11 @@
 namespace zarvo {
 namespace {
 
-TAbstractHashtable* Table(Value* result) { return HandleArgument<TAbstractHashtable>(*NativeArgument(result, 1)); }
+// Inline into each native: the handle's check is most of what one does
+// besides the table's own work.
+[[gnu::always_inline]] inline TAbstractHashtable* Table(Value* result) {
+  return HandleArgument<TAbstractHashtable>(*NativeArgument(result, 1));
+}
 
 template <class T>
 void Init(Value* result, std::int32_t, std::int32_t) {

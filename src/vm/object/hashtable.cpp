@@ -1,6 +1,7 @@
 #include "vm/object/hashtable.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <functional>
 
@@ -47,7 +48,7 @@ template <bool kByText>
 [[gnu::always_inline]] inline std::size_t TAbstractHashtable::Probe(const Value& key, const std::string* text,
                                                                     std::uint32_t hash) const {
   const std::size_t mask = indexSize_ - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = hash >> indexShift_;; i = (i + 1) & mask) {
     const Slot& slot = index_[i];
     if (slot.entry == 0) return i;
     if (slot.hash != hash) continue;
@@ -77,15 +78,17 @@ void TAbstractHashtable::GrowIndex() {
   // From the old index's slots, which hold each entry's hash: the entries
   // themselves need not be read.
   const std::size_t mask = size - 1;
+  const auto shift = static_cast<unsigned>(32 - std::countr_zero(size));
   for (std::size_t k = 0; k < indexSize_; ++k) {
     const Slot slot = index_[k];
     if (slot.entry == 0) continue;
-    std::size_t i = slot.hash & mask;
+    std::size_t i = slot.hash >> shift;
     while (index[i].entry != 0) i = (i + 1) & mask;
     index[i] = slot;
   }
   index_ = std::move(index);
   indexSize_ = size;
+  indexShift_ = shift;
 }
 
 void TAbstractHashtable::Put(const Value& key, const Value& value) {

@@ -89,8 +89,10 @@ class TAbstractHashtable {
     Link next;  // the entry after this one in its bucket
   };
   // The index hash of a key compared by identity: a multiplication by an
-  // odd constant spreads tag and payload over the high half, every bit of
-  // which depends on every bit of the key.
+  // odd constant spreads tag and payload over the high half.  Its top bits
+  // depend on every bit of the key, so the index starts a probe there: the
+  // low bits of the half only mix the key's own low bits, and keys that
+  // share those crowd together.
   static std::uint32_t IdentityIndexHash(const Value& key) {
     const std::uint64_t identity = std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32 | key.payload;
     return static_cast<std::uint32_t>((identity * 0x9e3779b97f4a7c15u) >> 32);
@@ -134,6 +136,7 @@ class TAbstractHashtable {
   };
   std::unique_ptr<Slot[], FreeSlots> index_;
   std::size_t indexSize_ = 0;  // 0 or a power of two
+  unsigned indexShift_ = 0;    // 32 - log2(indexSize_): a hash's top bits name its first slot
   // The entry NextKey returns next (0 when the iteration is over) and its
   // bucket.
   Link found_ = 0;
