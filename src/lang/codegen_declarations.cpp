@@ -7,6 +7,7 @@
 #include "lang/syntax_tree.h"
 #include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
+#include "res/tree_stamp.h"
 #include "vm/object/function.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
@@ -70,6 +71,7 @@ int G_Program::Compile(TContext& context) {
   context.W().WritePushFloat(0);
   cls.code = FinishBlock(context);
   cls.compiled = true;
+  TreeChanged();
   return 0;
 }
 

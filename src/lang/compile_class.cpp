@@ -15,6 +15,7 @@
 #include "platform/text_encoding.h"
 #include "platform/time_sections.h"
 #include "res/resource_globals.h"
+#include "res/tree_stamp.h"
 #include "vm/object/rtti.h"
 
 namespace zarvo {
@@ -54,6 +55,7 @@ bool CompileClass(TRTTI& cls, std::string_view source, bool report) {
   const std::size_t nul = source.find('\0');
   const std::string text(source.substr(0, nul));
   cls.sourceText = text;
+  TreeChanged();
   TYup& yup = LanguageEngine();
   std::unique_ptr<TLexList> tokens;
   std::vector<LexWarning> warnings;

@@ -203,16 +203,24 @@ class Parser {
   // Applies a remembered successful match at the current depth: false (and
   // the parse aborted) when matching anew here would pass the nesting cap.
   bool Replay(const Outcome& e) {
-    if (depth_ + e.depth >= kMaxParseDepth) {
+    if (!Reenter(e.depth, e.matched, e.last)) return false;
+    tokens_.cursor = e.end;
+    return true;
+  }
+
+  // What matching a rule again here would do to the nesting and to the
+  // last-matched token, from a remembered match that went `depth` levels
+  // deep: false (and the parse aborted) when it would pass the nesting cap.
+  bool Reenter(std::int32_t depth, bool matched, const char* last) {
+    if (depth_ + depth >= kMaxParseDepth) {
       aborted_ = true;
       return false;
     }
-    peak_ = std::max(peak_, depth_ + e.depth);
-    if (e.matched) {
-      tokens_.last_matched_start = e.last;
+    peak_ = std::max(peak_, depth_ + depth);
+    if (matched) {
+      tokens_.last_matched_start = last;
       matched_ = true;
     }
-    tokens_.cursor = e.end;
     return true;
   }
 
@@ -227,16 +235,7 @@ class Parser {
                       static_cast<std::size_t>(tokens_.cursor);
     if (slots_[key] >= 0) {
       const MemoEntry& e = entries_[static_cast<std::size_t>(slots_[key])];
-      if (depth_ + e.depth >= kMaxParseDepth) {
-        aborted_ = true;
-        return false;
-      }
-      peak_ = std::max(peak_, depth_ + e.depth);
-      if (e.matched) {
-        tokens_.last_matched_start = e.last;
-        matched_ = true;
-      }
-      if (!e.ok) return false;
+      if (!Reenter(e.depth, e.matched, e.last) || !e.ok) return false;
       tokens_.cursor = e.end;
       out = TResultItem{nullptr, e.result->Clone()};
       return true;

@@ -26,7 +26,7 @@ class TAlias {
   bool RegistrationEnabled() const { return enabled_; }
   void SetRegistrationEnabled(bool on) { enabled_ = on; }
   size_t Count() const { return entries_.size(); }
-  void Clear() { entries_.clear(); }
+  void Clear();
 
  private:
   std::unordered_map<std::string, TResource*> entries_;  // by name folded to lower case

@@ -10,6 +10,7 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/resource_services.h"
+#include "res/tree_stamp.h"
 
 namespace zarvo {
 namespace {
@@ -25,7 +26,10 @@ void SetScriptSideMaker(ScriptSideMaker maker) { Maker() = std::move(maker); }
 
 // The script side goes first, while the resource is still whole enough to
 // be named by its handle.
-TResource::~TResource() { script_side_.reset(); }
+TResource::~TResource() {
+  TreeChanged();
+  script_side_.reset();
+}
 
 TResourceScriptSide* TResource::ScriptSide() {
   if (!script_side_ && Maker()) script_side_ = Maker()(*this);
@@ -38,6 +42,7 @@ TResource* TResource::FindChild(std::string_view) const { return nullptr; }
 
 void TResource::SetName(std::string name) {
   name_ = std::move(name);
+  TreeChanged();
   if (parent_) parent_->ForgetNameIndex();
 }
 Value* TResource::ValuePtr() { return nullptr; }

@@ -1,6 +1,7 @@
 #include "res/resource_globals.h"
 
 #include "res/resource.h"
+#include "res/tree_stamp.h"
 
 namespace zarvo {
 namespace {
@@ -20,7 +21,10 @@ ResourceGlobals& Globals() {
 }  // namespace
 
 TResource* RootResource() { return Globals().root; }
-void SetRootResource(TResource* root) { Globals().root = root; }
+void SetRootResource(TResource* root) {
+  Globals().root = root;
+  TreeChanged();
+}
 
 const std::string& BaseDirectory() { return Globals().base_directory; }
 void SetBaseDirectory(std::string path) { Globals().base_directory = std::move(path); }

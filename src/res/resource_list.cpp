@@ -3,6 +3,7 @@
 #include "platform/cp932_text.h"
 #include "res/init_context.h"
 #include "res/sgml.h"
+#include "res/tree_stamp.h"
 
 namespace zarvo {
 namespace {
@@ -18,6 +19,7 @@ TResourceList::~TResourceList() {
     std::unique_ptr<TResource> child = std::move(children_.front());
     children_.pop_front();
     ForgetNameIndex();
+    TreeChanged();
     child->parent_ = nullptr;
     child.reset();
   }
@@ -27,6 +29,7 @@ std::unique_ptr<TIterator> TResourceList::GetIterator() { return std::make_uniqu
 
 void TResourceList::AddChild(std::unique_ptr<TResource> child) {
   if (!child) return;
+  TreeChanged();
   child->parent_ = this;
   children_.push_back(std::move(child));
   if (by_name_ready_) by_name_.Put(FoldedHashCp932(children_.back()->Name()), children_.size() - 1);
@@ -58,6 +61,7 @@ std::unique_ptr<TResource> TResourceList::TakeChild(TResource* child) {
       std::unique_ptr<TResource> taken = std::move(*it);
       children_.erase(it);
       ForgetNameIndex();
+      TreeChanged();
       taken->parent_ = nullptr;
       return taken;
     }

@@ -1,6 +1,7 @@
 #include "runtime/evaluate.h"
 
 #include <algorithm>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "platform/time_sections.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
+#include "res/tree_stamp.h"
+#include "vm/machine.h"
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
@@ -60,6 +63,74 @@ int RunToCompletion(TRTTI& cls, bool& keep) {
   return result;
 }
 
+// The class of an evaluation, compiled (null when it did not compile).
+std::unique_ptr<TRTTI> CompileEvaluation(std::string_view text, bool show_errors, std::string_view source_label) {
+  auto cls = std::make_unique<TRTTI>("eval");
+  cls->sourceLabel = source_label;
+  TimeSection compiling(kSectionEvaluateCompile);
+  CompileClass(*cls, text, show_errors);
+  if (!cls->compiled) return nullptr;
+  return cls;
+}
+
+// Runs a compiled evaluation; sets `keep` when its class must stay.
+int RunEvaluation(TRTTI& cls, bool& keep) {
+  TimeSection running(kSectionEvaluateRun);
+  InterpreterState& st = Interpreter();
+  const bool preempted = st.preempted;
+  int result = kEvaluateDone;
+  keep = false;
+  try {
+    result = RunToCompletion(cls, keep);
+  } catch (const std::exception& e) {
+    // Only a destructor's failure or a class that cannot be instantiated
+    // gets here; it is reported as a run-time error would be.
+    ShowMessage(e.what());
+    result = kEvaluateRuntimeError;
+  }
+  st.preempted = preempted;
+  return result;
+}
+
+// Statements kept compiled at most; more drop every one not running.
+constexpr std::size_t kMaxCachedStatements = 16;
+
+// Evaluate(text, true), reusing the class compiled for the same text while
+// nothing it was compiled against has changed.
+int EvaluateStatement(std::string_view text) {
+  EvaluationLimit().stopped = false;
+  TimeSection all(kSectionEvaluate);
+  std::list<CachedStatement>& cache = TheMachine().cachedStatements;
+  auto entry = std::find_if(cache.begin(), cache.end(), [&](const CachedStatement& c) { return c.text == text; });
+  if (entry != cache.end() && (entry->cls == nullptr || entry->stamp != TreeStamp())) {
+    if (entry->running > 0) {
+      // Stale, but its class is running further out: this run goes alone.
+      std::unique_ptr<TRTTI> cls = CompileEvaluation(text, true, {});
+      if (!cls) return kEvaluateCompileFailed;
+      bool keep = false;
+      const int result = RunEvaluation(*cls, keep);
+      if (keep) KeepUntilReset(std::move(cls));
+      return result;
+    }
+    cache.erase(entry);
+    entry = cache.end();
+  }
+  if (entry == cache.end()) {
+    if (cache.size() >= kMaxCachedStatements) std::erase_if(cache, [](const CachedStatement& c) { return c.running == 0; });
+    std::unique_ptr<TRTTI> cls = CompileEvaluation(text, true, {});
+    if (!cls) return kEvaluateCompileFailed;
+    entry = cache.insert(cache.end(), CachedStatement{std::string(text), std::move(cls), TreeStamp(), 0});
+  }
+  ++entry->running;
+  bool keep = false;
+  const int result = RunEvaluation(*entry->cls, keep);
+  --entry->running;
+  // An instance that outlives the run keeps its class for good; the next
+  // run compiles a class of its own.
+  if (keep && entry->cls != nullptr) KeepUntilReset(std::move(entry->cls));
+  return result;
+}
+
 }  // namespace
 
 EvaluationLimits& EvaluationLimit() {
@@ -70,28 +141,10 @@ EvaluationLimits& EvaluationLimit() {
 int Evaluate(std::string_view text, bool show_errors, std::string_view source_label) {
   EvaluationLimit().stopped = false;
   TimeSection all(kSectionEvaluate);
-  auto cls = std::make_unique<TRTTI>("eval");
-  cls->sourceLabel = source_label;
-  {
-    TimeSection compiling(kSectionEvaluateCompile);
-    CompileClass(*cls, text, show_errors);
-  }
-  if (!cls->compiled) return kEvaluateCompileFailed;
-
-  TimeSection running(kSectionEvaluateRun);
-  InterpreterState& st = Interpreter();
-  const bool preempted = st.preempted;
-  int result = kEvaluateDone;
+  std::unique_ptr<TRTTI> cls = CompileEvaluation(text, show_errors, source_label);
+  if (!cls) return kEvaluateCompileFailed;
   bool keep = false;
-  try {
-    result = RunToCompletion(*cls, keep);
-  } catch (const std::exception& e) {
-    // Only a destructor's failure or a class that cannot be instantiated
-    // gets here; it is reported as a run-time error would be.
-    ShowMessage(e.what());
-    result = kEvaluateRuntimeError;
-  }
-  st.preempted = preempted;
+  const int result = RunEvaluation(*cls, keep);
   if (keep) KeepUntilReset(std::move(cls));
   return result;
 }
@@ -122,7 +175,7 @@ void TMultiEvaluator::Run() {
 }
 
 void InstallEvaluator() {
-  SetStatementRunner([](std::string_view statement) { return Evaluate(statement, true); });
+  SetStatementRunner([](std::string_view statement) { return EvaluateStatement(statement); });
 }
 
 }  // namespace zarvo

@@ -26,6 +26,7 @@ void Machine::Reset() {
   UnregisterResourceKind("class");
   SetBaseDirectory("");
   SetSystemDirectory("");
+  cachedStatements.clear();
   keptClasses.clear();
   core = CoreClasses{};
   handles.Reset();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,17 @@ struct GcObjectList {
   std::function<void()> shown;
 };
 
+// A class compiled from a statement the host runs again and again (the
+// split of a String, a resource's script object): it runs again without
+// being compiled while the tree stamp (res/tree_stamp.h) still reads what it
+// read after the compilation.
+struct CachedStatement {
+  std::string text;
+  std::unique_ptr<TRTTI> cls;
+  std::uint64_t stamp = 0;
+  int running = 0;  // runs under way (a statement may come round again inside its own run)
+};
+
 // The virtual machine: everything it keeps for the whole program, in one
 // object with one Reset.  Scripts see one machine per program (object
 // addresses, names, globals and random numbers are shared by every page and
@@ -54,10 +66,11 @@ class Machine {
 
   // Back to a fresh start: the tree's root, aliases, folders, class
   // compiler and statement runner, the resource kinds the machine
-  // registered, the classes kept for evaluations, the core-class slots, the
-  // handle table (deleting the host objects it owns), the arena, the name
-  // table, the counters, the interpreter's state, the collector's object
-  // list, the random generator and the shared regular-expression state.
+  // registered, the cached statements and the classes kept for
+  // evaluations, the core-class slots, the handle table (deleting the host
+  // objects it owns), the arena, the name table, the counters, the
+  // interpreter's state, the collector's object list, the random generator
+  // and the shared regular-expression state.
   // Whatever still points into them (the tree, class records, cells) must
   // be gone first.  The kernel's shutdown ends with it, and every test
   // fixture starts and ends with it.  The destructor runner, the debugger
@@ -79,6 +92,8 @@ class Machine {
   DestructorRunner destructorRunner;
   // Classes that must outlive the evaluation that made them (KeepUntilReset).
   std::vector<std::unique_ptr<TRTTI>> keptClasses;
+  // The host's statements, compiled (runtime/evaluate.h).
+  std::list<CachedStatement> cachedStatements;
   // Set while the collector verifies reference counts.
   bool collectorCheckMode = false;
   // Lookup hints: the slot of "_body" in String instances, the method

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "res/resource_globals.h"
 #include "vm/natives/core_natives.h"
 #include "vm/exec/interpreter_state.h"
+#include "vm/machine.h"
 
 namespace zarvo {
 namespace {
@@ -82,6 +84,51 @@ TEST_F(EvaluateTest, InstanceHeldAfterTheRunStaysAlive) {
   EXPECT_EQ(Evaluate("extends Object; y = 1; print($keep.x);", true), kEvaluateDone);
   EXPECT_EQ(printed, std::vector<std::string>{"5"});
   EXPECT_EQ(Evaluate("extends Object; $keep = 0;", true), kEvaluateDone);
+}
+
+// The host's statements (String.split runs one per call) are compiled once
+// and run again while nothing they were compiled against has changed; a
+// global they write that was replaced since makes them compile again, or
+// they would write the old one's freed cell.
+TEST_F(EvaluateTest, StatementsOfTheHostCompileOnceUntilWhatTheyNameChanges) {
+  const std::list<CachedStatement>& cache = TheMachine().cachedStatements;
+  auto compiled = [&](std::string_view text) -> const TRTTI* {
+    for (const CachedStatement& c : cache) {
+      if (c.text == text) return c.cls.get();
+    }
+    return nullptr;
+  };
+  const std::string count = "$n = $n + 1;";
+  EXPECT_EQ(RunStatement("$n = 0;"), kEvaluateDone);
+  EXPECT_EQ(RunStatement(count), kEvaluateDone);
+  const TRTTI* first = compiled(count);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(RunStatement(count), kEvaluateDone);
+  EXPECT_EQ(compiled(count), first);
+  EXPECT_EQ(ToInt(*GlobalValueCell("$n")), 2);
+
+  // The global goes; the statement makes a new one, in a new cell.
+  TResource* globals = root->Lookup("usrglobal");
+  globals->RemoveChild(globals->FindChild("$n"));
+  EXPECT_EQ(RunStatement(count), kEvaluateDone);
+  EXPECT_EQ(ToInt(*GlobalValueCell("$n")), 1);
+
+  // Statements that fail to compile are not kept; their errors are shown
+  // every time.
+  MessageCapture capture;
+  EXPECT_EQ(RunStatement("$n = ;"), kEvaluateCompileFailed);
+  EXPECT_EQ(RunStatement("$n = ;"), kEvaluateCompileFailed);
+  EXPECT_EQ(compiled("$n = ;"), nullptr);
+  EXPECT_EQ(reports.size(), 2u);
+}
+
+// A statement whose instance outlives its run keeps its class for good, as
+// an evaluation's does; the next run compiles a class of its own.
+TEST_F(EvaluateTest, AStatementThatKeepsItsInstanceKeepsItsClass) {
+  EXPECT_EQ(RunStatement("$keep = this;"), kEvaluateDone);
+  EXPECT_EQ(RunStatement("$keep = this;"), kEvaluateDone);
+  EXPECT_EQ(Evaluate("extends Object; print($keep == null);", true), kEvaluateDone);
+  EXPECT_EQ(printed, std::vector<std::string>{"0"});
 }
 
 TEST_F(EvaluateTest, ExpressionLandsInItsGlobal) {

@@ -15,6 +15,7 @@
 #include "platform/text_encoding.h"
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
+#include "res/tree_stamp.h"
 #include "vm/machine.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
@@ -224,6 +225,7 @@ bool LoadCompiled(TRTTI& cls, std::string_view data) {
   }
   Relink(*cls.code, &cls, resolver);
   cls.compiled = true;
+  TreeChanged();
   return true;
 }
 

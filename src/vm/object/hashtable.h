@@ -126,7 +126,8 @@ class TAbstractHashtable {
   // Open addressing, at most half full.  A slot holds the link to its entry
   // (0: empty) and the key's index hash, so probing rarely has to look at
   // an entry that is not the one.  A new index comes zeroed from calloc,
-  // which for a large one costs no pass over its memory at all.
+  // which skips the pass over memory that the system hands out zeroed
+  // (fresh pages); memory the process freed earlier is still cleared.
   struct Slot {
     Link entry;
     std::uint32_t hash;

@@ -12,6 +12,7 @@
 #include "res/resource_factory.h"
 #include "res/resource_globals.h"
 #include "res/sgml.h"
+#include "res/tree_stamp.h"
 #include "vm/machine.h"
 #include "vm/object/arena.h"
 #include "vm/exec/collector.h"
@@ -119,6 +120,7 @@ void TRTTI::FreePool() {
 }
 
 void TRTTI::Reset() {
+  TreeChanged();
   compiled = false;
   memberNames.Clear();
   std::vector<TFunction*> dropped;
