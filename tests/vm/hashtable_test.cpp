@@ -47,6 +47,24 @@ TEST_F(HashtableTest, IterationOrderFollowsTheHashBuckets) {
   for (Value& v : held) Release(v);
 }
 
+// Tables large enough that their index is mapped from the host, built and
+// dropped again and again as a script's loop would: each new table finds
+// exactly its own keys, whatever the previous one left in freed memory.
+TEST_F(HashtableTest, LargeTablesBuiltAgainFindOnlyTheirKeys) {
+  for (int round = 0; round < 3; ++round) {
+    TLightHashtable table;
+    const std::int32_t n = 40000 + round * 10000, offset = round * 1000003;
+    for (std::int32_t i = 0; i < n; ++i) table.Put(Value::Int(offset + i * 7919), Value::Int(i));
+    ASSERT_EQ(table.Size(), n);
+    for (std::int32_t i = 0; i < n; ++i) {
+      const Value* v = table.Get(Value::Int(offset + i * 7919));
+      ASSERT_NE(v, nullptr) << round << " " << i;
+      ASSERT_EQ(v->payload, static_cast<std::uint32_t>(i)) << round << " " << i;
+      ASSERT_EQ(table.Get(Value::Int(offset + i * 7919 + 1)), nullptr) << round << " " << i;
+    }
+  }
+}
+
 // Puts in the middle of an iteration: the iteration stands on the entry it
 // designates, so a key added behind it (later in its bucket, or in a later
 // bucket) is still visited and one added in a bucket already passed is not.

@@ -5,6 +5,7 @@
 #include <new>
 #include <functional>
 
+#include "platform/zeroed_block.h"
 #include "vm/object/string_object.h"
 
 namespace zarvo {
@@ -71,9 +72,12 @@ template <bool kByText>
   return Probe<false>(key, nullptr, hash);
 }
 
+void TAbstractHashtable::FreeSlots::operator()(Slot* slots) const { FreeZeroed(slots, bytes); }
+
 void TAbstractHashtable::GrowIndex() {
   const std::size_t size = std::max<std::size_t>(16, indexSize_ * 2);
-  std::unique_ptr<Slot[], FreeSlots> index(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
+  const std::size_t bytes = size * sizeof(Slot);
+  std::unique_ptr<Slot[], FreeSlots> index(static_cast<Slot*>(AllocateZeroed(bytes)), FreeSlots{bytes});
   if (!index) throw std::bad_alloc();
   // From the old index's slots, which hold each entry's hash: the entries
   // themselves need not be read.

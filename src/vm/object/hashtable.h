@@ -125,15 +125,15 @@ class TAbstractHashtable {
   std::array<Link, kBuckets> last_{};
   // Open addressing, at most half full.  A slot holds the link to its entry
   // (0: empty) and the key's index hash, so probing rarely has to look at
-  // an entry that is not the one.  A new index comes zeroed from calloc,
-  // which skips the pass over memory that the system hands out zeroed
-  // (fresh pages); memory the process freed earlier is still cleared.
+  // an entry that is not the one.  A new index comes zeroed: a large one
+  // as fresh pages from the host, so growing clears no memory.
   struct Slot {
     Link entry;
     std::uint32_t hash;
   };
   struct FreeSlots {
-    void operator()(Slot* slots) const { std::free(slots); }
+    std::size_t bytes;  // as allocated
+    void operator()(Slot* slots) const;
   };
   std::unique_ptr<Slot[], FreeSlots> index_;
   std::size_t indexSize_ = 0;  // 0 or a power of two
