@@ -8,6 +8,7 @@
 #include "lang/compile_class.h"
 #include "platform/messages.h"
 #include "platform/time_sections.h"
+#include "res/alias.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
 #include "res/tree_stamp.h"
@@ -119,6 +120,13 @@ int EvaluateStatement(std::string_view text) {
     if (cache.size() >= kMaxCachedStatements) std::erase_if(cache, [](const CachedStatement& c) { return c.running == 0; });
     std::unique_ptr<TRTTI> cls = CompileEvaluation(text, true, {});
     if (!cls) return kEvaluateCompileFailed;
+    // A kept statement gives up the short name its class was compiled
+    // under: a game's own class of that name, loaded later, would find the
+    // name taken and `new` would make the statement instead.
+    if (cls->aliased) {
+      Aliases().Unregister(cls->Name(), cls.get());
+      cls->aliased = false;
+    }
     entry = cache.insert(cache.end(), CachedStatement{std::string(text), std::move(cls), TreeStamp(), 0});
   }
   ++entry->running;

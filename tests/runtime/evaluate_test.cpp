@@ -10,9 +10,11 @@
 #include "lang/compiler_fixture.h"
 #include "platform/messages.h"
 #include "platform/print_output.h"
+#include "res/alias.h"
 #include "res/resource_globals.h"
 #include "vm/natives/core_natives.h"
 #include "vm/exec/interpreter_state.h"
+#include "vm/object/rtti.h"
 #include "vm/machine.h"
 
 namespace zarvo {
@@ -120,6 +122,15 @@ TEST_F(EvaluateTest, StatementsOfTheHostCompileOnceUntilWhatTheyNameChanges) {
   EXPECT_EQ(RunStatement("$n = ;"), kEvaluateCompileFailed);
   EXPECT_EQ(compiled("$n = ;"), nullptr);
   EXPECT_EQ(reports.size(), 2u);
+}
+
+// A kept statement does not hold on to the short name its class was
+// compiled under: a game's class of that name loaded afterwards gets it.
+TEST_F(EvaluateTest, AKeptStatementLeavesItsClassNameToTheGame) {
+  EXPECT_EQ(RunStatement("$n = 1;"), kEvaluateDone);
+  TRTTI game_class("eval");
+  EXPECT_TRUE(game_class.aliased);
+  EXPECT_EQ(Aliases().Find("eval"), &game_class);
 }
 
 // A statement whose instance outlives its run keeps its class for good, as
