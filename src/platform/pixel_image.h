@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pixel_buffer.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -16,11 +18,11 @@ class EImageError : public std::runtime_error {
 
 // A decoded picture: rows top to bottom, each `width` pixels of 0x00BBGGRR
 // (the colour form scripts use; the top byte is always 0).  The drawing layer
-// adopts the pixel vector as it is, without copying.
+// adopts the pixel buffer as it is, without copying.
 struct PixelImage {
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> pixels;  // width * height, row y at [y * width]
+  PixelBuffer pixels;  // width * height, row y at [y * width]
 };
 
 // The largest picture the player makes or reads: each side at most

@@ -8,7 +8,7 @@ namespace zarvo {
 Surface Surface::Create(int width, int height) {
   const std::string problem = ImageSizeProblem(width, height);
   if (!problem.empty()) throw ESurfaceError("cannot create a surface of " + problem);
-  return Surface(width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0));
+  return Surface(width, height, PixelBuffer(static_cast<std::size_t>(width) * height));
 }
 
 Surface Surface::FromImage(PixelImage&& image) {

@@ -59,13 +59,13 @@ class Surface {
   std::uint64_t Stamp() const { return stamp_.Get(); }
 
  private:
-  Surface(int width, int height, std::vector<std::uint32_t> pixels)
+  Surface(int width, int height, PixelBuffer pixels)
       : width_(width), height_(height), pitch_(width), pixels_(std::move(pixels)) {}
 
   int width_ = 0;
   int height_ = 0;
   int pitch_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  PixelBuffer pixels_;
   ContentStamp stamp_;
 };
 

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
   const int width = std::max(stored.width, actual.width);
   const int height = std::max(stored.height, actual.height);
-  std::vector<std::uint32_t> map(static_cast<size_t>(width) * height);
+  zarvo::PixelBuffer map(static_cast<size_t>(width) * height);
   long differing = 0;
   int left = width, top = height, right = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {

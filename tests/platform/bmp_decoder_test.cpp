@@ -86,7 +86,7 @@ TEST(BmpDecoderTest, DecodesEveryDepthHeaderAndRowOrder) {
 TEST(BmpDecoderTest, TheLastRowMayLackItsPadding) {
   std::string file = BuildBmp({.width = 1, .height = 1, .bits = 24, .rows = {{"\x01\x02\x03", 3}}});
   file.resize(file.size() - 1);
-  EXPECT_EQ(DecodeBmp(file).pixels, std::vector<std::uint32_t>{0x010203});
+  EXPECT_EQ(DecodeBmp(file).pixels, PixelBuffer{0x010203});
 }
 
 struct BadCase {

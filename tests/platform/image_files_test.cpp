@@ -21,12 +21,12 @@ TEST(ImageFilesTest, ReadsBitmapsAndPngsByTheirFirstBytesAndWritesPng) {
   TempFolder temp{"zarvo-images"};
   const std::string bmp = (temp.path() / "a.bmp").string();
   WriteWholeFile(bmp, BuildBmp({.width = 1, .height = 1, .bits = 24, .rows = {{"\x01\x02\x03", 3}}}));
-  EXPECT_EQ(LoadImageFile(bmp).pixels, std::vector<std::uint32_t>{0x010203});
+  EXPECT_EQ(LoadImageFile(bmp).pixels, PixelBuffer{0x010203});
 
   const std::string png = (temp.path() / "shot.png").string();
   const std::uint32_t pixels[2] = {0x0000FF, 0xFF0000};
   SavePngFile(png, pixels, 2, 1, 2);
-  EXPECT_EQ(LoadImageFile(png).pixels, (std::vector<std::uint32_t>{0x0000FF, 0xFF0000}));
+  EXPECT_EQ(LoadImageFile(png).pixels, (PixelBuffer{0x0000FF, 0xFF0000}));
 }
 
 TEST(ImageFilesTest, ErrorsNameTheFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace zarvo {
@@ -17,6 +18,23 @@ TEST(SurfaceTest, NewSurfaceIsClearedToColourZero) {
   }
   s.Clear(0xFF123456);
   EXPECT_EQ(s.row(1)[2], 0x123456u);
+}
+
+// Its pixels are not written when it is made, so a surface must not get
+// those of one that was freed before: small blocks come back from the heap
+// as they were left, large ones as pages the system cleared.
+TEST(SurfaceTest, ANewSurfaceIsZeroWhereAFreedOneWasDrawnOn) {
+  const int sizes[][2] = {{3, 2}, {64, 64}, {1280, 960}};
+  for (const auto& size : sizes) {
+    for (int round = 0; round < 2; ++round) {
+      Surface s = Surface::Create(size[0], size[1]);
+      const std::uint32_t* p = s.pixels();
+      const std::size_t count = static_cast<std::size_t>(s.pitch()) * s.height();
+      EXPECT_TRUE(std::all_of(p, p + count, [](std::uint32_t v) { return v == 0; }))
+          << size[0] << "x" << size[1] << " round " << round;
+      s.Clear(0xABCDEF);
+    }
+  }
 }
 
 TEST(SurfaceTest, SizesWithoutPixelsOrTooLargeAreRefusedWithTheSize) {
