@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
 #include <utility>
 
+#include "platform/zeroed_block.h"
+
 namespace zarvo {
 
 // A picture's pixels, zero where nothing was written.  The block comes from
-// calloc, which hands large blocks out as fresh pages the system has already
-// cleared instead of writing the zeros: a new 1280 x 960 surface then costs
-// nothing until it is drawn on, where filling a vector wrote 5 MB up front.
+// AllocateZeroed, which hands large blocks out as fresh pages the system has
+// already cleared instead of writing the zeros: a new 1280 x 960 surface then
+// costs nothing until it is drawn on, where filling a vector wrote 5 MB up
+// front (and calloc would clear it again when it reused a freed surface).
 // Its own class rather than a vector with an allocator: the vector still
 // walks every element to "construct" and "destroy" it, which the compiler
 // only removes in builds without sanitizers.
@@ -39,7 +41,7 @@ class PixelBuffer {
     std::swap(size_, other.size_);
     return *this;
   }
-  ~PixelBuffer() { std::free(data_); }
+  ~PixelBuffer() { FreeZeroed(data_, size_ * sizeof(std::uint32_t)); }
 
   // Like a vector's: the pixels kept, the new ones zero.
   void resize(std::size_t count) {
@@ -67,7 +69,8 @@ class PixelBuffer {
  private:
   static std::uint32_t* Allocate(std::size_t count) {
     if (count == 0) return nullptr;
-    void* p = std::calloc(count, sizeof(std::uint32_t));
+    if (count > SIZE_MAX / sizeof(std::uint32_t)) throw std::bad_alloc();
+    void* p = AllocateZeroed(count * sizeof(std::uint32_t));
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<std::uint32_t*>(p);
   }
