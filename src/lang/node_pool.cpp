@@ -35,29 +35,33 @@ class FreeBlocks {
 
   void* Take() {
     if (head_ == nullptr) return nullptr;
-    Block* block = head_;
-    ASAN_UNPOISON_MEMORY_REGION(block, kNodeBlockBytes);
-    head_ = block->next;
+    void* block = head_;
+    head_ = *NextOf(block);
+    ASAN_UNPOISON_MEMORY_REGION(block, kPoisoned);
     --count_;
     return block;
   }
 
   // False when enough are kept already.
-  bool Keep(void* memory) {
+  bool Keep(void* block) {
     if (count_ >= kMaxKept) return false;
-    auto* block = static_cast<Block*>(memory);
-    block->next = head_;
-    ASAN_POISON_MEMORY_REGION(block, kNodeBlockBytes);
+    *NextOf(block) = head_;
+    ASAN_POISON_MEMORY_REGION(block, kPoisoned);
     head_ = block;
     ++count_;
     return true;
   }
 
  private:
-  struct Block {
-    Block* next;
-  };
-  Block* head_ = nullptr;
+  // A kept block links to the next one in its last word, which stays
+  // readable: the leak checker ignores pointers in poisoned memory, and
+  // the list would look like leaked blocks.  The rest of the block, where a
+  // list's own fields start, is poisoned.
+  static constexpr std::size_t kPoisoned = kNodeBlockBytes - sizeof(void*);
+  static_assert(kPoisoned % 8 == 0, "poisoning works on 8-byte granules");
+  static void** NextOf(void* block) { return reinterpret_cast<void**>(static_cast<char*>(block) + kPoisoned); }
+
+  void* head_ = nullptr;
   std::size_t count_ = 0;
 };
 

@@ -10,7 +10,8 @@ namespace zarvo {
 // the lists it freed (up to a bound) for the next parse instead of going
 // back to the general allocator, which under AddressSanitizer costs more
 // than the parse itself.  A kept block is poisoned for AddressSanitizer
-// until it is handed out again, so a use after free is still caught.
+// until it is handed out again (all but the last word, which links the kept
+// blocks where the leak checker sees it), so a use after free is still caught.
 void* AllocateNode(std::size_t size);
 void FreeNode(void* block, std::size_t size);
 

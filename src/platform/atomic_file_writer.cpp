@@ -40,6 +40,25 @@ void SyncFolder(const std::string& host_folder) {
   ::close(fd);
 }
 
+// RemoveStaleReplacements for a path already found on the host.
+void RemoveStaleReplacementsOf(const std::string& host) {
+  const std::string prefix = "." + HostNameOf(host) + std::string(kTempMarker);
+  const std::string folder = HostFolderOf(host);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    // Exactly the writer's pattern: the prefix and six random characters.
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    // Only when no living writer holds it.
+    const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string_view system_path)
@@ -49,7 +68,7 @@ AtomicFileWriter::AtomicFileWriter(std::string_view system_path)
   if (exists && !S_ISREG(old.st_mode)) {
     throw EFileError(FileErrorText(path_, S_ISDIR(old.st_mode) ? EISDIR : S_ISLNK(old.st_mode) ? ELOOP : EINVAL));
   }
-  RemoveStaleReplacements(system_path);
+  RemoveStaleReplacementsOf(host_path_);
   std::string temp = TempPrefix(host_path_) + "XXXXXX";
   fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd_ < 0) throw EFileError(FileErrorText(path_, errno));
@@ -134,23 +153,6 @@ void ReplaceFileAtomically(std::string_view system_path, std::string_view bytes,
   writer.Commit(durability);
 }
 
-void RemoveStaleReplacements(std::string_view system_path) {
-  const std::string host = HostPath(system_path);
-  const std::string prefix = "." + HostNameOf(host) + std::string(kTempMarker);
-  const std::string folder = HostFolderOf(host);
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    // Exactly the writer's pattern: the prefix and six random characters.
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
-    // Only when no living writer holds it.
-    const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
+void RemoveStaleReplacements(std::string_view system_path) { RemoveStaleReplacementsOf(HostPath(system_path)); }
 
 }  // namespace zarvo

@@ -80,16 +80,34 @@ std::string FileErrorText(std::string_view system_path, int err) {
 
 std::string HostPath(std::string_view system_path) {
   bool absolute = !system_path.empty() && (system_path[0] == '\\' || system_path[0] == '/');
-  std::vector<std::string> parts = HostComponents(system_path);
   // Most paths are spelled as the files are: one look at the whole path
   // then does, where the search below looks at every folder on the way.
+  // Most are ASCII too, which both encodings spell alike and where every
+  // backslash separates: such a path is spelled for the host in one pass,
+  // without splitting it into converted components first.
+  const bool ascii = std::all_of(system_path.begin(), system_path.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::vector<std::string> parts;
   std::string spelled = absolute ? "/" : "";
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
+  auto append = [&spelled](std::string_view part) {
+    if (part.empty()) return;
     if (!spelled.empty() && spelled.back() != '/') spelled += '/';
     spelled += part;
+  };
+  if (ascii) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= system_path.size(); ++i) {
+      if (i == system_path.size() || system_path[i] == '\\' || system_path[i] == '/') {
+        append(system_path.substr(start, i - start));
+        start = i + 1;
+      }
+    }
+  } else {
+    parts = HostComponents(system_path);
+    for (const std::string& part : parts) append(part);
   }
   if (!spelled.empty() && Exists(spelled)) return spelled;
+  if (ascii) parts = HostComponents(system_path);
   std::string result = absolute ? "/" : "";
   bool searching = true;
   for (std::string& part : parts) {

@@ -5,8 +5,21 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "lang/node_pool.h"
 #include "lang/yup.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARVO_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARVO_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef ZARVO_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace zarvo {
 namespace {
@@ -80,6 +93,21 @@ TEST(ResultList, ItemOperationsKeepTheOrderAcrossTheInlineBorder) {
   EXPECT_EQ(letters(list), "ac");
   list.Add(TResultItem{&tokens[4], nullptr});
   EXPECT_EQ(letters(list), "ace");
+}
+
+
+// Blocks kept for the next parse are not leaks: a leak check while they are
+// kept (a fuzzer makes one after each input) must find none.
+TEST(NodePool, KeptBlocksAreNoLeaks) {
+#ifdef ZARVO_LEAKS_CHECKED
+  std::vector<void*> blocks;
+  for (int k = 0; k < 8; ++k) blocks.push_back(AllocateNode(kNodeBlockBytes));
+  for (void* block : blocks) FreeNode(block, kNodeBlockBytes);
+  blocks.assign(blocks.size(), nullptr);  // only the pool may know them now
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#else
+  GTEST_SKIP() << "only a build with AddressSanitizer checks leaks";
+#endif
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ class HostFilesTest : public ::testing::Test {
 TEST_F(HostFilesTest, MapsBackslashesAndFindsComponentsIgnoringCase) {
   EXPECT_EQ(HostPath(Sys("\\kernel\\resource.zarvores")), (root_ / "Kernel" / "Resource.zarvores").string());
   EXPECT_EQ(HostPath(Sys("\\KERNEL\\Images\\404.bmp")), (root_ / "Kernel" / "images" / "404.BMP").string());
+  // Spelled as the files are, with either separator and empty components.
+  EXPECT_EQ(HostPath(Sys("\\Kernel//images\\\\404.BMP\\")), (root_ / "Kernel" / "images" / "404.BMP").string());
   // A missing name is kept as written, after the part that exists.
   EXPECT_EQ(HostPath(Sys("\\kernel\\New\\File.txt")), (root_ / "Kernel" / "New" / "File.txt").string());
   // 0x95 0x5C is a kanji whose second byte is a backslash.
