@@ -332,6 +332,17 @@ void TProcess::CacheSelf() {
   release_arguments();
 }
 
+[[gnu::always_inline]] inline void TProcess::ResultIntoReceiverCell(Value* receiver_cell, const Value& value,
+                                                                    const Self& receiver) {
+  const Value old = *receiver_cell;
+  *receiver_cell = value;
+  if (old.tag == Tag::kObject && old.payload == receiver.offset && receiver.obj->refCount > 1) {
+    --receiver.obj->refCount;
+  } else {
+    Drop(old);
+  }
+}
+
 // The forwarding method's instructions, done on the caller's stack.  The
 // cells they push lie where the method's frame would hold them (its first
 // push lands on the record's local0), so that when something has to see
@@ -405,13 +416,7 @@ TProcess::Forwarded TProcess::Forward(TFunction* called, std::int32_t argc, std:
       return Forwarded::kReturned;
     }
   } else if (*result != untouched) {
-    const Value old = *receiver_cell;
-    *receiver_cell = *result;
-    if (old.tag == Tag::kObject && old.payload == receiver.offset && receiver.obj->refCount > 1) {
-      --receiver.obj->refCount;
-    } else {
-      Drop(old);
-    }
+    ResultIntoReceiverCell(receiver_cell, *result, receiver);
   }
   sp = receiver_cell;
   ip_ = return_ip;
@@ -541,15 +546,7 @@ TProcess::Forwarded TProcess::FinishForward(TNormalFunction* fn, TCompiledInfo* 
     return Forwarded::kStopped;
   }
   budgetLeft -= rest;
-  if (!fw.returnsReceiver && *result != untouched) {
-    const Value old = *receiver_cell;
-    *receiver_cell = *result;
-    if (old.tag == Tag::kObject && old.payload == receiver.offset && receiver.obj->refCount > 1) {
-      --receiver.obj->refCount;
-    } else {
-      Drop(old);
-    }
-  }
+  if (!fw.returnsReceiver && *result != untouched) ResultIntoReceiverCell(receiver_cell, *result, receiver);
   // The method's own arguments go as its Ret would let them go; in the
   // common shape they were the native's, and no object was among them.
   if (!own_arguments || objects) {

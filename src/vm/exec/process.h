@@ -153,6 +153,10 @@ class TProcess {
   // top at `top`.
   void BuildForwardedFrame(TNormalFunction* fn, TCompiledInfo* code, std::int32_t argc, std::uint8_t* return_ip,
                            const Self& receiver, std::int32_t offset, Value* top);
+  // A forwarded call's value into the receiver's cell, as Ret leaves it:
+  // the receiver there is let go, by its count alone while another
+  // reference holds it.
+  void ResultIntoReceiverCell(Value* receiver_cell, const Value& value, const Self& receiver);
   Value* Local(std::int32_t k) const;
   // Argument k of the current frame, or null when fewer were passed.
   Value* Argument(std::int32_t k) const;
