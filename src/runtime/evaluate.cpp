@@ -93,6 +93,17 @@ int RunEvaluation(TRTTI& cls, bool& keep) {
   return result;
 }
 
+// Compiles and runs a class of its own for `text`, kept after the run when
+// an instance outlives it.
+int CompileAndRun(std::string_view text, bool show_errors, std::string_view source_label) {
+  std::unique_ptr<TRTTI> cls = CompileEvaluation(text, show_errors, source_label);
+  if (!cls) return kEvaluateCompileFailed;
+  bool keep = false;
+  const int result = RunEvaluation(*cls, keep);
+  if (keep) KeepUntilReset(std::move(cls));
+  return result;
+}
+
 // Statements kept compiled at most; more drop every one not running.
 constexpr std::size_t kMaxCachedStatements = 16;
 
@@ -104,15 +115,8 @@ int EvaluateStatement(std::string_view text) {
   std::list<CachedStatement>& cache = TheMachine().cachedStatements;
   auto entry = std::find_if(cache.begin(), cache.end(), [&](const CachedStatement& c) { return c.text == text; });
   if (entry != cache.end() && (entry->cls == nullptr || entry->stamp != TreeStamp())) {
-    if (entry->running > 0) {
-      // Stale, but its class is running further out: this run goes alone.
-      std::unique_ptr<TRTTI> cls = CompileEvaluation(text, true, {});
-      if (!cls) return kEvaluateCompileFailed;
-      bool keep = false;
-      const int result = RunEvaluation(*cls, keep);
-      if (keep) KeepUntilReset(std::move(cls));
-      return result;
-    }
+    // Stale, but its class is running further out: this run goes alone.
+    if (entry->running > 0) return CompileAndRun(text, true, {});
     cache.erase(entry);
     entry = cache.end();
   }
@@ -149,12 +153,7 @@ EvaluationLimits& EvaluationLimit() {
 int Evaluate(std::string_view text, bool show_errors, std::string_view source_label) {
   EvaluationLimit().stopped = false;
   TimeSection all(kSectionEvaluate);
-  std::unique_ptr<TRTTI> cls = CompileEvaluation(text, show_errors, source_label);
-  if (!cls) return kEvaluateCompileFailed;
-  bool keep = false;
-  const int result = RunEvaluation(*cls, keep);
-  if (keep) KeepUntilReset(std::move(cls));
-  return result;
+  return CompileAndRun(text, show_errors, source_label);
 }
 
 void TMultiEvaluator::Add(std::string_view snippet, std::string_view label) {
