@@ -1,96 +1,136 @@
 #include "platform/large_stack.h"
 
-#include <pthread.h>
+#include "platform/stack_switch.h"
 
-#include <condition_variable>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <utility>
+
+// AddressSanitizer keeps its own picture of which stack a thread runs on; a
+// switch to another stack has to be announced to it, or it takes the frames
+// there for wild accesses.  GCC says it builds with it through
+// __SANITIZE_ADDRESS__, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARVO_STACK_SWITCH_NOTICE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARVO_STACK_SWITCH_NOTICE 1
+#endif
+#endif
+#ifdef ZARVO_STACK_SWITCH_NOTICE
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace zarvo {
 namespace {
 
-// One thread, made on first use and kept for the program's life, that runs
-// one piece of work at a time for a waiting caller.
-class StackWorker {
+void StartSwitch(void** fake_stack, const void* bottom, std::size_t size) {
+#ifdef ZARVO_STACK_SWITCH_NOTICE
+  __sanitizer_start_switch_fiber(fake_stack, bottom, size);
+#else
+  (void)fake_stack, (void)bottom, (void)size;
+#endif
+}
+
+void FinishSwitch(void* fake_stack, const void** bottom, std::size_t* size) {
+#ifdef ZARVO_STACK_SWITCH_NOTICE
+  __sanitizer_finish_switch_fiber(fake_stack, bottom, size);
+#else
+  (void)fake_stack, (void)bottom, (void)size;
+#endif
+}
+
+class SideStack;
+
+// The side stack whose work is running on this thread, if any.
+thread_local SideStack* running_on = nullptr;
+
+// A second stack of kLargeStackBytes for one thread, made on the thread's
+// first need and kept for its life, that work runs on in the same thread:
+// the caller's frames wait below on the thread's own stack.  Switching
+// stacks within a thread costs about as much as a call; handing the work to
+// another thread and waking it cost a context switch each way, which for a
+// short source was more than the parse.
+class SideStack {
  public:
-  StackWorker() {
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return;
-    if (pthread_attr_setstacksize(&attr, kLargeStackBytes) == 0) {
-      started_ = pthread_create(&thread_, &attr, &StackWorker::Main, this) == 0;
+  SideStack() {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    guard_ = page > 0 ? page : 4096;
+    void* p = mmap(nullptr, guard_ + kLargeStackBytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (p == MAP_FAILED) return;
+    // An overflow past the end faults on the guard page instead of running
+    // into whatever lies below.
+    if (mprotect(p, guard_, PROT_NONE) != 0) {
+      munmap(p, guard_ + kLargeStackBytes);
+      return;
     }
-    pthread_attr_destroy(&attr);
+    mapping_ = static_cast<std::byte*>(p);
   }
-
-  ~StackWorker() {
-    if (!started_) return;
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    pthread_join(thread_, nullptr);
+  ~SideStack() {
+    if (mapping_ != nullptr) munmap(mapping_, guard_ + kLargeStackBytes);
   }
+  SideStack(const SideStack&) = delete;
+  SideStack& operator=(const SideStack&) = delete;
 
-  StackWorker(const StackWorker&) = delete;
-  StackWorker& operator=(const StackWorker&) = delete;
+  bool Usable() const { return mapping_ != nullptr; }
+  // The lowest address work on this stack may use.
+  std::uintptr_t Lowest() const { return reinterpret_cast<std::uintptr_t>(mapping_ + guard_); }
 
-  bool Started() const { return started_; }
-  bool OnWorker() const { return started_ && pthread_equal(pthread_self(), thread_) != 0; }
-
-  void Run(const std::function<void()>& work) {
-    std::lock_guard caller(callers_);  // one caller at a time
-    std::unique_lock lock(mutex_);
+  // False when the switch could not be made; `work` has not run then.
+  bool Run(const std::function<void()>& work) {
     job_ = &work;
-    done_ = false;
-    wake_.notify_all();
-    finished_.wait(lock, [this] { return done_; });
+    error_ = nullptr;
+    running_on = this;
+    void* caller_fake_stack = nullptr;
+    StartSwitch(&caller_fake_stack, mapping_ + guard_, kLargeStackBytes);
+    const bool switched = CallOnStack(mapping_ + guard_, kLargeStackBytes, &SideStack::Enter, this);
+    FinishSwitch(caller_fake_stack, nullptr, nullptr);
+    job_ = nullptr;
+    running_on = nullptr;
+    if (!switched) return false;
     if (std::exception_ptr error = std::exchange(error_, nullptr)) std::rethrow_exception(error);
+    return true;
   }
 
  private:
-  static void* Main(void* self) {
-    static_cast<StackWorker*>(self)->Loop();
-    return nullptr;
-  }
-
-  void Loop() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stop_ || job_ != nullptr; });
-      if (stop_) return;
-      const std::function<void()>* job = std::exchange(job_, nullptr);
-      lock.unlock();
-      std::exception_ptr error;
-      try {
-        (*job)();
-      } catch (...) {
-        error = std::current_exception();
-      }
-      lock.lock();
-      error_ = error;
-      done_ = true;
-      finished_.notify_all();
+  // The first frame on the side stack.
+  static void Enter(void* side) {
+    SideStack& self = *static_cast<SideStack*>(side);
+    FinishSwitch(nullptr, &self.caller_bottom_, &self.caller_size_);
+    try {
+      (*self.job_)();
+    } catch (...) {
+      self.error_ = std::current_exception();
     }
+    // The frames here are done with: nothing of them to keep.
+    StartSwitch(nullptr, self.caller_bottom_, self.caller_size_);
   }
 
-  pthread_t thread_{};
-  bool started_ = false;
-  std::mutex callers_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable finished_;
+  std::byte* mapping_ = nullptr;
+  std::size_t guard_ = 0;
   const std::function<void()>* job_ = nullptr;
   std::exception_ptr error_;
-  bool done_ = false;
-  bool stop_ = false;
+  const void* caller_bottom_ = nullptr;
+  std::size_t caller_size_ = 0;
 };
+
+SideStack& ThreadSideStack() {
+  thread_local SideStack stack;
+  return stack;
+}
 
 }  // namespace
 
 std::size_t StackHeadroom() {
+  // The frame's own address, not a local's: a sanitizer may keep locals
+  // elsewhere.
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (const SideStack* side = running_on) return here > side->Lowest() ? here - side->Lowest() : 0;
   // The lowest address of this thread's stack, as its limit allows; asked
   // once per thread (for the main thread the system reads it from a file).
   thread_local const std::uintptr_t lowest = [] {
@@ -104,9 +144,6 @@ std::size_t StackHeadroom() {
     }
     return low;
   }();
-  // The frame's own address, not a local's: a sanitizer may keep locals
-  // elsewhere.
-  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   return lowest != 0 && here > lowest ? here - lowest : 0;
 }
 
@@ -115,12 +152,11 @@ void RunOnLargeStack(std::size_t stack_needed, const std::function<void()>& work
     work();
     return;
   }
-  static StackWorker worker;
-  if (!worker.Started() || worker.OnWorker()) {
-    work();
-  } else {
-    worker.Run(work);
-  }
+  // Work already on the side stack goes on where it is: there is no
+  // larger one.
+  if (running_on != nullptr) return work();
+  SideStack& side = ThreadSideStack();
+  if (!side.Usable() || !side.Run(work)) work();
 }
 
 }  // namespace zarvo

@@ -13,16 +13,18 @@ namespace zarvo {
 inline constexpr std::size_t kLargeStackBytes = std::size_t{64} << 20;
 
 // Runs `work` to its end on a stack that holds at least `stack_needed`
-// bytes, and waits for it; an exception `work` throws is thrown again here.
-// When the calling thread's own stack has that much room left, `work` runs
-// in place (the common case: a short source, a normal stack).  Otherwise it
-// runs on a thread of its own whose stack is kLargeStackBytes, whatever
-// stack limit (ulimit -s) the process was given; the caller is blocked
-// meanwhile, so `work` may use everything the caller could.  When no such
-// thread can be made, `work` runs in place.
+// bytes; an exception `work` throws is thrown again here.  When the calling
+// thread's own stack has that much room left, `work` runs in place (a short
+// source).  Otherwise it runs, on the same thread, on a second stack of
+// kLargeStackBytes that the thread keeps from its first need on, whatever
+// stack limit (ulimit -s) the process or thread was given; the caller's
+// frames wait meanwhile, so `work` may use everything the caller could.
+// Work started from work on that stack runs in place, and when no such
+// stack can be made, `work` runs in place too.
 void RunOnLargeStack(std::size_t stack_needed, const std::function<void()>& work);
 
-// How many bytes of stack the calling thread has left below this call.
+// How many bytes of stack the calling code has left below this call, on
+// whichever of the thread's stacks it runs.
 std::size_t StackHeadroom();
 
 }  // namespace zarvo
