@@ -20,6 +20,7 @@ std::unique_ptr<TGramRule> BuildNode(const DefinitionLine& line, const TLexTable
     }
   } else {
     ApplyShape(*node, CommonLineForm(line.text));
+    node->empty_group = node->kind == RuleKind::kSequence && node->name.empty() && node->min_count == 0;
   }
   node->prototype = on_create_list(node->name);
   if (node->prototype == nullptr) node->prototype = std::make_unique<TResList>();

@@ -45,6 +45,9 @@ struct TGramRule {
   // nor match any token in trying: the parser skips it.
   TokenSet first_tokens;
   bool nullable = false;
+  // An unnamed optional or repeated group: when it matches nothing, its
+  // item in the tree is an empty item instead of an empty list.
+  bool empty_group = false;
 };
 
 // Builds the grammar tree of a definition outline: calls `on_create_list`

@@ -121,11 +121,12 @@ class Parser {
 
   bool Sequence(const TGramRule& node, TResultItem& out) {
     std::int32_t start = tokens_.cursor;
-    std::unique_ptr<TResList> list = node.prototype->NewEmpty();
+    // Made when the first item is: most optional groups match nothing.
+    std::unique_ptr<TResList> list;
     std::int32_t count = 0;
     while (count < node.max_count && !aborted_) {
       std::int32_t repetition_start = tokens_.cursor;
-      std::size_t items = list->Count();
+      std::size_t items = list != nullptr ? list->Count() : 0;
       bool ok = true;
       // Whether the item appended last is the rule match `latest_` describes
       // (alternatives hand their choice on unchanged).
@@ -139,13 +140,18 @@ class Parser {
         }
         last_is_latest = item.list != nullptr && latest_serial_ == successes_;
         if (last_is_latest) last_outcome = latest_;
-        if (list->Count() == 0) list->Reserve(node.children.size());
+        if (list == nullptr) {
+          list = node.prototype->NewEmpty();
+          list->Reserve(node.children.size());
+        }
         list->Add(std::move(item));
       }
       if (!ok) {
         tokens_.cursor = repetition_start;
-        if (last_is_latest && list->Count() > items) Spare(last_outcome, list->TakeLast().list);
-        while (list->Count() > items) Discard(list->TakeLast().list);
+        if (list != nullptr) {
+          if (last_is_latest && list->Count() > items) Spare(last_outcome, list->TakeLast().list);
+          while (list->Count() > items) Discard(list->TakeLast().list);
+        }
         break;
       }
       ++count;
@@ -154,6 +160,11 @@ class Parser {
       tokens_.cursor = start;
       Discard(std::move(list));
       return false;
+    }
+    if (node.empty_group) {
+      if (list != nullptr && list->Count() == 0) list.reset();
+    } else if (list == nullptr) {
+      list = node.prototype->NewEmpty();
     }
     out = TResultItem{nullptr, std::move(list)};
     ++successes_;

@@ -10,8 +10,10 @@ namespace zarvo {
 struct TLexElem;
 class TResList;
 
-// One item of a result list: a token (owned by the token list) or a nested
-// result list (owned here).
+// One item of a result list: a token (owned by the token list), a nested
+// result list (owned here), or neither: an unnamed optional or repeated
+// group that matched nothing (most of them, in a tree), which stands for
+// an empty group list without one being made.
 struct TResultItem {
   const TLexElem* token = nullptr;
   std::unique_ptr<TResList> list;

@@ -25,8 +25,7 @@ std::unique_ptr<TResList> TResList::Clone() const {
   auto copy = NewEmpty();
   for (std::size_t i = 0; i < Count(); ++i) {
     const TResultItem& item = Item(i);
-    copy->Add(item.IsToken() ? TResultItem{item.token, nullptr}
-                             : TResultItem{nullptr, item.list->Clone()});
+    copy->Add(TResultItem{item.token, item.list != nullptr ? item.list->Clone() : nullptr});
   }
   return copy;
 }

@@ -28,7 +28,8 @@ class TResultList {
   const TResultItem& Item(std::size_t i) const { return items_[i]; }
   // The token at `i`, or nullptr when that item is a list.
   const TLexElem* Token(std::size_t i) const { return items_[i].token; }
-  // The list at `i`, or nullptr when that item is a token.
+  // The list at `i`, or nullptr when that item is a token or a group that
+  // matched nothing (ListAt in syntax_access.h reads the latter as empty).
   TResList* List(std::size_t i) const { return items_[i].list.get(); }
 
   void Add(TResultItem item) { items_.push_back(std::move(item)); }

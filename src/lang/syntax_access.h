@@ -7,6 +7,7 @@
 #include "lang/compile_context.h"
 #include "lang/lex_list.h"
 #include "lang/result_list.h"
+#include "lang/syntax_tree.h"
 
 namespace zarvo {
 
@@ -14,9 +15,14 @@ namespace zarvo {
 // parser only makes trees of those shapes; a tree of another shape is a
 // fault of the compiler, reported like a compile failure, never a crash.
 
+// The list at an item; a group that matched nothing reads as an empty one.
 inline TResList& ListAt(const TResList& list, std::size_t i) {
-  if (i >= list.Count() || list.List(i) == nullptr) throw std::logic_error("syntax tree: no list at an item");
-  return *list.List(i);
+  if (i < list.Count()) {
+    const TResultItem& item = list.Item(i);
+    if (item.list != nullptr) return *item.list;
+    if (item.token == nullptr) return EmptyGroup();
+  }
+  throw std::logic_error("syntax tree: no list at an item");
 }
 
 inline const TLexElem& TokenAt(const TResList& list, std::size_t i) {

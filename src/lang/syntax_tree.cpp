@@ -38,6 +38,11 @@ std::unique_ptr<TResList> CreateSyntaxList(std::string_view name) {
   return std::make_unique<G_Err>();
 }
 
+G_Err& EmptyGroup() {
+  static G_Err empty;
+  return empty;
+}
+
 int G_Err::Compile(TContext&) {
   ShowMessage("Error!? Usrsub");
   return 0;

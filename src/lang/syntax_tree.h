@@ -11,8 +11,8 @@ namespace zarvo {
 // Item positions inside each list follow the grammar rule's children, one
 // item per child and repetition: a token for a terminal, the chosen node
 // for a reference to an alternatives rule (Sentence, Una), and a nested
-// `G_Err` list for an unnamed group (empty when an optional group matched
-// nothing).
+// `G_Err` list for an unnamed group (or, when an optional group matched
+// nothing, an empty item that reads as an empty `G_Err`: EmptyGroup).
 
 // Supplies the per-class operations the parser needs.
 template <class Self>
@@ -75,6 +75,10 @@ class G_Err : public SyntaxNode<G_Err> {
   };
 ZARVO_SYNTAX_NODES(ZARVO_SYNTAX_NODE_CLASS)
 #undef ZARVO_SYNTAX_NODE_CLASS
+
+// The empty group that an empty item stands for: one for the program, never
+// changed.
+G_Err& EmptyGroup();
 
 // The syntax-tree class for a grammar node's name: the grammar engine's
 // `OnCreateList` handler.  "Comment" is a plain `TResList`; unknown names

@@ -1,6 +1,7 @@
 #include "lang/syntax_tree_dump.h"
 
 #include "lang/lex_rule.h"
+#include "lang/syntax_tree.h"
 
 namespace zarvo {
 namespace {
@@ -16,8 +17,10 @@ void Dump(const TResList& list, int depth, std::string& out) {
       out += ' ';
       out.append(token->start, token->end);
       out += '\n';
+    } else if (const TResList* nested = list.List(i)) {
+      Dump(*nested, depth + 1, out);
     } else {
-      Dump(*list.List(i), depth + 1, out);
+      Dump(EmptyGroup(), depth + 1, out);
     }
   }
 }

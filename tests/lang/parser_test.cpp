@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/syntax_access.h"
 #include "lang/syntax_tree.h"
 #include "lang/syntax_tree_dump.h"
 #include "lang/yup.h"
@@ -39,7 +40,7 @@ std::string Shape(const TResList& list) {
   std::string out = name + "(";
   for (std::size_t i = 0; i < list.Count(); ++i) {
     if (i) out += ' ';
-    out += list.Token(i) ? list.Token(i)->Text() : Shape(*list.List(i));
+    out += list.Token(i) ? list.Token(i)->Text() : Shape(ListAt(list, i));
   }
   return out + ")";
 }
@@ -48,8 +49,7 @@ const TResList& At(const TResList& tree, std::initializer_list<std::size_t> path
   const TResList* node = &tree;
   for (std::size_t i : path) {
     EXPECT_LT(i, node->Count());
-    node = node->List(i);
-    EXPECT_NE(node, nullptr);
+    node = &ListAt(*node, i);
   }
   return *node;
 }
