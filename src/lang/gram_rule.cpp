@@ -76,6 +76,11 @@ bool UpdatePrediction(TGramRule& node) {
   return changed;
 }
 
+void MarkSkippable(TGramRule& node) {
+  node.skippable = node.empty_group && !node.children.empty() && !node.children[0]->nullable;
+  for (auto& child : node.children) MarkSkippable(*child);
+}
+
 void SizePrediction(TGramRule& node, std::size_t lex_rules) {
   node.first_tokens.Resize(lex_rules);
   for (auto& child : node.children) SizePrediction(*child, lex_rules);
@@ -94,6 +99,7 @@ std::unique_ptr<TGramRule> BuildGramRules(const DefinitionLine& root, const TLex
   SizePrediction(*tree, lex.RuleCount());
   while (UpdatePrediction(*tree)) {
   }
+  MarkSkippable(*tree);
   return tree;
 }
 

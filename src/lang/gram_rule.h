@@ -48,6 +48,9 @@ struct TGramRule {
   // An unnamed optional or repeated group: when it matches nothing, its
   // item in the tree is an empty item instead of an empty list.
   bool empty_group = false;
+  // An empty group whose first child must take a token: when the token at
+  // hand cannot start that child, the group matches nothing.
+  bool skippable = false;
 };
 
 // Builds the grammar tree of a definition outline: calls `on_create_list`

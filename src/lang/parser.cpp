@@ -59,6 +59,14 @@ class Parser {
       aborted_ = true;
       return false;
     }
+    if (node.skippable && FirstChildCannotStart(node)) {
+      // What matching the group would give: its first child fails at once,
+      // so it matches nothing.
+      peak_ = std::max(peak_, depth_);
+      out = TResultItem{};
+      ++successes_;
+      return true;
+    }
     if (node.rule_index >= 0 && node.kind == RuleKind::kSequence) {
       return memo_ ? MemoSequence(node, out) : RuleSequence(node, out);
     }
@@ -85,6 +93,16 @@ class Parser {
     if (at >= tokens_.Count()) return true;
     std::int32_t index = tokens_.Items()[at].rule->index;
     return index < 0 || !node.first_tokens.Test(static_cast<std::size_t>(index));
+  }
+
+  // For a skippable group: whether its first child fails at the cursor
+  // without matching anything.  A token of a lexical rule outside the
+  // prediction tables is left to the full match.
+  bool FirstChildCannotStart(const TGramRule& group) const {
+    auto at = static_cast<std::size_t>(tokens_.cursor);
+    if (at >= tokens_.Count()) return true;
+    std::int32_t index = tokens_.Items()[at].rule->index;
+    return index >= 0 && !group.first_tokens.Test(static_cast<std::size_t>(index));
   }
 
   bool Terminal(const TGramRule& node, TResultItem& out) {
