@@ -144,8 +144,9 @@ class FuzzMachine {
     // far fewer, and 2,000 already cut off some that do.
     EvaluationLimit().maxInstructions = 5000;
     // Small: the texts of strings count too, and a script that doubles one
-    // would spend its time copying megabytes.
-    VmArena().SetLimit(std::uint64_t{16} << 20);
+    // and splits it spends its time on megabytes of pieces.  At 4 MB the
+    // harness ran an eighth more inputs than at 16 MB, to the same coverage.
+    VmArena().SetLimit(std::uint64_t{4} << 20);
   }
 
   // Whether the text compiled.
