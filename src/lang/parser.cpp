@@ -87,22 +87,21 @@ class Parser {
     return child.kind == RuleKind::kLiteral ? Match(child, out) : Match(*child.link, out);
   }
 
-  bool CannotStart(const TGramRule& node) const {
-    if (node.nullable) return false;
-    auto at = static_cast<std::size_t>(tokens_.cursor);
-    if (at >= tokens_.Count()) return true;
-    std::int32_t index = tokens_.Items()[at].rule->index;
-    return index < 0 || !node.first_tokens.Test(static_cast<std::size_t>(index));
-  }
+  bool CannotStart(const TGramRule& node) const { return !node.nullable && RuledOut(node, true); }
 
   // For a skippable group: whether its first child fails at the cursor
   // without matching anything.  A token of a lexical rule outside the
   // prediction tables is left to the full match.
-  bool FirstChildCannotStart(const TGramRule& group) const {
+  bool FirstChildCannotStart(const TGramRule& group) const { return RuledOut(group, false); }
+
+  // Whether the prediction tables rule out a match of `node` that takes a
+  // token at the cursor; `outside` answers for a token of a lexical rule
+  // the tables do not cover.
+  bool RuledOut(const TGramRule& node, bool outside) const {
     auto at = static_cast<std::size_t>(tokens_.cursor);
     if (at >= tokens_.Count()) return true;
     std::int32_t index = tokens_.Items()[at].rule->index;
-    return index >= 0 && !group.first_tokens.Test(static_cast<std::size_t>(index));
+    return index < 0 ? outside : !node.first_tokens.Test(static_cast<std::size_t>(index));
   }
 
   bool Terminal(const TGramRule& node, TResultItem& out) {
