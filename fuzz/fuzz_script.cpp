@@ -43,6 +43,8 @@ using namespace zarvo;
 using fuzz::ScriptChange;
 using fuzz::ScriptTokens;
 
+// Only a script whose declarations alone pass the limit is cut off here:
+// the mutator drops whole statements first (ScriptTokens::ShrinkTo).
 size_t Store(const std::string& text, uint8_t* data, size_t max_size) {
   const size_t n = std::min(text.size(), max_size);
   std::memcpy(data, text.data(), n);
@@ -216,6 +218,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
   ScriptTokens script(TheParents().Choose(std::string_view(reinterpret_cast<const char*>(data), size), seed));
   last_change = script.Mutate(seed);
   if (seed % 3 == 0) script.Mutate(seed / 3);
+  script.ShrinkTo(max_size, seed / 5);
   return Store(script.Text(), data, max_size);
 }
 
@@ -228,5 +231,6 @@ extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1, 
       ScriptTokens(TheParents().Choose(std::string_view(reinterpret_cast<const char*>(data2), size2), seed / 7)),
       seed);
   last_change = ScriptChange::kSplice;
+  script.ShrinkTo(max_out_size, seed / 5);
   return Store(script.Text(), out, max_out_size);
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <iterator>
 #include <random>
+#include <utility>
 
 namespace zarvo::fuzz {
 namespace {
@@ -162,6 +163,25 @@ std::string ScriptTokens::Text() const {
     out += t;
   }
   return out;
+}
+
+void ScriptTokens::ShrinkTo(std::size_t max_bytes, std::uint32_t random_seed) {
+  Random random(random_seed);
+  // Text()'s length: the tokens and one separator between each two.
+  auto size = [this] {
+    std::size_t n = tokens_.empty() ? 0 : tokens_.size() - 1;
+    for (std::string_view t : tokens_) n += t.size();
+    return n;
+  };
+  while (size() > max_bytes) {
+    std::vector<std::pair<std::size_t, std::size_t>> whole;
+    for (std::size_t from : StatementStarts()) {
+      if (const std::size_t to = StatementEnd(from); to > from) whole.emplace_back(from, to);
+    }
+    if (whole.empty()) return;
+    const auto [from, to] = whole[random.Below(whole.size())];
+    tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(from), tokens_.begin() + static_cast<std::ptrdiff_t>(to));
+  }
 }
 
 std::vector<std::size_t> ScriptTokens::StatementStarts() const {

@@ -48,6 +48,11 @@ class ScriptTokens {
   ScriptChange Mutate(std::uint32_t random_seed);
   // Inserts one whole statement of `other` at a statement start of this one.
   void SpliceFrom(const ScriptTokens& other, std::uint32_t random_seed);
+  // Drops whole statements chosen with `random_seed` until Text() is at
+  // most `max_bytes` long or no whole statement is left to drop, so that a
+  // script kept under the fuzzer's length limit stays a script instead of
+  // being cut off mid-statement.
+  void ShrinkTo(std::size_t max_bytes, std::uint32_t random_seed);
 
   // Where statements may start (indexes into Tokens(); Tokens().size() is
   // the end of the script).
