@@ -1,12 +1,16 @@
 // The memory card's cost: setting one key in a card of 1,000 entries of
 // 1 KB each (the card is read, checked, rewritten beside itself, flushed to
-// the disk and renamed over the old one), and reading one key back.
+// the disk and renamed over the old one), and reading one key back.  And
+// the host's spelling of a path to a file that is missing from a folder of
+// N files, which looks through the folder for another case of the name.
 // Set ZARVO_BENCH_DIR to measure on another disk than the temporary folder.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/host_files.h"
@@ -49,6 +53,18 @@ void BM_MemoryCardGetOneKey(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadMemoryCard(card.path(), "entry999", false));
 }
 BENCHMARK(BM_MemoryCardGetOneKey)->Unit(benchmark::kMillisecond);
+
+void BM_MissingFileInAFolderOf(benchmark::State& state) {
+  const char* base = std::getenv("ZARVO_BENCH_DIR");
+  std::string templ = ((base ? fs::path(base) : fs::temp_directory_path()) / "zarvo-folder-XXXXXX").string();
+  if (!::mkdtemp(templ.data())) std::abort();
+  const fs::path dir = templ;
+  for (std::int64_t i = 0; i < state.range(0); ++i) std::ofstream(dir / ("file" + std::to_string(i) + ".dat"));
+  const std::string missing = SystemPathFromHost((dir / "Missing.dat").string());
+  for (auto _ : state) benchmark::DoNotOptimize(HostPath(missing));
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_MissingFileInAFolderOf)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zarvo

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/atomic_file_writer.h"
 #include "platform/cp932_text.h"
@@ -29,6 +31,24 @@ bool SameAsciiCaseless(std::string_view a, std::string_view b) {
 bool Exists(const std::string& host) {
   struct stat st;
   return ::lstat(host.c_str(), &st) == 0;
+}
+
+// The entry of `host_dir` spelled like `name` but for ASCII case: the
+// least such name in byte order when several are, so that the choice does
+// not depend on the order the folder lists them in.  Looked up whenever a
+// path is not spelled as on disk, a missing file's too, so it allocates
+// nothing per entry and sorts nothing: a folder a script filled with
+// thousands of files made each such lookup list, copy and sort them all.
+std::optional<std::string> CaselessEntry(const std::string& host_dir, std::string_view name) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(host_dir.c_str()), ::closedir);
+  if (!dir) return std::nullopt;
+  std::optional<std::string> least;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view found = entry->d_name;
+    if (found == "." || found == ".." || !SameAsciiCaseless(found, name)) continue;
+    if (!least || found < *least) least = std::string(found);
+  }
+  return least;
 }
 
 std::vector<std::string> HostEntries(const std::string& host_dir) {
@@ -115,14 +135,9 @@ std::string HostPath(std::string_view system_path) {
     std::string dir = result.empty() ? "." : result;
     std::string prefix = result.empty() || result.back() == '/' ? result : result + "/";
     if (searching && part != "." && part != ".." && !Exists(prefix + part)) {
-      searching = false;
-      for (const auto& name : HostEntries(dir)) {
-        if (SameAsciiCaseless(name, part)) {
-          part = name;
-          searching = true;
-          break;
-        }
-      }
+      std::optional<std::string> found = CaselessEntry(dir, part);
+      searching = found.has_value();
+      if (found) part = std::move(*found);
     }
     result = prefix + part;
   }

@@ -43,6 +43,16 @@ TEST_F(HostFilesTest, MapsBackslashesAndFindsComponentsIgnoringCase) {
   EXPECT_EQ(HostPath(Sys("\\usr\\" + Utf8ToCp932("表示.txt"))), (root_ / "Usr" / "表示.txt").string());
 }
 
+TEST_F(HostFilesTest, AmongNamesThatDifferOnlyInCaseTheLeastIsTaken) {
+  // Every spelling of "abc" but the one asked for, so that the answer does
+  // not hang on the order the folder lists them in.
+  for (const char* name : {"abc", "abC", "Abc", "AbC", "aBC", "ABc", "ABC"}) std::ofstream(root_ / "Usr" / name) << name;
+  const std::pair<const char*, const char*> cases[] = {{"aBc", "ABC"}, {"abc", "abc"}, {"AbC", "AbC"}};
+  for (const auto& [asked, expected] : cases) {
+    EXPECT_EQ(HostPath(Sys(std::string("\\usr\\") + asked)), (root_ / "Usr" / expected).string()) << asked;
+  }
+}
+
 TEST_F(HostFilesTest, NoSeparatorHidesInsideACharacter) {
   // 0x85 cannot start a character here; the backslash after it must not
   // turn into a separator on the host when the system saw none.
