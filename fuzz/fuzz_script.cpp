@@ -135,9 +135,17 @@ class FuzzMachine {
   }
 
   // A fresh machine: what inputs left behind (classes kept by objects that
-  // escaped, interned names, handles) goes with the old one.
+  // escaped, interned names, handles) goes with the old one, and so do the
+  // data files they wrote.  Opening a file not spelled as on disk (a missing
+  // one too) looks through its folder, and scripts left hundreds of files
+  // there within a minute: two minutes into a run the harness spent a third
+  // of its time listing them, at less than half its first speed.
   void Boot() {
     kernel_.reset();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored)) {
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
     SetPageFolder(folder_);
     kernel_ = std::make_unique<TKernel>(ZARVO_FUZZ_SYSTEM_DIR);
     // A tenth of the inputs never end (a loop that does not stop, a process
