@@ -69,7 +69,7 @@ void PrintHelp() {
       "                   stop the script after about N instructions (default: no limit)\n"
       "  --memory-limit BYTES\n"
       "                   the most memory the VM's objects may take, with K, M or G\n"
-      "                   for KiB, MiB, GiB (default 2G, at most 4G)\n"
+      "                   for KiB, MiB, GiB (default 2G; from 1M to 4G)\n"
       "  --source-encoding cp932|utf-8\n"
       "                   how FILE and the --classes sources are read (default cp932;\n"
       "                   a source starting with a UTF-8 byte-order mark is always UTF-8)\n"
@@ -124,7 +124,7 @@ std::optional<EvalOptions> ParseOptions(const std::vector<std::string>& args) {
       if (!v) return std::nullopt;
       auto bytes = ParseByteCount(*v);
       if (!bytes) {
-        Complain("zarvo eval: --memory-limit needs a size such as 512M or 2G, not '%s'", v->c_str());
+        Complain("zarvo eval: --memory-limit needs a size from 1M to 4G, such as 512M or 2G, not '%s'", v->c_str());
         return std::nullopt;
       }
       o.memory_limit = *bytes;
