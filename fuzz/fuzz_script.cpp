@@ -154,9 +154,14 @@ class FuzzMachine {
     // far fewer, and 2,000 already cut off some that do.
     EvaluationLimit().maxInstructions = 5000;
     // Small: the texts of strings count too, and a script that doubles one
-    // and splits it spends its time on megabytes of pieces.  At 4 MB the
-    // harness ran an eighth more inputs than at 16 MB, to the same coverage.
-    VmArena().SetLimit(std::uint64_t{4} << 20);
+    // and splits it spends its time on megabytes of pieces, all within one
+    // instruction.  The longer a run, the more of its corpus does so: five
+    // minutes in, splitting took a third of the time.  The booted kernel
+    // needs far less than 1 MB.  At 4 MB the harness ran an eighth more
+    // inputs than at 16 MB; at 1 MB, in two five-minute runs beside 4 MB,
+    // another quarter more (491 and 473 against 394 and 385 a second), to
+    // the same coverage.
+    VmArena().SetLimit(std::uint64_t{1} << 20);
   }
 
   // Whether the text compiled.
