@@ -21,13 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A new folder named `prefix` and six random characters, in ZARVO_BENCH_DIR
+// or the temporary folder.
+fs::path NewFolder(const char* prefix) {
+  const char* base = std::getenv("ZARVO_BENCH_DIR");
+  std::string templ = ((base ? fs::path(base) : fs::temp_directory_path()) / (std::string(prefix) + "XXXXXX")).string();
+  if (!::mkdtemp(templ.data())) std::abort();
+  return templ;
+}
+
 class CardFolder {
  public:
   CardFolder() {
-    const char* base = std::getenv("ZARVO_BENCH_DIR");
-    std::string templ = ((base ? fs::path(base) : fs::temp_directory_path()) / "zarvo-card-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) std::abort();
-    dir_ = templ;
+    dir_ = NewFolder("zarvo-card-");
     path_ = SystemPathFromHost((dir_ / "card.dat").string());
     for (int i = 0; i < 1000; ++i) WriteMemoryCard(path_, "entry" + std::to_string(i), std::string(1024, 'a' + i % 26), true);
   }
@@ -55,10 +61,7 @@ void BM_MemoryCardGetOneKey(benchmark::State& state) {
 BENCHMARK(BM_MemoryCardGetOneKey)->Unit(benchmark::kMillisecond);
 
 void BM_MissingFileInAFolderOf(benchmark::State& state) {
-  const char* base = std::getenv("ZARVO_BENCH_DIR");
-  std::string templ = ((base ? fs::path(base) : fs::temp_directory_path()) / "zarvo-folder-XXXXXX").string();
-  if (!::mkdtemp(templ.data())) std::abort();
-  const fs::path dir = templ;
+  const fs::path dir = NewFolder("zarvo-folder-");
   for (std::int64_t i = 0; i < state.range(0); ++i) std::ofstream(dir / ("file" + std::to_string(i) + ".dat"));
   const std::string missing = SystemPathFromHost((dir / "Missing.dat").string());
   for (auto _ : state) benchmark::DoNotOptimize(HostPath(missing));

@@ -138,8 +138,9 @@ class FuzzMachine {
   // escaped, interned names, handles) goes with the old one, and so do the
   // data files they wrote.  Opening a file not spelled as on disk (a missing
   // one too) looks through its folder, and scripts left hundreds of files
-  // there within a minute: two minutes into a run the harness spent a third
-  // of its time listing them, at less than half its first speed.
+  // there within a minute: two minutes into a run of a build without
+  // sanitizers, the harness spent a third of its time listing them and ran
+  // at less than half its first speed.
   void Boot() {
     kernel_.reset();
     std::error_code ignored;
