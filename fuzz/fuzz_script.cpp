@@ -143,9 +143,9 @@ class FuzzMachine {
   // at less than half its first speed.
   void Boot() {
     kernel_.reset();
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored)) {
-      std::filesystem::remove_all(entry.path(), ignored);
+    std::error_code listing, ignored;
+    for (std::filesystem::directory_iterator it(folder_, listing), end; !listing && it != end; it.increment(listing)) {
+      std::filesystem::remove_all(it->path(), ignored);
     }
     SetPageFolder(folder_);
     kernel_ = std::make_unique<TKernel>(ZARVO_FUZZ_SYSTEM_DIR);
