@@ -1,6 +1,7 @@
 #include "lang/parser.h"
 
 #include "lang/lex_rule.h"
+#include "platform/address_sanitizer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -331,17 +332,8 @@ std::unique_ptr<TResList> Attempt(const TGramRule& start, std::size_t rule_count
 
 }  // namespace
 
-// GCC says it builds with AddressSanitizer through __SANITIZE_ADDRESS__,
-// clang only through __has_feature; both frames grow under it.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZARVO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZARVO_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 std::size_t ParseStackBytes(std::size_t tokens) {
+  // Frames grow under AddressSanitizer and without optimisation.
 #if defined(ZARVO_ADDRESS_SANITIZER) || !defined(__OPTIMIZE__)
   constexpr std::size_t kPerLevel = 8192;
 #else

@@ -1,5 +1,6 @@
 #include "platform/large_stack.h"
 
+#include "platform/address_sanitizer.h"
 #include "platform/stack_switch.h"
 
 #include <pthread.h>
@@ -12,16 +13,8 @@
 
 // AddressSanitizer keeps its own picture of which stack a thread runs on; a
 // switch to another stack has to be announced to it, or it takes the frames
-// there for wild accesses.  GCC says it builds with it through
-// __SANITIZE_ADDRESS__, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZARVO_STACK_SWITCH_NOTICE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZARVO_STACK_SWITCH_NOTICE 1
-#endif
-#endif
-#ifdef ZARVO_STACK_SWITCH_NOTICE
+// there for wild accesses.
+#ifdef ZARVO_ADDRESS_SANITIZER
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -29,7 +22,7 @@ namespace zarvo {
 namespace {
 
 void StartSwitch(void** fake_stack, const void* bottom, std::size_t size) {
-#ifdef ZARVO_STACK_SWITCH_NOTICE
+#ifdef ZARVO_ADDRESS_SANITIZER
   __sanitizer_start_switch_fiber(fake_stack, bottom, size);
 #else
   (void)fake_stack, (void)bottom, (void)size;
@@ -37,7 +30,7 @@ void StartSwitch(void** fake_stack, const void* bottom, std::size_t size) {
 }
 
 void FinishSwitch(void* fake_stack, const void** bottom, std::size_t* size) {
-#ifdef ZARVO_STACK_SWITCH_NOTICE
+#ifdef ZARVO_ADDRESS_SANITIZER
   __sanitizer_finish_switch_fiber(fake_stack, bottom, size);
 #else
   (void)fake_stack, (void)bottom, (void)size;

@@ -10,14 +10,9 @@
 #include "lang/node_pool.h"
 #include "lang/yup.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZARVO_LEAKS_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZARVO_LEAKS_CHECKED 1
-#endif
-#endif
-#ifdef ZARVO_LEAKS_CHECKED
+#include "platform/address_sanitizer.h"
+
+#ifdef ZARVO_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -99,7 +94,7 @@ TEST(ResultList, ItemOperationsKeepTheOrderAcrossTheInlineBorder) {
 // Blocks kept for the next parse are not leaks: a leak check while they are
 // kept (a fuzzer makes one after each input) must find none.
 TEST(NodePool, KeptBlocksAreNoLeaks) {
-#ifdef ZARVO_LEAKS_CHECKED
+#ifdef ZARVO_ADDRESS_SANITIZER
   std::vector<void*> blocks;
   for (int k = 0; k < 8; ++k) blocks.push_back(AllocateNode(kNodeBlockBytes));
   for (void* block : blocks) FreeNode(block, kNodeBlockBytes);
