@@ -15,8 +15,7 @@ namespace {
 // The sum one file adds: per byte b at index i, the generator seeded with
 // b·i, one draw thrown away, a draw r choosing k = 0…3, and the next k + 1
 // draws added.
-std::uint32_t FileSum(const std::string& bytes) {
-  RandomGenerator random;
+std::uint32_t FileSum(const std::string& bytes, RandomGenerator& random) {
   constexpr std::uint32_t kThird = RandomGenerator::kModulus / 3;
   std::uint32_t sum = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -30,7 +29,7 @@ std::uint32_t FileSum(const std::string& bytes) {
 
 }  // namespace
 
-std::uint32_t ResourceFilesId(std::span<TResource* const> subtrees) {
+std::uint32_t ResourceFilesId(std::span<TResource* const> subtrees, RandomGenerator& random) {
   struct Files : TResourceIterator {
     std::vector<std::string> paths;
     void Visit(TResource& r) override {
@@ -48,7 +47,7 @@ std::uint32_t ResourceFilesId(std::span<TResource* const> subtrees) {
     if (!FileExists(path)) continue;
     WriteLog("hashCode .." + path);
     try {
-      sum += FileSum(ReadWholeFile(path));
+      sum += FileSum(ReadWholeFile(path), random);
     } catch (const EFileError& e) {
       WriteLog(e.what());
     }

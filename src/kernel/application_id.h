@@ -5,18 +5,20 @@
 
 namespace zarvo {
 
+class RandomGenerator;
 class TResource;
 
 // A number computed from the bytes of every file the resources of the
 // subtrees come from (each distinct file once, in tree order), so that two
 // copies of the same game have the same number and a changed one another.
-// Each file hashed is logged as "hashCode .." + its path.  The numbers come
-// from a generator of the same kind as the scripts' random numbers, but its
-// own: hashing a game's files leaves the sequence a game draws as it was.
-std::uint32_t ResourceFilesId(std::span<TResource* const> subtrees);
-inline std::uint32_t ResourceFilesId(TResource& subtree) {
+// Each file hashed is logged as "hashCode .." + its path.  The numbers are
+// drawn from `random`, which is reseeded for every byte: hashed with the
+// scripts' own generator, the files decide the sequence a game draws next,
+// which games that never seed rely on.
+std::uint32_t ResourceFilesId(std::span<TResource* const> subtrees, RandomGenerator& random);
+inline std::uint32_t ResourceFilesId(TResource& subtree, RandomGenerator& random) {
   TResource* const one[] = {&subtree};
-  return ResourceFilesId(one);
+  return ResourceFilesId(one, random);
 }
 
 }  // namespace zarvo

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/application_id.h"
+#include "vm/natives/random_generator.h"
 #include "kernel/cmml_natives.h"
 #include "kernel/custom_resource.h"
 #include "kernel/generator.h"
@@ -208,7 +209,10 @@ std::uint32_t TKernel::KernelId() {
     for (const std::string& name : kernel_parts_) {
       if (TResource* part = root_->FindChild(name)) parts.push_back(part);
     }
-    kernel_id_ = ResourceFilesId(parts);
+    // Computed on first use, mid-game: a generator of its own keeps the
+    // game's sequence where it was.
+    RandomGenerator random;
+    kernel_id_ = ResourceFilesId(parts, random);
   }
   return *kernel_id_;
 }

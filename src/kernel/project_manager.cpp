@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/application_id.h"
+#include "vm/natives/random_generator.h"
 #include "kernel/custom_resource.h"
 #include "kernel/kernel_boot.h"
 #include "kernel/pattern_resources.h"
@@ -182,7 +183,7 @@ void TPrjManager::OpenProjectText(const std::string& file, const std::string* te
     project.release();
     AttachResource("project", std::unique_ptr<TResourceList>(list));
   }
-  application_id_ = ResourceFilesId(*FromRoot("project"));
+  application_id_ = ResourceFilesId(*FromRoot("project"), VmRandom());
   if (!FromRoot("project.params")) AttachResource("project.params", std::make_unique<TResourceList>());
   if (GetParam("commentID").empty()) SetParam("commentID", std::to_string(host_.TickMs()));
   SetParam("savedVersion", kSavedVersion);

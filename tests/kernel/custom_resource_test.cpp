@@ -29,6 +29,7 @@
 #include "screen/run_flags.h"
 #include "support/temp_folder.h"
 #include "kernel/project_fixture.h"
+#include "vm/natives/random_generator.h"
 #include "vm/object/handle_table.h"
 #include "vm/object/value.h"
 
@@ -246,9 +247,9 @@ TEST_F(CustomResources, ScriptsSeeAnyResourceThroughBuiltInResource) {
 
 // The ids: every distinct file a subtree names is hashed once (paths
 // compared ignoring case), in tree order, each logged; a missing file adds
-// nothing.  The numbers are the ones the original formula gives, and
-// computing them leaves the scripts' random numbers alone.
-TEST_F(CustomResources, AnIdSumsEachFileOnceAndLeavesTheScriptsRandomNumbers) {
+// nothing.  The numbers are the ones the original formula gives, drawn from
+// the scripts' own generator, so the files decide what a game draws next.
+TEST_F(CustomResources, AnIdSumsEachFileOnceWithTheScriptsGenerator) {
   Write("one.txt", "zarvo");
   Write("two.txt", "A");
   const std::string folder = SystemPathFromHost(dir().string());
@@ -257,23 +258,29 @@ TEST_F(CustomResources, AnIdSumsEachFileOnceAndLeavesTheScriptsRandomNumbers) {
       folder + "\\ONE.TXT\"/><param name=\"c\" src=\"" + folder + "\\gone.txt\"/><param name=\"d\" src=\"" +
       folder + "\\two.txt\"/></resourcelist>");
   ASSERT_NE(tree, nullptr);
-  ASSERT_EQ(Evaluate("extends Object; $_before = rnd(1000000);", true), kEvaluateDone);
   MessageCapture capture;
-  EXPECT_EQ(ResourceFilesId(*tree), 814890309u + 1096601112u);
+  EXPECT_EQ(ResourceFilesId(*tree, VmRandom()), 814890309u + 1096601112u);
   std::vector<std::string> hashed;
   for (const std::string& line : capture.log) {
     if (line.starts_with("hashCode ..")) hashed.push_back(line.substr(line.find_last_of("\\/") + 1));
   }
   EXPECT_EQ(hashed, (std::vector<std::string>{"one.txt", "two.txt"}));
-  // The next number drawn is the one that would have come anyway.
+  // The last file, "A", is one byte at index 0: seeded with 0 (the start
+  // state), one draw thrown away, a draw r choosing k = r / (2^30 / 3), and
+  // k + 1 draws added.  rnd(1000000) then draws on from there.
+  std::uint64_t state = 123459876;
+  auto next = [&state] { return state = state * 48828125u % (1u << 30); };
+  next();
+  const std::uint64_t k = next() / ((1u << 30) / 3);
+  for (std::uint64_t n = 0; n <= k; ++n) next();
+  std::uint64_t draw = 0;
+  do draw = next() / ((1u << 30) / 1000000); while (draw >= 1000000);
   ASSERT_EQ(Evaluate("extends Object; $_after = rnd(1000000);", true), kEvaluateDone);
-  const std::string after = Global("$_after");
+  EXPECT_EQ(Global("$_after"), std::to_string(draw));
   tree.reset();
   manager_.reset();
   kernel_.reset();
   kernel_ = std::make_unique<TKernel>(SystemFolder());
-  ASSERT_EQ(Evaluate("extends Object; rnd(1000000); $_after = rnd(1000000);", true), kEvaluateDone);
-  EXPECT_EQ(Global("$_after"), after);
   // The kernel's id covers the files the kernel document made, not the
   // project and page loaded since.
   manager_ = std::make_unique<TPrjManager>(flags_, host_);
@@ -283,7 +290,10 @@ TEST_F(CustomResources, AnIdSumsEachFileOnceAndLeavesTheScriptsRandomNumbers) {
   ASSERT_TRUE(manager_->LoadPage(Path("page.cmml")));
   {
     MessageCapture kernel_files;
+    const std::uint32_t state = VmRandom().State();
     const std::uint32_t id = kernel_->KernelId();
+    // Asked for mid-game, it leaves the game's sequence where it was.
+    EXPECT_EQ(VmRandom().State(), state);
     EXPECT_NE(id, 0u);
     EXPECT_EQ(kernel_->KernelId(), id);
     ASSERT_FALSE(kernel_files.log.empty());
