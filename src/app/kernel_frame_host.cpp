@@ -127,13 +127,11 @@ void KernelFrameHost::ServePendingPage() {
 std::uint32_t KernelFrameHost::TickMs() { return clock_.TickMs(); }
 
 void KernelFrameHost::ProjectOpened() {
-  std::string caption = "Zarvo System";
-  if (manager_) {
-    const std::string title = manager_->GetParam("title");
-    const std::string version = manager_->GetParam("version");
-    if (!title.empty()) caption = version.empty() ? title : title + " " + version;
-  }
-  window_.SetCaption(caption);
+  // The version is written straight after the title, as the makers of
+  // existing games saw it ("Shooter1.0"; a maker who wanted a space put one
+  // in the version).
+  std::string caption = manager_ ? manager_->GetParam("title") + manager_->GetParam("version") : "";
+  window_.SetCaption(caption.empty() ? "Zarvo System" : caption);
 }
 
 void KernelFrameHost::CloseWindow() {
