@@ -33,6 +33,8 @@ class TimeSection {
 };
 
 // Sections that several parts of the program share.
-inline constexpr std::int32_t kSectionParse = 10;  // tokenising and parsing one class source
+inline constexpr std::int32_t kSectionParse = 10;           // tokenising and parsing one class source
+inline constexpr std::int32_t kSectionReadDocument = 64;    // reading a tagged-text document
+inline constexpr std::int32_t kSectionCreateResource = 66;  // making a resource and its file
 
 }  // namespace zarvo

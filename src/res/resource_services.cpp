@@ -7,6 +7,7 @@
 #include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
+#include "platform/time_sections.h"
 #include "platform/cp932_text.h"
 #include "res/dotted_name.h"
 #include "res/path_text.h"
@@ -91,6 +92,7 @@ std::unique_ptr<TResource> ResourceFromText(std::string_view text) {
 }
 
 TResource* CreateResource(std::string_view file_path, std::string_view dotted_path, ResourceKind kind) {
+  TimeSection building(kSectionCreateResource);
   std::string name = LastComponent(dotted_path);
   std::string file = ResolvePath(file_path, BaseDirectory());
   TSGML element;

@@ -3,6 +3,7 @@
 #include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
+#include "platform/time_sections.h"
 #include "platform/cp932_text.h"
 #include "res/res_error.h"
 
@@ -134,6 +135,7 @@ class TSGMLReader {
 };
 
 std::unique_ptr<TSGML> TSGML::Parse(std::string_view text, size_t& pos) {
+  TimeSection reading(kSectionReadDocument);
   TSGMLReader reader(text, pos);
   auto element = reader.ReadElement(0);
   pos = reader.pos();
