@@ -22,6 +22,9 @@ void WritePrintLine(std::string_view text) {
   }
   std::string line = Cp932ToUtf8(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
+  // A line as it happens, also into a pipe or a file: whoever watches a
+  // game's output (or kills it) sees every whole line printed so far.
+  std::fflush(stdout);
 }
 
 MessageHandler SetPrintHandler(MessageHandler handler) { return std::exchange(PrintSlot(), std::move(handler)); }
