@@ -100,6 +100,13 @@ class SdlWindow final : public GameWindow {
       texture_height_ = height;
     }
     sdl_.SDL_UpdateTexture(texture_.get(), nullptr, pixels, pitch * static_cast<int>(sizeof(uint32_t)));
+    ShowPicture();
+  }
+
+  // Shows the last picture presented again, as the window's area is now.
+  void ShowPicture() {
+    if (!texture_) return;
+    const int width = texture_width_, height = texture_height_;
     int area_width = 0, area_height = 0;
     sdl_.SDL_GetRendererOutputSize(renderer_.get(), &area_width, &area_height);
     PictureView view = FitPicture(width, height, area_width, area_height);
@@ -183,6 +190,9 @@ class SdlWindow final : public GameWindow {
       std::string title = Cp932ToUtf8(caption_.empty() ? std::string_view("Zarvo Player") : caption_);
       if (sdl_.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(),
                                    Cp932ToUtf8(cp932_text).c_str(), window_.get()) == 0) {
+        // The dialog may have covered the picture, and a game that stopped
+        // (a page that failed to start) draws no new one.
+        ShowPicture();
         return;
       }
     }
@@ -210,9 +220,18 @@ class SdlWindow final : public GameWindow {
     PictureView view = View();
     event.x = view.ToPictureX(x);
     event.y = view.ToPictureY(y);
-    uint32_t buttons = host.type == SDL_MOUSEMOTION ? host.motion.state : sdl_.SDL_GetMouseState(nullptr, nullptr);
-    event.left = (buttons & SDL_BUTTON_LMASK) != 0;
-    event.right = (buttons & SDL_BUTTON_RMASK) != 0;
+    // The buttons as this event leaves them, not as the device is now: a
+    // tap's press and release arrive together, and by the time the press is
+    // read the device already says "up".
+    if (host.type == SDL_MOUSEMOTION) {
+      buttons_ = host.motion.state;
+    } else if (host.type == SDL_MOUSEBUTTONDOWN) {
+      buttons_ |= SDL_BUTTON(host.button.button);
+    } else {
+      buttons_ &= ~static_cast<uint32_t>(SDL_BUTTON(host.button.button));
+    }
+    event.left = (buttons_ & SDL_BUTTON_LMASK) != 0;
+    event.right = (buttons_ & SDL_BUTTON_RMASK) != 0;
   }
 
   // Turns a host event into ours; false for the ones the game does not see.
@@ -271,6 +290,9 @@ class SdlWindow final : public GameWindow {
         event.kind = Kind::kDeactivated;
         return true;
       case SDL_WINDOWEVENT_EXPOSED:
+        // Uncovered: the window shows its last picture at once, also when
+        // no frame will draw a new one (no page running).
+        ShowPicture();
         event.kind = Kind::kExposed;
         return true;
       case SDL_WINDOWEVENT_SIZE_CHANGED: {
@@ -296,6 +318,7 @@ class SdlWindow final : public GameWindow {
   std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
   int texture_width_ = 0, texture_height_ = 0;
   uint32_t id_ = 0;
+  uint32_t buttons_ = 0;  // SDL_BUTTON masks, as the events so far left them
   bool dummy_ = false;  // SDL's dummy video driver: no screen, no dialogs
   bool full_screen_ = false;
   bool active_ = true;  // a window that was just shown normally has the focus

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/input_state.h"
 #include "platform/messages.h"
@@ -113,6 +114,32 @@ TEST_F(SdlWindowTest, ScaledWindowShowsWholePixelBlocksAndMapsTheMouseBack) {
   EXPECT_EQ(events[0].button, 2);
   EXPECT_EQ(events[0].x, 1);
   EXPECT_EQ(events[0].y, 1);
+}
+
+// A tap: press and release are queued together, so by the time the press
+// is read the device already says "up".  Each event carries the buttons as
+// it leaves them.
+TEST_F(SdlWindowTest, ButtonsAreTakenFromEachEventNotTheDevice) {
+  auto window = OpenSdlWindow({.width = 8, .height = 8});
+  Drain(*window);
+  SDL_Event click{};
+  click.button.windowID = SDL_GetWindowID(HostWindow());
+  click.button.x = 3;
+  click.button.y = 4;
+  for (auto [type, button] : {std::pair{SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT}, {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT},
+                              {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT}, {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT}}) {
+    click.type = type;
+    click.button.button = static_cast<Uint8>(button);
+    SDL_PushEvent(&click);
+  }
+  std::vector<WindowEvent> events = Drain(*window);
+  ASSERT_EQ(events.size(), 4u);
+  const bool expected[4][2] = {{true, false}, {true, true}, {false, true}, {false, false}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(events[i].kind, i < 2 ? Kind::kMouseDown : Kind::kMouseUp) << i;
+    EXPECT_EQ(events[i].left, expected[i][0]) << i;
+    EXPECT_EQ(events[i].right, expected[i][1]) << i;
+  }
 }
 
 TEST_F(SdlWindowTest, ResizeKeepsTheGamesSizeAndReportsIt) {
