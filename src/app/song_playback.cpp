@@ -55,7 +55,7 @@ int PlaySong(const SongPlayback& playback) {
     LoadSystemTones(player, SystemPathFromHost(FindSystemDirectory("", ZARVO_DEFAULT_SYSTEM_DIR)), "zarvo mml");
     player.LoadSongBytes(playback.song, SystemPathFromHost(playback.sample_folder));
     if (player.Play() == TQuorvex::kOutputFailed) {
-      Complain("zarvo mml: no sound card: %s", output->Failure().c_str());
+      // The card has said why on stderr.
       status = kNothingDone;
     } else {
       const auto previous = std::signal(SIGINT, OnInterrupt);

@@ -1,7 +1,9 @@
 #include "platform/sdl_audio_output.h"
 
 #include <atomic>
+#include <cstdio>
 
+#include "platform/alsa_messages.h"
 #include "platform/sdl_library.h"
 #include "platform/wav_recorder.h"
 
@@ -10,15 +12,24 @@ namespace zarvo {
 std::int32_t SdlAudioOutput::Open(std::uint8_t* ring, std::int32_t length) {
   if (device_ != 0) return kOk;
   if (ring == nullptr || length <= 0) return kBadParameter;
+  // A machine without a card stays without one: asking again at every
+  // sound only costs time (and a screenful of the driver's own lines).
+  if (!no_device_.empty()) {
+    failure_ = no_device_;
+    return kBadDevice;
+  }
   failure_.clear();
   const LoadedLibrary<SdlFunctions>& library = SdlLibrary();
   if (!library.functions) {
     failure_ = library.failure;
+    NoDevice();
     return kNoDriver;
   }
+  SilenceAlsaMessages();
   const SdlFunctions& sdl = *library.functions;
   if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     failure_ = sdl.SDL_GetError();
+    NoDevice();
     return kNoDriver;
   }
   ring_ = ring;
@@ -39,10 +50,16 @@ std::int32_t SdlAudioOutput::Open(std::uint8_t* ring, std::int32_t length) {
     failure_ = sdl.SDL_GetError();
     ring_ = nullptr;
     sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    NoDevice();
     return kBadDevice;
   }
   sdl.SDL_PauseAudioDevice(device_, 0);
   return kOk;
+}
+
+void SdlAudioOutput::NoDevice() {
+  no_device_ = failure_.empty() ? "no sound device" : failure_;
+  std::fprintf(stderr, "zarvo: no sound device (%s): sound is off\n", no_device_.c_str());
 }
 
 void SdlAudioOutput::Close() {

@@ -15,7 +15,8 @@ class WavRecorder;
 // then counts the chunk as played; the owner of the ring reads that count
 // and rewrites only places behind it.  No lock is shared with the owner: the
 // count and the owner's Publish are the only meeting points.  With no sound
-// system, Open fails and the game goes on silent.
+// system, Open fails (once: later calls give the same answer without asking
+// again), says so on stderr, and the game goes on silent.
 class SdlAudioOutput final : public AudioOutput {
  public:
   explicit SdlAudioOutput(WavRecorder* recorder = nullptr) : recorder_(recorder) {}
@@ -35,9 +36,12 @@ class SdlAudioOutput final : public AudioOutput {
 
  private:
   static void Fill(void* self, std::uint8_t* stream, int bytes);
+  // Remembers that there is no card and says so, once.
+  void NoDevice();
 
   WavRecorder* recorder_;
   std::uint32_t device_ = 0;
+  std::string no_device_;  // why the card could not be opened, once it could not
   std::uint8_t* ring_ = nullptr;
   std::int32_t length_ = 0;
   std::int32_t index_ = 0;  // the audio thread's own: next ring place to copy
