@@ -22,6 +22,7 @@
 #include "platform/headless_audio_output.h"
 #include "platform/host_files.h"
 #include "platform/input_state.h"
+#include "platform/interrupt_signals.h"
 #include "platform/messages.h"
 #include "platform/midi_synth.h"
 #include "platform/platform_error.h"
@@ -34,6 +35,7 @@
 #include "res/path_text.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
+#include "runtime/evaluate.h"
 #include "screen/frame_loop.h"
 #include "screen/input_devices.h"
 #include "screen/mouse_handler.h"
@@ -102,6 +104,10 @@ Player::~Player() {
 
 int Player::Run() {
   SourceEncodingOption() = options_.source_encoding;
+  // Ctrl-C and SIGTERM end the run at the next pass, as closing the window
+  // would: the screenshot and the recording are written, the output kept.
+  CatchInterruptSignals();
+  EvaluationLimit().stopRequested = [] { return PendingInterruptSignal() != 0; };
   MessageHandler old_log;
   if (options_.log) {
     old_log = SetLogHandler([](std::string_view line) { Complain("%s", Cp932ToUtf8(line).c_str()); });
@@ -116,6 +122,8 @@ int Player::Run() {
   }
   std::fflush(stdout);
   if (options_.log) SetLogHandler(old_log);
+  EvaluationLimit().stopRequested = nullptr;
+  if (int signal = PendingInterruptSignal()) return InterruptExitStatus(signal);
   return started ? 0 : kNothingDone;
 }
 
@@ -370,6 +378,7 @@ void Player::HandleEvent(const WindowEvent& event) {
 void Player::Loop() {
   WindowEvent event;
   for (;;) {
+    if (PendingInterruptSignal()) return;
     while (window_->PollEvent(event)) HandleEvent(event);
     if (window_->CloseRequested()) return;
     if (options_.frames > 0 && FramesDone() >= options_.frames) return;
