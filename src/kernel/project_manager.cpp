@@ -484,6 +484,11 @@ std::optional<std::string> TPrjManager::StartPageOfFolder(std::string_view folde
     for (int i = 0; start.empty() && i < pages->ChildCount(); ++i) {
       if (IsPageEntry(*pages->Child(i))) start = pages->Child(i)->SourcePath();
     }
+    // A misspelt name would otherwise play another page without a word.
+    if (!main.empty() && !(named && IsPageEntry(*named)) && !start.empty()) {
+      ShowMessage(project + ": mainPage \"" + main + "\" names no page of the project; playing " +
+                  FileNameOf(start) + " instead");
+    }
   }
   if (start.empty()) return std::nullopt;
   return start;

@@ -5,6 +5,7 @@
 #include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
+#include "res/loading_place.h"
 #include "res/param.h"
 #include "res/path_text.h"
 #include "res/resource_globals.h"
@@ -65,7 +66,7 @@ std::unique_ptr<TResource> BuildResource(const TSGML& element) {
     if (cls && Kinds().custom) resource = Kinds().custom(element, *cls);
   }
   if (!resource) {
-    if (kind == Kinds().kinds.end()) ShowMessage(MessageText(Msg::kBadTagName, {tag}));
+    if (kind == Kinds().kinds.end()) ShowMessage(MessageText(Msg::kBadTagName, {tag}) + LoadingPlace(element.Line()));
     return nullptr;
   }
   resource->SetName(element.GetAttr("name"));

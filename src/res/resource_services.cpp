@@ -10,6 +10,7 @@
 #include "platform/time_sections.h"
 #include "platform/cp932_text.h"
 #include "res/dotted_name.h"
+#include "res/loading_place.h"
 #include "res/path_text.h"
 #include "res/res_error.h"
 #include "res/resource_factory.h"
@@ -35,6 +36,15 @@ std::vector<std::string>& FilesBeingLoaded() {
   static std::vector<std::string> files;
   return files;
 }
+
+}  // namespace
+
+std::string LoadingPlace(int line) {
+  if (FilesBeingLoaded().empty() || line <= 0) return "";
+  return "\n  at " + HostPath(FilesBeingLoaded().back()) + ":" + std::to_string(line);
+}
+
+namespace {
 
 // The most files one load may read, counting each link anew: a document
 // that links the same file twice, which links the next twice, and so on,

@@ -73,6 +73,7 @@ class TSGMLReader {
     pos_ = close + 1;
 
     auto element = std::make_unique<TSGML>();
+    element->line_ = LineAt(open);
     size_t name_end = 1;
     while (name_end < tag.size() && IsWordChar(tag[name_end])) ++name_end;
     element->tag_name_ = std::string(tag.substr(1, name_end - 1));
@@ -131,6 +132,15 @@ class TSGMLReader {
 
   std::string_view text_;
   size_t pos_;
+  // Lines are counted as the cursor moves, so the whole text is read once.
+  int LineAt(size_t at) {
+    for (; counted_to_ < at; ++counted_to_) {
+      if (text_[counted_to_] == '\n') ++line_;
+    }
+    return line_;
+  }
+  size_t counted_to_ = 0;
+  int line_ = 1;
   bool ended_ = false;
 };
 

@@ -35,6 +35,9 @@ class TSGML {
   static std::unique_ptr<TSGML> Parse(std::string_view text);
 
   const std::string& GetTagName() const { return tag_name_; }
+  // The line of the text its start tag stands on (from 1); 0 for an
+  // element that was not read from a text.
+  int Line() const { return line_; }
   void SetTagName(std::string name) { tag_name_ = std::move(name); }
 
   // The first attribute whose name matches ignoring letter case, or "".
@@ -80,6 +83,7 @@ class TSGML {
   std::vector<std::unique_ptr<TSGML>> sub_items_;
   std::vector<std::string> texts_;
   std::string tag_name_;
+  int line_ = 0;
 };
 
 // "%" ">" "<" and '"' to their %xx forms, percent sign first.

@@ -81,6 +81,24 @@ TEST_F(ProjectManager, AProjectWithoutAPageListKeepsItsParametersWhenRescanned) 
   EXPECT_EQ(manager_->CurrentPageName(), "$page_one");
 }
 
+// A mainPage that names no page: the first page plays, and the player says
+// which name it did not find, in which file, and what it played instead.
+TEST_F(ProjectManager, AMisspeltMainPageIsSaidAndTheFirstPagePlays) {
+  Write("default.zarvoprj",
+        "<resourcelist name=\"project\">\r\n <resourcelist name=\"params\">\r\n"
+        "  <param name=\"mainPage\" value=\"tow\"/>\r\n </resourcelist>\r\n</resourcelist>\r\n");
+  Write("one.cmml", kEmptyPage);
+  Write("two.cmml", kEmptyPage);
+  MessageCapture capture;
+  std::optional<std::string> start = manager_->StartPageOfFolder(SystemPathFromHost(dir().string()));
+  ASSERT_TRUE(start);
+  EXPECT_EQ(fs::path(HostPath(*start)).filename(), "one.cmml");
+  ASSERT_EQ(capture.messages.size(), 1u);
+  EXPECT_NE(capture.messages[0].find("default.zarvoprj: mainPage \"tow\" names no page of the project; playing one.cmml"),
+            std::string::npos)
+      << capture.messages[0];
+}
+
 // commentID is given once, savedVersion on every open; both only in
 // memory: playing leaves every file of the project as it was, and a folder
 // without a project file gets none.

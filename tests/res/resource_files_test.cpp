@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/host_files.h"
 #include "vm/object/global_value.h"
 #include "res/res_error.h"
 #include "res/resource_fixture.h"
@@ -19,6 +20,20 @@ TEST_F(ResourceTest, LinkedFilesResolveAgainstTheBaseDirectoryIgnoringCase) {
   ASSERT_NE(lang, nullptr);
   EXPECT_EQ(lang->SourcePath(), dir + "\\kernel\\LIB\\lang.res");
   EXPECT_NE(root->Lookup("lang.p"), nullptr);
+}
+
+// An unknown tag is skipped and said with the file it stands in and its
+// line (in the linked file, not the one linking it); the rest loads.
+TEST_F(ResourceTest, AnUnknownTagNamesItsFileAndLine) {
+  WriteFile("outer.res", "<resourcelist name=\"outer\">\r\n<link src=\"inner.res\"/></resourcelist>");
+  WriteFile("inner.res", "<resourcelist name=\"inner\">\r\n <param name=\"a\"/>\r\n\r\n <parm name=\"title\"/>"
+                         "<param name=\"b\"/>\r\n</resourcelist>");
+  MessageCapture capture;
+  root = LoadResourceFile("outer.res");
+  SetRootResource(root.get());
+  ASSERT_EQ(capture.shown.size(), 1u);
+  EXPECT_EQ(capture.shown[0], "parm" + Utf8ToCp932("は不正なタグ名です") + "\n  at " + HostPath(dir + "\\inner.res") + ":4");
+  EXPECT_NE(root->Lookup("inner.b"), nullptr);
 }
 
 TEST_F(ResourceTest, MissingAndBrokenFilesAreReportedToTheCaller) {
