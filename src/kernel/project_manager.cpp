@@ -486,7 +486,7 @@ std::optional<std::string> TPrjManager::StartPageOfFolder(std::string_view folde
     }
     // A misspelt name would otherwise play another page without a word.
     if (!main.empty() && !(named && IsPageEntry(*named)) && !start.empty()) {
-      ShowMessage(project + ": mainPage \"" + main + "\" names no page of the project; playing " +
+      ShowMessage(HostPath(project) + ": mainPage \"" + main + "\" names no page of the project; playing " +
                   FileNameOf(start) + " instead");
     }
   }
