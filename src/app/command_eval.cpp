@@ -16,6 +16,7 @@
 #include "lang/compile_class.h"
 #include "platform/host_files.h"
 #include "platform/interrupt_signals.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/system_directory.h"
 #include "platform/terminal.h"
@@ -244,7 +245,7 @@ int RunEval(const std::vector<std::string>& args) {
     if (!bytes) return kNothingDone;
     DecodedSource source = DecodeSource(*bytes, o->encoding.value_or(SourceEncoding::kCp932));
     if (!source.error.empty()) {
-      Complain("message: %s\n  at %s:%d:%d", Cp932ToUtf8(source.error).c_str(), o->file->c_str(), source.line,
+      Complain("message: %s\n  at %s:%d:%d", Cp932ToUtf8(WithMeaning(source.error)).c_str(), o->file->c_str(), source.line,
                source.column);
       return kEvaluateCompileFailed;
     }

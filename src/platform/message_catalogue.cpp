@@ -1,5 +1,7 @@
 #include "platform/message_catalogue.h"
 
+#include <vector>
+
 #include "platform/text_encoding.h"
 
 namespace zarvo {
@@ -154,6 +156,85 @@ std::string MessageText(Msg id, std::initializer_list<std::string_view> cp932_pa
     }
     out += text[i++];
   }
+  return out;
+}
+
+namespace {
+
+// The literal runs of a catalogue text in CP932, between its <word> parts.
+std::vector<std::string> LiteralRuns(std::string_view utf8_text) {
+  const std::string text = Utf8ToCp932(utf8_text);
+  std::vector<std::string> runs(1);
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '<') {
+      std::size_t end = i + 1;
+      while (end < text.size() && IsWordChar(text[end])) ++end;
+      if (end > i + 1 && end < text.size() && text[end] == '>') {
+        runs.emplace_back();
+        i = end + 1;
+        continue;
+      }
+    }
+    runs.back() += text[i++];
+  }
+  return runs;
+}
+
+// Whether `line` is the text with something in each <word>: starts with the
+// first run, ends with the last, holds the others in order between.
+bool Fits(std::string_view line, const std::vector<std::string>& runs) {
+  if (runs.size() == 1) return line == runs[0];
+  if (!line.starts_with(runs.front()) || !line.ends_with(runs.back())) return false;
+  if (line.size() < runs.front().size() + runs.back().size()) return false;
+  std::string_view middle = line.substr(runs.front().size(), line.size() - runs.front().size() - runs.back().size());
+  for (std::size_t k = 1; k + 1 < runs.size(); ++k) {
+    const std::size_t at = middle.find(runs[k]);
+    if (at == std::string_view::npos) return false;
+    middle.remove_prefix(at + runs[k].size());
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view MessageMeaning(std::string_view cp932_line) {
+  const CatalogueEntry* best = nullptr;
+  std::size_t best_score = 0;
+  std::vector<std::string> best_runs;
+  for (const CatalogueEntry& entry : kCatalogue) {
+    // Parts of other messages (a cached name's kind, a card's reason) say
+    // nothing alone.
+    if (entry.meaning.starts_with("(")) continue;
+    std::vector<std::string> runs = LiteralRuns(entry.text);
+    std::size_t score = 0;
+    for (const std::string& run : runs) score += run.size();
+    // The more of the line the text fixes, the surer the match: "<name>は
+    // 未定義です" fits every "...は未定義です", the method's text fits better.
+    if (score > best_score && Fits(cp932_line, runs)) {
+      best = &entry;
+      best_score = score;
+      best_runs = std::move(runs);
+    }
+  }
+  if (!best) return {};
+  // A message that only wraps another ("実行時エラー:" and the error) means
+  // what the wrapped one means.
+  if (best_runs.size() == 2 && best_runs[1].empty()) {
+    std::string_view inner = MessageMeaning(cp932_line.substr(best_runs[0].size()));
+    if (!inner.empty()) return inner;
+  }
+  return best->meaning;
+}
+
+std::string WithMeaning(std::string_view cp932_text) {
+  const std::size_t end = cp932_text.find('\n');
+  const std::string_view first = cp932_text.substr(0, end);
+  const std::string_view meaning = MessageMeaning(first);
+  if (meaning.empty()) return std::string(cp932_text);
+  std::string out(first);
+  out += "\n  means: ";
+  out += meaning;
+  if (end != std::string_view::npos) out += cp932_text.substr(end);
   return out;
 }
 

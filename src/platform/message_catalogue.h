@@ -124,4 +124,13 @@ std::span<const CatalogueEntry> MessageCatalogue();
 // next of `cp932_parts` (nothing when the parts run out).
 std::string MessageText(Msg id, std::initializer_list<std::string_view> cp932_parts = {});
 
+// What a shown message means, in English, for a user who does not read the
+// system's own text: the meaning of the catalogue message the line is (the
+// most specific one that fits it); empty for a text of no catalogue message.
+std::string_view MessageMeaning(std::string_view cp932_line);
+
+// The message as it is shown to a user: its first line, then "  means: " and
+// its meaning when it has one, then the rest (the lines that say where).
+std::string WithMeaning(std::string_view cp932_text);
+
 }  // namespace zarvo

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
 
 namespace zarvo {
@@ -21,7 +22,7 @@ MessageHandler& LogSlot() {
 }  // namespace
 
 void WriteMessageLine(std::string_view text) {
-  std::string line = "message: " + Cp932ToUtf8(text) + "\n";
+  std::string line = "message: " + Cp932ToUtf8(WithMeaning(text)) + "\n";
   std::fflush(stdout);  // after the lines printed before it, when both go to one place
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

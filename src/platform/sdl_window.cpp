@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/game_window.h"
+#include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/picture_scaling.h"
 #include "platform/platform_error.h"
@@ -189,7 +190,7 @@ class SdlWindow final : public GameWindow {
     if (!dummy_) {
       std::string title = Cp932ToUtf8(caption_.empty() ? std::string_view("Zarvo Player") : caption_);
       if (sdl_.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(),
-                                   Cp932ToUtf8(cp932_text).c_str(), window_.get()) == 0) {
+                                   Cp932ToUtf8(WithMeaning(cp932_text)).c_str(), window_.get()) == 0) {
         // The dialog may have covered the picture, and a game that stopped
         // (a page that failed to start) draws no new one.
         ShowPicture();
