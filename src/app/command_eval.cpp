@@ -12,6 +12,7 @@
 
 #include "app/eval_prompt.h"
 #include "app/source_file.h"
+#include "app/stderr_warnings.h"
 #include "kernel/kernel_boot.h"
 #include "lang/compile_class.h"
 #include "platform/host_files.h"
@@ -215,17 +216,6 @@ int LoadClasses(const std::string& host_dir) {
 
 // The compiler's warnings reach the person at the terminal: on stderr, and
 // in the log (which --log already puts there).
-class EvalCompileReporter : public TCompileReporter {
- public:
-  explicit EvalCompileReporter(bool log_on_stderr) : log_on_stderr_(log_on_stderr) {}
-  void Warning(std::string_view cp932_line) override {
-    TCompileReporter::Warning(cp932_line);
-    if (!log_on_stderr_) Complain("%s", Cp932ToUtf8(cp932_line).c_str());
-  }
-
- private:
-  bool log_on_stderr_;
-};
 
 }  // namespace
 
@@ -275,7 +265,7 @@ int RunEval(const std::vector<std::string>& args) {
   CatchInterruptSignals();
   VmArena().SetLimit(o->memory_limit);
   SourceEncodingOption() = o->encoding;
-  EvalCompileReporter reporter(o->log);
+  StderrWarnings reporter(o->log);
   TCompileReporter* old_reporter = SetCompileReporter(&reporter);
   try {
     // The script's data files live in the current directory's "files"

@@ -10,6 +10,7 @@
 #include "app/kernel_frame_host.h"
 #include "app/kernel_mouse_host.h"
 #include "app/sound_card.h"
+#include "app/stderr_warnings.h"
 #include "app/source_file.h"
 #include "kernel/input_natives.h"
 #include "kernel/kernel_boot.h"
@@ -108,6 +109,8 @@ int Player::Run() {
   // would: the screenshot and the recording are written, the output kept.
   CatchInterruptSignals();
   EvaluationLimit().stopRequested = [] { return PendingInterruptSignal() != 0; };
+  StderrWarnings warnings(options_.log);
+  TCompileReporter* old_reporter = SetCompileReporter(&warnings);
   MessageHandler old_log;
   if (options_.log) {
     old_log = SetLogHandler([](std::string_view line) { Complain("%s", Cp932ToUtf8(line).c_str()); });
@@ -123,6 +126,7 @@ int Player::Run() {
   std::fflush(stdout);
   if (options_.log) SetLogHandler(old_log);
   EvaluationLimit().stopRequested = nullptr;
+  SetCompileReporter(old_reporter);
   if (int signal = PendingInterruptSignal()) return InterruptExitStatus(signal);
   return started ? 0 : kNothingDone;
 }

@@ -48,7 +48,7 @@ void InstallClassLoader() {
                                         std::to_string(source.column));
       return;
     }
-    if (source.looksUtf8) WriteLog(Utf8SourceWarning(SourcePlace(cls, -1)));
+    if (source.looksUtf8) CompileReporter().Warning(Utf8SourceWarning(SourcePlace(cls, -1)));
     LoadClass(cls, source.text, true);
   });
 }
