@@ -19,8 +19,13 @@ bool UsableFolder(const std::filesystem::path& dir) {
 }  // namespace
 
 std::string CacheFolder(std::string_view system_host_dir) {
-  if (!system_host_dir.empty()) {
-    std::filesystem::path beside = std::filesystem::path(system_host_dir) / "Temp";
+  // A system folder inside a source checkout is the project's own: cache
+  // files written there would pile up among its sources.
+  std::error_code ec;
+  const std::filesystem::path system_dir(system_host_dir);
+  const bool checkout = !system_host_dir.empty() && std::filesystem::exists(system_dir.parent_path() / ".git", ec);
+  if (!system_host_dir.empty() && !checkout) {
+    std::filesystem::path beside = system_dir / "Temp";
     if (UsableFolder(beside)) return beside.string();
   }
   std::filesystem::path base;

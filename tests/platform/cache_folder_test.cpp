@@ -34,6 +34,11 @@ TEST_F(CacheFolderTest, TempBesideTheSystemFilesWhenWritableElseTheUserCache) {
   FILE* f = std::fopen((root / "not_a_dir").c_str(), "w");
   std::fclose(f);
   EXPECT_EQ(CacheFolder((root / "not_a_dir").string()), (root / "xdg" / "zarvo-player" / "Temp").string());
+  // The system folder of a source checkout stays free of cache files.
+  fs::create_directories(root / "checkout" / ".git");
+  fs::create_directories(root / "checkout" / "system");
+  EXPECT_EQ(CacheFolder((root / "checkout" / "system").string()), (root / "xdg" / "zarvo-player" / "Temp").string());
+  EXPECT_FALSE(fs::exists(root / "checkout" / "system" / "Temp"));
 }
 
 }  // namespace
