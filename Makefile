@@ -10,7 +10,9 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_HARNESSES ?=
 
-.PHONY: all play test build build-asan test-normal test-asan bench fuzz clean
+PREFIX ?= /usr/local
+
+.PHONY: all play test build build-asan test-normal test-asan bench fuzz install clean
 
 all: build
 
@@ -37,6 +39,14 @@ test: test-normal test-asan
 play:
 	@scripts/setup build
 	@JOBS=$(JOBS) scripts/play $(BUILD)
+
+# The player, its system folder, the guide, a desktop entry, the MIME type
+# of project files and the manual page, under PREFIX (default /usr/local).
+install:
+	scripts/setup build
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_WERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) --target zarvo zarvo_man -j $(JOBS)
+	cmake --install $(BUILD)
 
 bench: build
 	scripts/setup bench

@@ -245,7 +245,7 @@ int RunEval(const std::vector<std::string>& args) {
     text = Utf8ToCp932(*o->text);  // the command line speaks UTF-8
   }
 
-  const std::string system_host = FindSystemDirectory(o->system, ZARVO_DEFAULT_SYSTEM_DIR);
+  const std::string system_host = FindSystemDirectory(o->system, {ZARVO_INSTALLED_SYSTEM_DIR, ZARVO_SOURCE_SYSTEM_DIR});
   const std::string system_dir = SystemPathOf(system_host);
   if (!FileExists(ResolvePath(kKernelResourcePath, system_dir))) {
     Complain("zarvo eval: %s is no system folder: Kernel/resource.zarvores is missing", system_host.c_str());

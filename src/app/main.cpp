@@ -39,7 +39,7 @@ void PrintHelp() {
       "1 the input has a fault, 2 run-time error (eval), 3 nothing done (bad\n"
       "arguments, a project or FILE that cannot be read, no kernel, no display,\n"
       "no memory for the VM), 4 stopped by a fault of the player itself,\n"
-      "130 interrupted (Ctrl-C), 143 terminated (eval).\n");
+      "130 interrupted (Ctrl-C), 143 terminated (SIGTERM).\n");
 }
 
 // Runs one command so that nothing escapes it: an exception that no layer

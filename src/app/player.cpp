@@ -151,7 +151,7 @@ bool Player::StartUp() {
       return false;
     }
   }
-  const std::string system_host = FindSystemDirectory(options_.system, ZARVO_DEFAULT_SYSTEM_DIR);
+  const std::string system_host = FindSystemDirectory(options_.system, {ZARVO_INSTALLED_SYSTEM_DIR, ZARVO_SOURCE_SYSTEM_DIR});
   const std::string system_dir = SystemPathOf(system_host);
   if (!FileExists(ResolvePath(kKernelResourcePath, system_dir))) {
     Complain("zarvo: %s is no system folder: Kernel/resource.zarvores is missing", system_host.c_str());

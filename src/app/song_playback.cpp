@@ -52,7 +52,7 @@ int PlaySong(const SongPlayback& playback) {
   int status = 0;
   {
     TQuorvex player(*output);
-    LoadSystemTones(player, SystemPathFromHost(FindSystemDirectory("", ZARVO_DEFAULT_SYSTEM_DIR)), "zarvo mml");
+    LoadSystemTones(player, SystemPathFromHost(FindSystemDirectory("", {ZARVO_INSTALLED_SYSTEM_DIR, ZARVO_SOURCE_SYSTEM_DIR})), "zarvo mml");
     player.LoadSongBytes(playback.song, SystemPathFromHost(playback.sample_folder));
     if (player.Play() == TQuorvex::kOutputFailed) {
       // The card has said why on stderr.

@@ -6,7 +6,7 @@
 
 namespace zarvo {
 
-std::string FindSystemDirectory(std::string_view from_command_line, std::string_view installed) {
+std::string FindSystemDirectory(std::string_view from_command_line, std::initializer_list<std::string_view> installed) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!from_command_line.empty()) return fs::absolute(fs::path(from_command_line), ec).lexically_normal().string();
@@ -20,7 +20,10 @@ std::string FindSystemDirectory(std::string_view from_command_line, std::string_
       if (dir == dir.root_path()) break;
     }
   }
-  return std::string(installed);
+  for (std::string_view dir : installed) {
+    if (fs::is_directory(fs::path(dir) / "Kernel", ec)) return std::string(dir);
+  }
+  return installed.size() > 0 ? std::string(*installed.begin()) : std::string();
 }
 
 }  // namespace zarvo
