@@ -18,6 +18,52 @@ std::uint32_t Le(std::string_view bytes, std::size_t at, int size) {
 
 WavSound Refused(WavProblem problem) { return WavSound{problem, {}}; }
 
+// Where a file's format fields and samples lie.
+struct WavLayout {
+  std::size_t fields = std::string_view::npos;  // the format chunk's body
+  std::size_t data = std::string_view::npos;    // the first sample byte
+  std::size_t data_end = 0;
+};
+
+// A RIFF file's chunks, walked by their sizes: the first "fmt " and "data"
+// chunks, the samples ending where the data chunk says (or at the end of
+// the file when its size is 0 or runs past the end, as streaming writers
+// leave it).  Other chunks (JUNK, LIST, …) are stepped over wherever they
+// stand.
+WavLayout WalkChunks(std::string_view bytes) {
+  WavLayout layout;
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") return layout;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string_view id = bytes.substr(at, 4);
+    const std::size_t length = Le(bytes, at + 4, 4);
+    const std::size_t body = at + 8;
+    const std::size_t rest = bytes.size() - body;
+    if (id == "fmt " && layout.fields == std::string_view::npos) layout.fields = body;
+    if (id == "data" && layout.data == std::string_view::npos) {
+      layout.data = body;
+      layout.data_end = body + (length == 0 || length > rest ? rest : length);
+    }
+    if (length > rest) break;
+    at = body + length + (length & 1);  // chunks start at even offsets
+  }
+  return layout;
+}
+
+// The forgiving search of files that are no well-formed RIFF: the fields
+// after the first "WAVEfmt " anywhere, the samples from 8 bytes after the
+// first "data" to the end.
+WavLayout SearchTags(std::string_view bytes) {
+  WavLayout layout;
+  const std::size_t fmt = bytes.find("WAVEfmt ");
+  if (fmt != std::string_view::npos) layout.fields = fmt + 12;
+  const std::size_t tag = bytes.find("data");
+  if (tag != std::string_view::npos && tag + 8 <= bytes.size()) {
+    layout.data = tag + 8;
+    layout.data_end = bytes.size();
+  }
+  return layout;
+}
+
 }  // namespace
 
 const char* WavProblemText(WavProblem problem) {
@@ -32,11 +78,11 @@ const char* WavProblemText(WavProblem problem) {
 }
 
 WavSound ReadWav(std::string_view bytes) {
-  const std::size_t fmt = bytes.find("WAVEfmt ");
-  if (fmt == std::string_view::npos) return Refused(WavProblem::kNoFormat);
-  // After the tag: the chunk's size, then format/channels, rate, byte rate
-  // and block align/bits.
-  const std::size_t fields = fmt + 12;
+  WavLayout layout = WalkChunks(bytes);
+  if (layout.fields == std::string_view::npos || layout.data == std::string_view::npos) layout = SearchTags(bytes);
+  if (layout.fields == std::string_view::npos) return Refused(WavProblem::kNoFormat);
+  // Format/channels, rate, byte rate and block align/bits.
+  const std::size_t fields = layout.fields;
   if (bytes.size() < fields + 16) return Refused(WavProblem::kBadFields);
   const auto format = static_cast<std::uint16_t>(Le(bytes, fields, 2));
   const auto channels = static_cast<std::uint16_t>(Le(bytes, fields + 2, 2));
@@ -54,10 +100,9 @@ WavSound ReadWav(std::string_view bytes) {
     return Refused(WavProblem::kBadFields);
   }
 
-  const std::size_t tag = bytes.find("data");
-  if (tag == std::string_view::npos || tag + 8 > bytes.size()) return Refused(WavProblem::kNoData);
-  const std::size_t data = tag + 8;
-  const std::int64_t frames = static_cast<std::int64_t>((bytes.size() - data) / block_align);
+  if (layout.data == std::string_view::npos) return Refused(WavProblem::kNoData);
+  const std::size_t data = layout.data;
+  const std::int64_t frames = static_cast<std::int64_t>((layout.data_end - data) / block_align);
 
   // Output sample j plays frame j / repeat (slower rates) or frame
   // j × rate / 44100 (faster ones).

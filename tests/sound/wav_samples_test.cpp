@@ -105,13 +105,27 @@ TEST(WavReader, RefusesFilesWhoseFieldsLieOrThatItCannotRead) {
   }
 }
 
-TEST(WavReader, FindsItsTagsAnywhereAndCutsEndlessSounds) {
-  // Chunks between the format and the samples, and after them: the samples run to the
+TEST(WavReader, WalksItsChunksFindsTagsInOtherFilesAndCutsEndlessSounds) {
+  const std::string wav = MakeWav(1, 1, 44100, 1, 8, Bytes({1, 2, 3}));
+  // A RIFF file's chunks are walked: one before the format, one between
+  // the format and the samples (odd-sized, so padded), one after the
+  // samples; only the data chunk's own bytes play.
+  std::string chunky = wav;
+  chunky.insert(36, std::string("LIST\x03\0\0\0abc\0", 12));
+  chunky.insert(12, std::string("JUNK\x04\0\0\0wxyz", 12));
+  chunky += std::string("LIST\x04\0\0\0\xff\x00\xff\x00", 12);
+  EXPECT_EQ(ReadWav(chunky).samples, U8({1, 2, 3}));
+  // A data size of 0 or past the end (a stream's header) reads to the end.
+  for (std::uint32_t size : {0u, 0xFFFFFFFFu}) {
+    std::string streamed = wav;
+    for (int i = 0; i < 4; ++i) streamed[40 + i] = static_cast<char>(size >> (8 * i));
+    EXPECT_EQ(ReadWav(streamed).samples, U8({1, 2, 3})) << size;
+  }
+  // No RIFF header: the tags are searched for, and the samples run to the
   // end of the file, whatever follows them.
-  std::string file = MakeWav(1, 1, 44100, 1, 8, Bytes({1, 2}));
-  file.insert(36, "LIST\x04\0\0\0abcd", 12);
-  file += "ZZ";
-  EXPECT_EQ(ReadWav(file).samples, U8({1, 2, 'Z', 'Z'}));
+  std::string headless = wav.substr(8);
+  headless += "ZZ";
+  EXPECT_EQ(ReadWav(headless).samples, U8({1, 2, 3, 'Z', 'Z'}));
   // One frame a second repeats 44100 times: a long file would make hours.
   const WavSound slow = ReadWav(MakeWav(1, 1, 1, 1, 8, std::string(1000, 'a')));
   ASSERT_TRUE(slow.valid());
