@@ -184,6 +184,32 @@ void CutPatterns1024(benchmark::State& state) {
 }
 BENCHMARK(CutPatterns1024)->Unit(benchmark::kMillisecond);
 
+// The worst sheet for cutting: the smallest cells there are (a 1x1 pattern
+// in a 3x3 ring, every 4 pixels), so every row of the image meets a
+// thousand patterns or more.  Cutting must stay linear in the pixels.
+void CutTinyCells(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  Surface image = Surface::Create(size, size);
+  image.Clear(0xFFFFFF);
+  const int per_row = (size - 2) / 4;
+  for (int cy = 0; cy < per_row; ++cy) {
+    for (int cx = 0; cx < per_row; ++cx) {
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) image.row(1 + 4 * cy + y)[1 + 4 * cx + x] = x == 1 && y == 1 ? 0x102030 : kKey;
+      }
+    }
+  }
+  std::size_t found = 0;
+  for (auto _ : state) {
+    TPatRects cut = CutPatterns(std::move(image));
+    found = cut.patterns.size();
+    image = std::move(cut.image);
+  }
+  if (found != static_cast<std::size_t>(per_row) * per_row) state.SkipWithError("wrong number of patterns");
+  state.SetItemsProcessed(state.iterations() * size * size);
+}
+BENCHMARK(CutTinyCells)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,7 +2,9 @@
 
 #include "platform/messages.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +28,11 @@ class Cutter {
   TPatRects Cut() {
     for (int y = 0; y < h_; ++y) {
       std::erase_if(near_, [&](std::size_t i) { return cut_.patterns[i].rect.bottom + 1 < y; });
+      next_ = 0;
+      open_.clear();
       for (int x = 0; x < w_; ++x) {
         if (IsSeparator(x, y)) continue;
-        if (const TPatElem* found = FoundAround(x, y)) {
+        if (const TPatElem* found = FoundAround(x)) {
           // The loop's own step then moves one further: the pixel just right
           // of the ring is never a corner.
           x = found->rect.right + 1;
@@ -50,13 +54,22 @@ class Cutter {
   // The first pattern found so far whose rectangle, widened by one pixel on
   // every side, holds (x, y).  Only those in near_ can: every pattern found
   // starts at or above the current row, so the ones whose bottom lies above
-  // it are done with.
-  const TPatElem* FoundAround(int x, int y) const {
-    for (std::size_t i : near_) {
-      const Rect& r = cut_.patterns[i].rect;
-      if (r.left - 1 <= x && x <= r.right + 1 && r.top - 1 <= y && y <= r.bottom + 1) return &cut_.patterns[i];
-    }
-    return nullptr;
+  // it are done with, and each of the rest spans this row.  A row is swept
+  // left to right: near_ is ordered by where the widened rectangles begin,
+  // open_ holds those begun and not yet ended at x (one or two: cells do not
+  // overlap), so each pixel costs no more than the patterns around it.
+  const TPatElem* FoundAround(int x) {
+    while (next_ < near_.size() && cut_.patterns[near_[next_]].rect.left - 1 <= x) open_.push_back(near_[next_++]);
+    std::erase_if(open_, [&](std::size_t i) { return cut_.patterns[i].rect.right + 1 < x; });
+    if (open_.empty()) return nullptr;
+    return &cut_.patterns[*std::min_element(open_.begin(), open_.end())];
+  }
+
+  // A pattern just traced at (x0, y): its widened rectangle begins at x0,
+  // the sweep's position, so it goes where the sweep takes it next (after
+  // those that begin further left or began at x0 before it).
+  void AddNear(std::size_t index) {
+    near_.insert(near_.begin() + static_cast<std::ptrdiff_t>(next_), index);
   }
 
   // Traces the ring whose top-left corner is (x0, y0) and appends its inside.
@@ -80,7 +93,7 @@ class Cutter {
       WriteLog(corner);
       return false;
     }
-    near_.push_back(cut_.patterns.size());
+    AddNear(cut_.patterns.size());
     cut_.patterns.push_back({{x0 + 1, y0 + 1, right, bottom}, Pixel(x0, y0)});
     return true;
   }
@@ -103,7 +116,11 @@ class Cutter {
   const int h_;
   const std::uint32_t separator_;
   TPatRects cut_;
-  std::vector<std::size_t> near_;  // indexes into cut_.patterns, in finding order
+  // Indexes into cut_.patterns of those spanning the row, ordered by the
+  // left edge of their widened rectangles (ties: in finding order).
+  std::vector<std::size_t> near_;
+  std::size_t next_ = 0;            // the first of near_ the sweep has not reached
+  std::vector<std::size_t> open_;   // reached and not yet passed
 };
 
 }  // namespace

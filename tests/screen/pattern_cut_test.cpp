@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,71 @@ TEST(PatternCutTest, CellsAreCutInsideTheirRingsInScanOrder) {
   };
   EXPECT_EQ(cut.patterns, expected);
   EXPECT_TRUE(capture.log.empty());
+}
+
+// Sheets of many small cells, some stacked with no row between them (so a
+// ring lies inside the widened rectangle of the one above): the cut is the one a scan that asks every pattern found so
+// far gives, the way cutting was first written.
+TEST(PatternCutTest, ManyCellsAreFoundAsByAScanOfEveryPatternSoFar) {
+  auto reference = [](const Surface& image) {
+    const int w = image.width(), h = image.height();
+    const std::uint32_t sep = image.row(0)[0];
+    auto separator = [&](int x, int y) { return SameColour(image.row(y)[x], sep); };
+    std::vector<TPatElem> found;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (separator(x, y)) continue;
+        const TPatElem* around = nullptr;
+        for (const TPatElem& e : found) {
+          const Rect& r = e.rect;
+          if (r.left - 1 <= x && x <= r.right + 1 && r.top - 1 <= y && y <= r.bottom + 1) {
+            around = &e;
+            break;
+          }
+        }
+        if (around) {
+          x = around->rect.right + 1;
+          continue;
+        }
+        int right = x;
+        while (!separator(right, y) && right < w - 1) ++right;
+        if (right >= w - 1) return std::vector<TPatElem>{};
+        int bottom = y;
+        while (!separator(right - 1, bottom) && bottom < h - 1) {
+          if (!separator(right, bottom)) return std::vector<TPatElem>{};
+          ++bottom;
+        }
+        if (right - 1 - x - 1 < 1 || bottom - 1 - y - 1 < 1) return std::vector<TPatElem>{};
+        found.push_back({{x + 1, y + 1, right - 1, bottom - 1}, image.row(y)[x]});
+      }
+    }
+    return found;
+  };
+  int compared = 0;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int sheet = 0; sheet < 40; ++sheet) {
+    Surface image = Surface::Create(64, 64);
+    image.Clear(0xFFFFFF);
+    // A cell in each 8-pixel slot of an 8 x 8 grid, of 3 to 6 columns (the
+    // same down a column of slots) and 3 to 9 rows: a tall one reaches down
+    // to the cell below.
+    int widths[8];
+    for (int& width : widths) width = 3 + static_cast<int>(next() % 4);
+    for (int slot = 0; slot < 64; ++slot) {
+      const int cw = widths[slot % 8], ch = 3 + static_cast<int>(next() % 7);
+      const int left = 1 + 8 * (slot % 8), top = 1 + 8 * (slot / 8);
+      for (int y = top; y < std::min(top + ch, 63); ++y) {
+        for (int x = left; x < left + cw; ++x) image.row(y)[x] = 0x203040 + static_cast<std::uint32_t>(slot);
+      }
+    }
+    const std::vector<TPatElem> want = reference(image);
+    if (want.empty()) continue;  // a sheet that fails to cut says nothing here
+    MessageCapture quiet;
+    EXPECT_EQ(CutPatterns(std::move(image)).patterns, want) << "sheet " << sheet;
+    ++compared;
+  }
+  EXPECT_GE(compared, 10);
 }
 
 TEST(PatternCutTest, ARingThatCannotBeTracedMakesTheImageOnePattern) {
