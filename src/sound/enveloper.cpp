@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "platform/host_files.h"
@@ -228,6 +229,8 @@ void TEnveloper::LoadSampleSlot(std::string_view file, std::int32_t slot) {
     const Voice& voice = voices_[static_cast<std::size_t>(v)];
     if (voice.wave_number == slot || (!data.samples.empty() && voice.wave == data.samples.data())) SelectWave(v, 0);
   }
+  const std::optional<std::int64_t> age = FileModificationTime(path);
+  if (age && !data.samples.empty() && *age == data.file_age && data.path == path) return;  // holds this file already
   std::string bytes;
   try {
     bytes = ReadWholeFile(path);
@@ -236,6 +239,8 @@ void TEnveloper::LoadSampleSlot(std::string_view file, std::int32_t slot) {
   }
   const WavSound sound = ReadWav(bytes);
   if (!sound.valid()) return;
+  data.path = path;
+  data.file_age = age.value_or(0);
   // A power-of-two copy without the last sample, the rest silent, so that
   // a one-shot voice holds on silence at its end.
   std::int32_t bits = 0;

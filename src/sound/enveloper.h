@@ -150,6 +150,11 @@ class TEnveloper : public TSoundGenerator {
   struct SampleSlotData {
     std::vector<std::uint8_t> samples;
     std::int32_t bits = 0;
+    // The file the samples came from and its modification time then: a
+    // song that loads the same file into a slot again and again (once per
+    // bar, say) reads and decodes it once.
+    std::string path;
+    std::int64_t file_age = 0;
   };
 
   static bool VoiceInRange(std::int32_t voice) { return voice >= 0 && voice < kVoices; }

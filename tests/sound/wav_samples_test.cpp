@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -263,6 +264,28 @@ TEST(SampleSlots, ReloadingASlotTakesItFromEveryVoiceFirst) {
   f.synth.LoadSampleSlot(a, 112);
   f.synth.LoadSampleSlot(a, 95);
   EXPECT_EQ(f.synth.SampleSlot(97).size(), 128u);
+}
+
+// A slot loaded again from the file it holds keeps its samples (a song may
+// say "#sample" once a bar) but still takes them from every voice; a file
+// changed since is read again.
+TEST(SampleSlots, TheSameFileAgainIsNotReadAgainAChangedOneIs) {
+  TempFolder temp("zarvo-wav");
+  const fs::path host = temp.path() / "s.wav";
+  const std::string path = SystemPathFromHost(host.string());
+  WriteFile(host, MakeWav(1, 1, 44100, 1, 8, std::string(100, 'a')));
+  SynthFixture f;
+  f.synth.LoadSampleSlot(path, 96);
+  const std::uint8_t* first = f.synth.SampleSlot(96).data();
+  f.synth.SelectWave(0, 96);
+  f.synth.LoadSampleSlot(path, 96);
+  EXPECT_EQ(f.synth.SampleSlot(96).data(), first) << "the same samples, not a copy read again";
+  EXPECT_EQ(f.synth.VoiceAt(0).wave_number, 0);
+  WriteFile(host, MakeWav(1, 1, 44100, 1, 8, std::string(300, 'b')));
+  fs::last_write_time(host, fs::last_write_time(host) + std::chrono::seconds(5));
+  f.synth.LoadSampleSlot(path, 96);
+  ASSERT_EQ(f.synth.SampleSlot(96).size(), 512u);
+  EXPECT_EQ(f.synth.SampleSlot(96)[0], 'b');
 }
 
 }  // namespace
