@@ -9,6 +9,8 @@
 
 #include "app/song_playback.h"
 #include "app/source_file.h"
+#include "platform/host_files.h"
+#include "platform/text_encoding.h"
 #include "sound/mml_compiler.h"
 
 namespace zarvo::app {
@@ -115,16 +117,16 @@ std::optional<MmlOptions> ParseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
+// Through a new file renamed over the old one: a full disk or a killed run
+// leaves the old song whole, and a FIFO or a device is refused, not waited on.
 bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::unique_ptr<std::FILE, FileCloser> out{std::fopen(path.c_str(), "wb")};
-  bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-  if (out) ok = std::fclose(out.release()) == 0 && ok;
-  if (!ok) Complain("zarvo mml: %s: %s", path.c_str(), std::strerror(errno));
-  return ok;
+  try {
+    WriteWholeFile(SystemPathFromHost(path), bytes);
+    return true;
+  } catch (const EFileError& e) {
+    Complain("zarvo mml: %s", Cp932ToUtf8(e.what()).c_str());
+    return false;
+  }
 }
 
 }  // namespace

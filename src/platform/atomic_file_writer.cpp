@@ -66,7 +66,9 @@ AtomicFileWriter::AtomicFileWriter(std::string_view system_path)
   struct stat old;
   const bool exists = ::lstat(host_path_.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) {
-    throw EFileError(FileErrorText(path_, S_ISDIR(old.st_mode) ? EISDIR : S_ISLNK(old.st_mode) ? ELOOP : EINVAL));
+    throw EFileError(NotAFileText(path_, S_ISDIR(old.st_mode)   ? NotAFile::kFolder
+                                         : S_ISLNK(old.st_mode) ? NotAFile::kLink
+                                                                : NotAFile::kOther));
   }
   RemoveStaleReplacementsOf(host_path_);
   std::string temp = TempPrefix(host_path_) + "XXXXXX";

@@ -95,7 +95,16 @@ struct FileCloser {
 }  // namespace
 
 std::string FileErrorText(std::string_view system_path, int err) {
-  return std::string(system_path) + ": " + Utf8ToCp932(std::strerror(err));
+  // The path as the host writes it ("/home/…/x.bmp"), the one a user can
+  // look for.
+  return Utf8ToCp932(HostPath(system_path)) + ": " + Utf8ToCp932(std::strerror(err));
+}
+
+std::string NotAFileText(std::string_view system_path, NotAFile what) {
+  const char* why = what == NotAFile::kFolder ? "is a folder, not a file"
+                    : what == NotAFile::kLink ? "is a symbolic link, which the player does not write through"
+                                              : "is a pipe or a device, not a file";
+  return Utf8ToCp932(HostPath(system_path)) + ": " + why;
 }
 
 std::string HostPath(std::string_view system_path) {
@@ -169,7 +178,9 @@ std::string ReadWholeFile(std::string_view system_path) {
   std::unique_ptr<int, void (*)(int*)> guard(&fd, [](int* f) { ::close(*f); });
   struct stat st;
   if (::fstat(fd, &st) != 0) throw EFileError(FileErrorText(system_path, errno));
-  if (!S_ISREG(st.st_mode)) throw EFileError(FileErrorText(system_path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+  if (!S_ISREG(st.st_mode)) {
+    throw EFileError(NotAFileText(system_path, S_ISDIR(st.st_mode) ? NotAFile::kFolder : NotAFile::kOther));
+  }
   std::string data;
   char buffer[65536];
   for (;;) {

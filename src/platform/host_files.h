@@ -21,8 +21,13 @@ class EFileError : public std::runtime_error {
   explicit EFileError(const std::string& cp932_message) : std::runtime_error(cp932_message) {}
 };
 
-// The message of an EFileError: the path and the host's reason for errno.
+// The message of an EFileError: the path as the host writes it and the
+// host's reason for errno.
 std::string FileErrorText(std::string_view system_path, int err);
+// The message of an EFileError for a path that names something other than
+// a regular file, in words a user reads at once.
+enum class NotAFile { kFolder, kLink, kOther };
+std::string NotAFileText(std::string_view system_path, NotAFile what);
 
 // Backslashes (and slashes) that the system sees as separators become "/"
 // (the second byte of a kanji is no separator); each component that does not exist

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/text_encoding.h"
@@ -95,10 +96,23 @@ TEST_F(HostFilesTest, ReadsWritesAndReportsFiles) {
   EXPECT_THROW(ReadWholeFile(Sys("\\usr\\none.txt")), EFileError);
   EXPECT_THROW(ReadWholeFile(Sys("\\usr")), EFileError);
   EXPECT_THROW(WriteWholeFile(Sys("\\nofolder\\x\\y.txt"), "x"), EFileError);
-  try {
-    ReadWholeFile(Sys("\\usr\\none.txt"));
-  } catch (const EFileError& e) {
-    EXPECT_NE(std::string(e.what()).find(Sys("\\usr\\none.txt")), std::string::npos);
+  // Each message names the path as the host writes it, and the reason.
+  const struct {
+    std::function<void()> fails;
+    std::string said;
+  } cases[] = {
+      {[&] { ReadWholeFile(Sys("\\usr\\none.txt")); }, (root_ / "Usr" / "none.txt").string() + ": No such file"},
+      {[&] { ReadWholeFile(Sys("\\usr")); }, (root_ / "Usr").string() + ": is a folder, not a file"},
+      {[&] { ReadWholeFile("/dev/null"); }, "/dev/null: is a pipe or a device, not a file"},
+      {[&] { WriteWholeFile(Sys("\\usr"), "x"); }, (root_ / "Usr").string() + ": is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.fails();
+      ADD_FAILURE() << c.said;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.said.size()), c.said);
+    }
   }
 }
 
