@@ -39,13 +39,12 @@ FolderReach Unreadable(int* err) {
   return FolderReach::kUnreadable;
 }
 
-}  // namespace
-
-FolderReach ReachOfPath(std::string_view system_path, std::string_view system_folder, FinalLink final_link,
-                        int* err) {
-  const std::optional<std::string> folder = RealPath(HostPath(system_folder));
+// The whole walk: every link on the way resolved, the result compared with
+// the folder's own resolved path.
+FolderReach ResolvedReach(const std::string& host, const std::string& host_folder, FinalLink final_link,
+                          int* err) {
+  const std::optional<std::string> folder = RealPath(host_folder);
   if (!folder) return Unreadable(err);
-  const std::string host = HostPath(system_path);
   struct stat st;
   std::string existing = host;
   if (::lstat(host.c_str(), &st) == 0) {
@@ -65,6 +64,44 @@ FolderReach ReachOfPath(std::string_view system_path, std::string_view system_fo
   const std::optional<std::string> real = RealPath(existing);
   if (!real) return Unreadable(err);
   return RealInside(*real, *folder) ? FolderReach::kInside : FolderReach::kOutside;
+}
+
+// The common case, one look at each part below the folder: a path spelled
+// inside it through plain folders stays inside, whatever the folder itself
+// is.  Nothing when a link, "." or ".." on the way needs the whole walk.
+std::optional<FolderReach> PlainReach(const std::string& host, const std::string& host_folder,
+                                      FinalLink final_link, int* err) {
+  const std::string prefix = host_folder.ends_with('/') ? host_folder : host_folder + "/";
+  if (host.size() <= prefix.size() || !host.starts_with(prefix)) return std::nullopt;
+  struct stat st;
+  for (std::size_t at = prefix.size(); at <= host.size();) {
+    std::size_t end = host.find('/', at);
+    if (end == std::string::npos) end = host.size();
+    const std::string_view part(host.data() + at, end - at);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    const bool last = end == host.size();
+    if (::lstat(host.substr(0, end).c_str(), &st) != 0) {
+      // Missing: so is everything below it, which is made inside.
+      if (errno == ENOENT) return FolderReach::kInside;
+      return Unreadable(err);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (last && final_link == FinalLink::kRefused) return FolderReach::kFinalLink;
+      return std::nullopt;
+    }
+    at = end + 1;
+  }
+  return FolderReach::kInside;
+}
+
+}  // namespace
+
+FolderReach ReachOfPath(std::string_view system_path, std::string_view system_folder, FinalLink final_link,
+                        int* err) {
+  const std::string host_folder = HostPath(system_folder);
+  const std::string host = HostPath(system_path);
+  if (std::optional<FolderReach> plain = PlainReach(host, host_folder, final_link, err)) return *plain;
+  return ResolvedReach(host, host_folder, final_link, err);
 }
 
 }  // namespace zarvo
