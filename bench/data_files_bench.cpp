@@ -2,7 +2,8 @@
 // 1 KB each (the card is read, checked, rewritten beside itself, flushed to
 // the disk and renamed over the old one), and reading one key back.  And
 // the host's spelling of a path to a file that is missing from a folder of
-// N files, which looks through the folder for another case of the name.
+// N files, which looks through the folder for another case of the name;
+// and the sandbox's check of a data file's name.
 // Set ZARVO_BENCH_DIR to measure on another disk than the temporary folder.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -15,6 +16,8 @@
 
 #include "platform/host_files.h"
 #include "res/memory_card.h"
+#include "res/page_folder.h"
+#include "res/sandbox.h"
 
 namespace zarvo {
 namespace {
@@ -68,6 +71,22 @@ void BM_MissingFileInAFolderOf(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_MissingFileInAFolderOf)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// What the sandbox adds to every open of a game's file: the check that the
+// name stays in the game's folder on the disk, for a data file that exists
+// (its folder resolved through the links on the way) and for one about to
+// be made.
+void BM_GameDataFileCheck(benchmark::State& state) {
+  const fs::path dir = NewFolder("zarvo-game-");
+  fs::create_directory(dir / "files");
+  std::ofstream(dir / "files" / "save.dat") << "s";
+  SetPageFolder(SystemPathFromHost(dir.string()));
+  const char* name = state.range(0) ? "save.dat" : "new.dat";
+  for (auto _ : state) benchmark::DoNotOptimize(GameDataFile(name));
+  SetPageFolder("");
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_GameDataFileCheck)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zarvo

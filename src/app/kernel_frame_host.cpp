@@ -1,10 +1,12 @@
 #include "app/kernel_frame_host.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "kernel/sound_natives.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
+#include "platform/pixel_image.h"
 #include "platform/png_codec.h"
 #include "platform/time_sections.h"
 #include "res/resource.h"
@@ -29,6 +31,20 @@ std::int32_t GlobalInt(std::string_view name) {
   return cell ? ToInt(*cell) : 0;
 }
 
+// The surface for a client area that outgrew the old one: the slack past
+// the area each way and never smaller than before, as far as a picture may
+// be that large; near the largest sizes, less slack or none (the area
+// itself always fits, see ClampClientArea).
+ClientSize GrownSurfaceSize(int old_width, int old_height, int width, int height, int slack) {
+  const auto fits = [](int w, int h) { return ImageSizeProblem(w, h).empty(); };
+  const ClientSize kept{std::max(old_width, width + slack), std::max(old_height, height + slack)};
+  if (fits(kept.width, kept.height)) return kept;
+  const ClientSize padded{static_cast<int>(std::min<std::int64_t>(width + slack, kMaxImageSide)),
+                          static_cast<int>(std::min<std::int64_t>(height + slack, kMaxImageSide))};
+  if (fits(padded.width, padded.height)) return padded;
+  return {width, height};
+}
+
 }  // namespace
 
 KernelFrameHost::KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only)
@@ -50,9 +66,8 @@ void KernelFrameHost::ClearSprites() { TheScreen().sprites.Clear(); }
 void KernelFrameHost::ClientResized() {
   const int w = window_.ClientWidth(), h = window_.ClientHeight();
   if (w <= surface_.width() && h <= surface_.height()) return;
-  Surface grown = Surface::Create(std::max(surface_.width(), w + kSurfaceSlack),
-                                  std::max(surface_.height(), h + kSurfaceSlack));
-  surface_ = std::move(grown);
+  const ClientSize grown = GrownSurfaceSize(surface_.width(), surface_.height(), w, h, kSurfaceSlack);
+  surface_ = Surface::Create(grown.width, grown.height);
 }
 
 std::string KernelFrameHost::ScreenPng() const {

@@ -64,6 +64,13 @@ std::string SystemPathOf(const fs::path& host) {
 // not lost to a typing error in the path.
 bool CanWrite(const std::string& host_path, std::string& reason) {
   std::error_code ec;
+  // An output never goes through a link: the probe below would create the
+  // file it points at (anywhere), and the output would then replace the
+  // link itself.
+  if (fs::is_symlink(fs::symlink_status(host_path, ec))) {
+    reason = "is a symbolic link";
+    return false;
+  }
   const bool existed = fs::exists(host_path, ec);
   if (fs::is_directory(host_path, ec)) {
     reason = "is a folder";
@@ -158,10 +165,18 @@ bool Player::StartUp() {
     return false;
   }
   // A typing error in the target is reported before a window opens.
-  if (!options_.target.empty() && !fs::exists(options_.target)) {
-    Complain("zarvo: %s: no such project folder, page file or command (try 'zarvo --help')",
-             options_.target.c_str());
-    return false;
+  if (!options_.target.empty()) {
+    std::error_code ec;
+    const fs::file_status target = fs::status(options_.target, ec);
+    if (!fs::exists(target) && (!ec || ec == std::errc::no_such_file_or_directory)) {
+      Complain("zarvo: %s: no such project folder, page file or command (try 'zarvo --help')",
+               options_.target.c_str());
+      return false;
+    }
+    if (ec) {  // a link that loops, a folder that may not be entered
+      Complain("zarvo: %s: cannot be read: %s", options_.target.c_str(), ec.message().c_str());
+      return false;
+    }
   }
 
   WindowOptions window_options;
@@ -247,7 +262,7 @@ bool Player::StartPage() {
   std::string page;
   if (options_.target.empty()) {
     page = manager_->StartPageOfSystem();
-  } else if (fs::is_directory(options_.target)) {
+  } else if (std::error_code ec; fs::is_directory(options_.target, ec)) {
     std::optional<std::string> found = manager_->StartPageOfFolder(SystemPathOf(options_.target));
     if (!found) {
       Complain("zarvo: %s: the folder has no page (*.cmml) to play", options_.target.c_str());

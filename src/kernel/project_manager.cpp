@@ -15,6 +15,7 @@
 #include "platform/time_sections.h"
 #include "res/alias.h"
 #include "res/page_folder.h"
+#include "res/sandbox.h"
 #include "res/param.h"
 #include "res/path_text.h"
 #include "res/resource.h"
@@ -342,6 +343,11 @@ bool TPrjManager::LoadPage(std::string_view page_path) {
   TimeSection whole(kSectionPageLoad);
   host_.ShowBusy();
   const std::string page = ResolvePath(page_path, BaseDirectory());
+  if (std::optional<std::string> refusal = PageRefusal(page)) {
+    ShowMessage(*refusal);
+    flags_.no_page_running = true;
+    return false;
+  }
   if (!FileExists(page)) {
     ShowMessage(MessageText(Msg::kNoSuchPage, {page}));
     flags_.no_page_running = true;

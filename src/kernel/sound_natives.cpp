@@ -1,7 +1,6 @@
 #include "kernel/sound_natives.h"
 
-#include "res/path_text.h"
-#include "res/resource_globals.h"
+#include "res/sandbox.h"
 #include "sound/sound_manager.h"
 #include "vm/object/value.h"
 
@@ -15,8 +14,9 @@ TSndManager*& Current() {
 
 const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
 
-// A file a game names, relative to its page's folder.
-std::string GameFile(const Value& name) { return ResolvePath(ToText(name), BaseDirectory()); }
+// A file a game names, relative to its page's folder; "" when it lies
+// outside the game's folder.
+std::string GameFile(const Value& name) { return zarvo::GameFile(ToText(name)).value_or(""); }
 
 // _n_loadSE(file): the effect's handle, 0 when it could not be loaded.
 void LoadEffect(Value* result, std::int32_t argc, std::int32_t) {

@@ -18,17 +18,17 @@ ScriptWindow& Current() {
 }
 
 // _n_setSize(width, height, follow): the client area becomes width x height
-// (kept within what a window can be); the screen globals say so at once.
+// (kept within what a window's picture can be, ClampClientArea); the screen
+// globals say so at once.
 void SetSize(Value* result, std::int32_t argc, std::int32_t) {
   SetNull(result);
   ScriptWindow& w = Current();
   if (!w.window || argc < 2) return;
-  const int width = ClampClientSize(ToInt(*NativeArgument(result, 1)));
-  const int height = ClampClientSize(ToInt(*NativeArgument(result, 2)));
+  const ClientSize size = ClampClientArea(ToInt(*NativeArgument(result, 1)), ToInt(*NativeArgument(result, 2)));
   w.follow = argc >= 3 && ToInt(*NativeArgument(result, 3)) != 0;
-  w.window->SetClientSize(width, height);
-  SetGlobalInt("$screenWidth", width);
-  SetGlobalInt("$screenHeight", height);
+  w.window->SetClientSize(size.width, size.height);
+  SetGlobalInt("$screenWidth", size.width);
+  SetGlobalInt("$screenHeight", size.height);
 }
 
 constexpr NativeBinding kNatives[] = {

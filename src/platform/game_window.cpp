@@ -3,8 +3,9 @@
 namespace zarvo {
 
 bool GameWindow::StoreClientSize(int width, int height) {
-  width = ClampClientSize(width);
-  height = ClampClientSize(height);
+  const ClientSize size = ClampClientArea(width, height);
+  width = size.width;
+  height = size.height;
   if (width == width_ && height == height_) return false;
   width_ = width;
   height_ = height;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/pixel_image.h"
 #include "platform/window_event.h"
 
 namespace zarvo {
@@ -15,6 +17,18 @@ namespace zarvo {
 inline constexpr int kMaxClientSize = 16384;
 inline constexpr int kMaxScale = 16;
 inline int ClampClientSize(int n) { return n < 1 ? 1 : n > kMaxClientSize ? kMaxClientSize : n; }
+// Each side clamped as above, and the height lowered (the width kept) while
+// the area is more than a picture may hold (kMaxImagePixels): 16384 x 16384
+// becomes 16384 x 4096.  The screen's picture is made of this size.
+struct ClientSize {
+  int width = 1, height = 1;
+  friend bool operator==(const ClientSize&, const ClientSize&) = default;
+};
+inline ClientSize ClampClientArea(int width, int height) {
+  const int w = ClampClientSize(width);
+  const int h = ClampClientSize(height);
+  return {w, static_cast<int>(std::min<std::int64_t>(h, kMaxImagePixels / w))};
+}
 inline int ClampScale(int n) { return n < 1 ? 1 : n > kMaxScale ? kMaxScale : n; }
 
 struct ClientPoint {
@@ -75,7 +89,8 @@ class GameWindow {
   virtual void ShowMessageBox(std::string_view cp932_text) = 0;
 
  protected:
-  GameWindow(int width, int height) : width_(ClampClientSize(width)), height_(ClampClientSize(height)) {}
+  GameWindow(int width, int height)
+      : width_(ClampClientArea(width, height).width), height_(ClampClientArea(width, height).height) {}
 
   // Takes a new client size (clamped); false when it is the one it was.
   bool StoreClientSize(int width, int height);

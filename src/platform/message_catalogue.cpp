@@ -100,6 +100,8 @@ constexpr CatalogueEntry kCatalogue[] = {
     {Msg::kTagError, "Tag Error", "a tag is not closed properly"},
     {Msg::kNotAPage, "<page>: ページ(resourcelist)として読めません", "the page file is not a page"},
     {Msg::kNoSuchPage, "<page>はありません", "the page file to load does not exist"},
+    {Msg::kOutsideGameFolder, "<path>: ゲームのフォルダの外を指しています",
+     "a file a game names leads outside the game's folder (also through a symbolic link)"},
     {Msg::kNotAResourceDocument, "<path>はリソースの文書ではありません", "the kernel document is damaged"},
     {Msg::kKernelLacksClass, "カーネルにクラス<class>がありません", "the kernel lacks a class the player binds"},
     {Msg::kUndeclaredNative, "クラス<class>のnative関数<name>は未定義です",

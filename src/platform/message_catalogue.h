@@ -92,6 +92,7 @@ enum class Msg : std::uint8_t {
   kTagError,
   kNotAPage,
   kNoSuchPage,
+  kOutsideGameFolder,
   kNotAResourceDocument,
   kKernelLacksClass,
   kUndeclaredNative,

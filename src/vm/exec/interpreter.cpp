@@ -45,6 +45,7 @@
 
 #include "bytecode/compiled_info.h"
 #include "bytecode/opcode.h"
+#include "platform/large_stack.h"
 #include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
@@ -603,9 +604,13 @@ void TProcess::Run(std::int32_t budget) {
   // stack from under the instruction that called it.
   if (depth_ == 0 || halted || running_) return;
   InterpreterState& st = Interpreter();
+  // Refused before it starts: the error belongs to the run that asked for
+  // this one (its native call, evaluation or callback), which shows it.
+  if (st.nestedRuns >= kMaxNestedRuns || StackHeadroom() < kRunStackReserve) StackOverflow();
   TProcess* const previous = st.current;
   st.current = this;
   running_ = true;
+  ++st.nestedRuns;
   yielded = false;
   try {
     while (budget > 0 && !yielded && !halted) {
@@ -628,6 +633,7 @@ void TProcess::Run(std::int32_t budget) {
     ReportError(e.what());
   }
   running_ = false;
+  --st.nestedRuns;
   st.current = previous;
 }
 

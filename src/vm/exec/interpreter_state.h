@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zarvo {
@@ -9,6 +10,16 @@ class TProcess;
 // The instruction budget of every ordinary process run, and the step budget
 // G's value when no debugger is stepping.
 inline constexpr std::int32_t kStandardBudget = 123456;
+
+// Host code runs scripts from inside scripts: a native that runs a process,
+// an evaluation, a destructor, a resource's callback.  Each such run nests
+// on the host's own stack, so a script that re-enters itself that way
+// would overflow it and take the player down.  Runs nest at most this deep
+// (and only while the host's stack keeps kRunStackReserve bytes free); a
+// run asked for beyond that is refused with the script stack's overflow
+// error, raised to whoever asked for it.
+inline constexpr std::int32_t kMaxNestedRuns = 64;
+inline constexpr std::size_t kRunStackReserve = std::size_t{256} << 10;
 
 // Where a run pauses when the step budget G runs out.  The debugger window
 // implements it: it shows the process and processes window events until a
@@ -24,6 +35,8 @@ class DebuggerPause {
 // one is current), so `current` is saved and restored around every run.
 struct InterpreterState {
   TProcess* current = nullptr;
+  // Runs in progress, one inside the other.
+  std::int32_t nestedRuns = 0;
   // G: the debugger lowers it to step; a run pauses when it reaches 0.
   std::int32_t stepBudget = kStandardBudget;
   bool preemptCheck = false;  // switched on after start-up

@@ -26,7 +26,9 @@ class TRTTI;
 // arena.  Processes are cooperative: Run executes at most a budget of
 // instructions and returns early when the script yields or halts.  A
 // run-time error never leaves Run: it is shown in a message box and kills
-// the process (errorState 2).
+// the process (errorState 2).  Only a run nested too deep in others
+// (kMaxNestedRuns) is refused with an ERuntimeError to the caller, before
+// the process has run at all.
 class TProcess {
  public:
   static constexpr HostKind kHostKind = HostKind::kProcess;

@@ -8,14 +8,12 @@
 namespace zarvo {
 
 void RunShortProcess(ObjectInstance* obj, std::string_view method) {
-  std::unique_ptr<TProcess> process;
   try {
-    process = TProcess::Create(obj, method);
+    std::unique_ptr<TProcess> process = TProcess::Create(obj, method);
+    process->Run(kStandardBudget);
   } catch (const ERuntimeError& e) {
     ShowMessage(e.what());
-    return;
   }
-  process->Run(kStandardBudget);
 }
 
 }  // namespace zarvo

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/guarded_file.h"
@@ -12,14 +13,13 @@
 #include "res/base64.h"
 #include "res/binary_buffer_stream.h"
 #include "res/buffered_stream.h"
-#include "res/data_file_name.h"
 #include "res/memory_card.h"
 #include "res/memory_card_format.h"
 #include "res/page_folder.h"
-#include "res/path_text.h"
 #include "res/res_error.h"
 #include "res/resource.h"
 #include "res/resource_globals.h"
+#include "res/sandbox.h"
 #include "vm/object/runtime_error.h"
 #include "vm/object/string_object.h"
 
@@ -80,7 +80,7 @@ void SetText(Value* result, std::string_view text) { SetObject(result, MakeStrin
 void FileReaderOpen(Value* result, std::int32_t argc, std::int32_t) {
   if (argc < 1) return;
   SetInt(result, 0);
-  const auto path = DataFilePath(ToText(Arg(result, 1)), DataFilesFolder());
+  const auto path = GameDataFile(ToText(Arg(result, 1)));
   if (!path || KindOfFile(*path) != FileKind::kRegular) return;
   try {
     SetNative(result, Hold(std::make_unique<TBufferedInputStream>(*path)));
@@ -135,11 +135,10 @@ void InputReadInt(Value* result, std::int32_t argc, std::int32_t) {
 void FileWriterOpen(Value* result, std::int32_t argc, std::int32_t) {
   if (argc < 1) return;
   SetInt(result, 0);
-  const std::string folder = DataFilesFolder();
-  const auto path = DataFilePath(ToText(Arg(result, 1)), folder);
+  const auto path = GameDataFile(ToText(Arg(result, 1)));
   if (!path) return;
   try {
-    MakeFolder(folder);
+    MakeFolder(DataFilesFolder());
     SetNative(result, Hold(std::make_unique<TBufferedOutputStream>(*path)));
   } catch (const EFileError&) {
   }
@@ -175,11 +174,15 @@ void OutputWriteText(Value* result, std::int32_t argc, std::int32_t) {
 // --- ResourceReader, ResourceWriter: accessible files ---------------------
 
 // The path of the accessible file: the script object in the global names it
-// through its getURL method (a relative one starts at the page's folder).
+// through its getURL method (a relative one starts at the page's folder);
+// empty when there is none or the game may not use it.
 std::string AccessibleFilePath(std::string_view global) {
   const Value* url = EvaluateExpression(std::string(global) + ".getURL()");
   const std::string text = url ? ToText(*url) : std::string();
-  return text.empty() ? text : ResolvePath(text, CurrentPageFolder());
+  if (text.empty()) return text;
+  if (std::optional<std::string> path = GameFile(text)) return *path;
+  WriteLog(MessageText(Msg::kOutsideGameFolder, {text}));
+  return {};
 }
 
 // A file that cannot be opened at all gives 0, as a refused one does; the
@@ -235,10 +238,12 @@ struct CardFile {
 CardFile CardOf(const Value& v) {
   if (v.tag == Tag::kNative) {
     const TResource* res = HandleArgument<TResource>(v);
-    return {ResolvePath(res->SourcePath(), CurrentPageFolder()), false};
+    const auto path = GameFile(res->SourcePath());
+    if (!path) throw ERuntimeError(MessageText(Msg::kOutsideGameFolder, {res->SourcePath()}));
+    return {*path, false};
   }
   const std::string name = ToText(v);
-  const auto path = DataFilePath(name, DataFilesFolder());
+  const auto path = GameDataFile(name);
   if (!path) throw ERuntimeError(MessageText(Msg::kMemoryCardBadName, {name}));
   return {*path, true};
 }
