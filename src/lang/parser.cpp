@@ -1,6 +1,7 @@
 #include "lang/parser.h"
 
 #include "lang/lex_rule.h"
+#include "lang/tree_arena.h"
 #include "platform/address_sanitizer.h"
 
 #include <algorithm>
@@ -358,13 +359,24 @@ std::unique_ptr<TResList> ParseTokens(const TGramRule& root, TLexList& tokens, P
   const char* last_before = tokens.last_matched_start;
   std::int64_t budget = kWorkBase + kWorkPerToken * static_cast<std::int64_t>(tokens.Count());
   bool over_budget = false;
-  if (mode != ParseMode::kAuto) {
-    return Attempt(start, rule_count, tokens, mode == ParseMode::kMemo, INT64_MAX, over_budget);
+  // Every list the parse makes, kept or dropped, comes from one arena,
+  // which the tree's root takes along, or which goes here with a failure.
+  auto arena = std::make_unique<TTreeArena>();
+  std::unique_ptr<TResList> tree;
+  {
+    TreeArenaScope scope(arena.get());
+    if (mode != ParseMode::kAuto) {
+      tree = Attempt(start, rule_count, tokens, mode == ParseMode::kMemo, INT64_MAX, over_budget);
+    } else {
+      tree = Attempt(start, rule_count, tokens, false, budget, over_budget);
+      if (over_budget) {
+        tokens.last_matched_start = last_before;
+        tree = Attempt(start, rule_count, tokens, true, INT64_MAX, over_budget);
+      }
+    }
   }
-  auto tree = Attempt(start, rule_count, tokens, false, budget, over_budget);
-  if (!over_budget) return tree;
-  tokens.last_matched_start = last_before;
-  return Attempt(start, rule_count, tokens, true, INT64_MAX, over_budget);
+  if (tree != nullptr) tree->AdoptArena(std::move(arena));
+  return tree;
 }
 
 }  // namespace zarvo
