@@ -7,8 +7,6 @@
 
 namespace zarvo {
 
-TResultItems::TResultItems() : arena_(CurrentTreeArena()) {}
-
 TResultItems::~TResultItems() {
   truncate(0);
   for (std::uint32_t k = 0; k < capacity_; ++k) outside_[k].~TResultItem();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "lang/tree_arena.h"
+
 namespace zarvo {
 
 struct TLexElem;
@@ -21,8 +23,6 @@ struct TResultItem {
   bool IsToken() const { return token != nullptr; }
 };
 
-class TTreeArena;
-
 // The items of one result list, in order.  Nearly every list of a syntax
 // tree holds three items or fewer (an operator level holds two: its first
 // operand and the group of the rest), so the first few items live inside
@@ -33,7 +33,7 @@ class TResultItems {
  public:
   static constexpr std::size_t kInside = 3;
 
-  TResultItems();
+  TResultItems() : arena_(CurrentTreeArena()) {}
   TResultItems(const TResultItems&) = delete;
   TResultItems& operator=(const TResultItems&) = delete;
   ~TResultItems();

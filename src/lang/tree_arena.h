@@ -19,9 +19,17 @@ class TTreeArena {
   ~TTreeArena();
 
   // `size` bytes aligned for any list, valid until the arena goes.
-  void* Allocate(std::size_t size);
+  void* Allocate(std::size_t size) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (static_cast<std::size_t>(limit_ - cursor_) < size) return AllocateBlock(size);
+    void* at = cursor_;
+    cursor_ += size;
+    return at;
+  }
 
  private:
+  void* AllocateBlock(std::size_t size);
+
   struct Block {
     Block* next;
   };
@@ -33,10 +41,14 @@ class TTreeArena {
   char* limit_ = nullptr;
 };
 
+namespace detail {
+extern thread_local TTreeArena* current_tree_arena;
+}
+
 // The arena the lists made on this thread come from while a parse runs, or
 // nullptr (lists made elsewhere, such as the grammar's prototypes, are
 // ordinary heap objects).
-TTreeArena* CurrentTreeArena();
+inline TTreeArena* CurrentTreeArena() { return detail::current_tree_arena; }
 
 // Makes `arena` the thread's current arena for the scope's life.
 class TreeArenaScope {
