@@ -139,6 +139,7 @@ class Parser {
       // (alternatives hand their choice on unchanged).
       bool last_is_latest = false;
       Outcome last_outcome;
+      const TGramRule* const final_child = node.targets.empty() ? nullptr : node.targets.back();
       for (const TGramRule* child : node.targets) {
         TResultItem item;
         if (!Match(*child, item)) {
@@ -146,7 +147,9 @@ class Parser {
           break;
         }
         last_is_latest = item.list != nullptr && latest_serial_ == successes_;
-        if (last_is_latest) last_outcome = latest_;
+        // Only a later child's failure hands it back: after the final child
+        // the repetition is complete.
+        if (last_is_latest && child != final_child) last_outcome = latest_;
         if (list == nullptr) {
           list = node.prototype->NewEmpty();
           list->Reserve(node.children.size());

@@ -42,7 +42,7 @@ class TResultItems {
   TResultItem& operator[](std::size_t i) { return i < kInside ? inside_[i] : outside_[i - kInside]; }
   const TResultItem& operator[](std::size_t i) const { return i < kInside ? inside_[i] : outside_[i - kInside]; }
 
-  void push_back(TResultItem item) {
+  void push_back(TResultItem&& item) {
     if (size_ >= kInside + capacity_) Grow(size_ + 1);
     (*this)[size_] = std::move(item);
     ++size_;

@@ -43,7 +43,7 @@ class TResultList {
   // matched nothing (ListAt in syntax_access.h reads the latter as empty).
   TResList* List(std::size_t i) const { return items_[i].list.get(); }
 
-  void Add(TResultItem item) { items_.push_back(std::move(item)); }
+  void Add(TResultItem&& item) { items_.push_back(std::move(item)); }
   void Reserve(std::size_t count) { items_.reserve(count); }
   // Removes the item at `i`, freeing it when it is a list.
   void Delete(std::size_t i);
