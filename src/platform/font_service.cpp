@@ -167,15 +167,32 @@ std::shared_ptr<const CoverageMask> FontService::Rasterise(std::string_view cp93
   if (!font && &file != &faces_->Default()) font = fonts_->Get(faces_->Default(), point_size, StyleBits(style));
   if (!font) return mask;  // an unreadable font file draws nothing
   std::string text = Cp932ToUtf8(cp932_text);
-  int width = 0, characters = 0;
-  if (!text.empty() && Ttf().TTF_MeasureUTF8(font, text.c_str(), kMaxLineWidth, &width, &characters) == 0) {
-    text.resize(Utf8Prefix(text, characters));
+  const SDL_Color white{255, 255, 255, 255};
+  // Measuring a line shapes it as drawing does: a line far too short to
+  // reach the width limit (two widths of its size a byte) is drawn at once
+  // and its picture gives its size.  A longer one, or one whose picture
+  // came out wider than the limit after all, is measured and cut first, so
+  // that no picture of a huge line is ever made.
+  SDL_Surface* rendered = nullptr;
+  const bool short_line = text.size() <= static_cast<size_t>(kMaxLineWidth / (2 * point_size));
+  if (!text.empty() && short_line) {
+    rendered = Ttf().TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    if (rendered && rendered->w > kMaxLineWidth) {
+      Sdl().SDL_FreeSurface(rendered);
+      rendered = nullptr;
+    }
   }
-  if (text.empty()) {
-    mask->height = Ttf().TTF_FontHeight(font);
-    return mask;
+  if (!rendered) {
+    int width = 0, characters = 0;
+    if (!text.empty() && Ttf().TTF_MeasureUTF8(font, text.c_str(), kMaxLineWidth, &width, &characters) == 0) {
+      text.resize(Utf8Prefix(text, characters));
+    }
+    if (text.empty()) {
+      mask->height = Ttf().TTF_FontHeight(font);
+      return mask;
+    }
+    rendered = Ttf().TTF_RenderUTF8_Blended(font, text.c_str(), white);
   }
-  SDL_Surface* rendered = Ttf().TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!rendered) return mask;
   SDL_Surface* argb = rendered->format->format == SDL_PIXELFORMAT_ARGB8888
                           ? rendered
