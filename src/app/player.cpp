@@ -193,10 +193,11 @@ bool Player::StartUp() {
     profile_->Reset();
   }
 
-  // Opened with the first text; a machine without fonts still plays, its
-  // games show no text.
+  // Opened while the kernel boots (most games measure text in their first
+  // frame); a machine without fonts still plays, its games show no text.
   fonts_ = std::make_unique<FontService>();
   fonts_->ReportFailureTo([](const std::string& why) { Complain("zarvo: %s", why.c_str()); });
+  fonts_->OpenInBackground();
   TheScreen().fonts = fonts_.get();
   TheScreen().flags = &flags_;
   StartSound(system_dir);

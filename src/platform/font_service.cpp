@@ -97,24 +97,49 @@ FontService::FontService(size_t max_cached_lines, size_t max_cached_bytes)
     : max_lines_(std::max<size_t>(max_cached_lines, 1)), max_bytes_(max_cached_bytes) {}
 
 FontService::~FontService() {
-  if (!fonts_) return;
+  if (opener_.joinable()) opener_.join();
   fonts_.reset();
-  Ttf().TTF_Quit();
+  if (opening_.ttf_started) Ttf().TTF_Quit();
+}
+
+void FontService::OpenInBackground() {
+  if (fonts_ || !failure_.empty() || opening_.done || opener_.joinable()) return;
+  opener_ = std::thread([this] { Prepare(); });
+}
+
+void FontService::Prepare() {
+  opening_.done = true;
+  const LoadedLibrary<TtfFunctions>& ttf = TtfLibrary();
+  const LoadedLibrary<SdlFunctions>& sdl = SdlLibrary();
+  if (!ttf.functions || !sdl.functions) {
+    opening_.failure = "cannot start the font renderer: " + (ttf.functions ? sdl.failure : ttf.failure);
+    return;
+  }
+  if (Ttf().TTF_Init() != 0) {
+    opening_.failure = std::string("cannot start the font renderer: ") + Sdl().SDL_GetError();
+    return;
+  }
+  opening_.ttf_started = true;
+  try {
+    opening_.faces = std::make_unique<FontFaces>();
+  } catch (const EPlatformError& e) {
+    opening_.failure = e.what();
+  }
 }
 
 bool FontService::Open() {
   if (fonts_) return true;
   if (!failure_.empty()) return false;
-  const LoadedLibrary<TtfFunctions>& ttf = TtfLibrary();
-  const LoadedLibrary<SdlFunctions>& sdl = SdlLibrary();
-  if (!ttf.functions || !sdl.functions) return Fail("cannot start the font renderer: " + (ttf.functions ? sdl.failure : ttf.failure));
-  if (Ttf().TTF_Init() != 0) return Fail(std::string("cannot start the font renderer: ") + Sdl().SDL_GetError());
-  try {
-    faces_ = std::make_unique<FontFaces>();
-  } catch (const EPlatformError& e) {
-    Ttf().TTF_Quit();
-    return Fail(e.what());
+  if (opener_.joinable()) opener_.join();
+  if (!opening_.done) Prepare();
+  if (!opening_.failure.empty()) {
+    if (opening_.ttf_started) {
+      Ttf().TTF_Quit();
+      opening_.ttf_started = false;
+    }
+    return Fail(opening_.failure);
   }
+  faces_ = std::move(opening_.faces);
   fonts_ = std::make_unique<OpenFonts>();
   return true;
 }

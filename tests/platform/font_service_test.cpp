@@ -65,6 +65,20 @@ TEST(FontService, LinesOfEveryLengthMeasureAlikeAndLongOnesAreCut) {
   EXPECT_TRUE(huge->IsWellFormed());
 }
 
+// Opened ahead on a thread, the service draws what it draws when opened
+// with the first line; one never asked for a line lets its thread end.
+TEST(FontService, OpenedInTheBackgroundDrawsTheSame) {
+  FontService ahead, late;
+  ahead.OpenInBackground();
+  ahead.OpenInBackground();
+  std::shared_ptr<const CoverageMask> a = ahead.Render("", 12, {}, kJapanese);
+  std::shared_ptr<const CoverageMask> b = late.Render("", 12, {}, kJapanese);
+  EXPECT_EQ(a->alpha, b->alpha);
+  EXPECT_EQ(ahead.FontFileOf(""), late.FontFileOf(""));
+  FontService unused;
+  unused.OpenInBackground();
+}
+
 TEST(FontService, MissingFaceFallsBackToTheDefault) {
   FontService fonts;
   std::string fallback = fonts.FontFileOf("");
