@@ -103,9 +103,13 @@ void PrepareParsing(TGramRule& node, std::size_t lex_rules) {
       break;
   }
   node.targets.clear();
+  node.targets.reserve(node.children.size());
   for (const auto& child : node.children) {
     node.targets.push_back(child->kind == RuleKind::kLiteral ? child.get() : child->link);
   }
+  node.entry.clear();
+  // Only groups and rules look at the token before matching.
+  if (node.mode != Mode::kRuleSequence && node.mode != Mode::kSequence && node.mode != Mode::kAlternatives) return;
   node.entry.assign(lex_rules + 2, 0);
   for (std::size_t c = 0; c < node.entry.size(); ++c) {
     // Ruled out: at the end always; for a token outside the tables only
