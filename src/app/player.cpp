@@ -193,11 +193,13 @@ bool Player::StartUp() {
     profile_->Reset();
   }
 
-  // Opened while the kernel boots (most games measure text in their first
-  // frame); a machine without fonts still plays, its games show no text.
+  // In a window, opened while the kernel boots (most games measure text in
+  // their first frame); headless, with the first text, so that a run
+  // without text loads no font library.  A machine without fonts still
+  // plays, its games show no text.
   fonts_ = std::make_unique<FontService>();
   fonts_->ReportFailureTo([](const std::string& why) { Complain("zarvo: %s", why.c_str()); });
-  fonts_->OpenInBackground();
+  if (!options_.headless) fonts_->OpenInBackground();
   TheScreen().fonts = fonts_.get();
   TheScreen().flags = &flags_;
   StartSound(system_dir);
