@@ -121,7 +121,7 @@ void FontService::Prepare() {
   }
   opening_.ttf_started = true;
   try {
-    opening_.faces = std::make_unique<FontFaces>();
+    opening_.faces = std::make_unique<FontFaces>(kept_face_file_);
   } catch (const EPlatformError& e) {
     opening_.failure = e.what();
   }

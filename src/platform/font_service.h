@@ -69,6 +69,11 @@ class FontService {
   // with the first line.
   void OpenInBackground();
 
+  // Keeps the default face in `file` between runs (font_face_cache.h), so
+  // that text in the default face needs no reading of the font
+  // configuration; before the service is opened.
+  void KeepDefaultFaceIn(std::string file) { kept_face_file_ = std::move(file); }
+
   // Where the reason goes when the fonts cannot be opened.
   void ReportFailureTo(std::function<void(const std::string&)> report) { report_ = std::move(report); }
   // Why there are no fonts; empty while there are (or none was asked for).
@@ -101,6 +106,7 @@ class FontService {
   };
   Opening opening_;
   std::thread opener_;
+  std::string kept_face_file_;
   std::string failure_;
   std::function<void(const std::string&)> report_;
 
