@@ -17,6 +17,7 @@
 #include "kernel/project_manager.h"
 #include "kernel/sound_natives.h"
 #include "kernel/window_natives.h"
+#include "platform/cache_folder.h"
 #include "platform/clock.h"
 #include "platform/font_service.h"
 #include "platform/game_window.h"
@@ -220,10 +221,16 @@ bool Player::StartUp() {
     profile_->Reset();
   }
 
-  // Opened with the first text; a machine without fonts still plays, its
-  // games show no text.
+  // In a window, opened while the kernel boots (most games measure text in
+  // their first frame); headless, with the first text, so that a run
+  // without text loads no font library.  A machine without fonts still
+  // plays, its games show no text.
   fonts_ = std::make_unique<FontService>();
   fonts_->ReportFailureTo([](const std::string& why) { Complain("zarvo: %s", why.c_str()); });
+  if (const std::string cache = CacheFolder(system_host); !cache.empty()) {
+    fonts_->KeepDefaultFaceIn(cache + "/font-face");
+  }
+  if (!options_.headless) fonts_->OpenInBackground();
   TheScreen().fonts = fonts_.get();
   TheScreen().flags = &flags_;
   StartSound(system_dir);

@@ -19,8 +19,7 @@ namespace {
 
 // Position of the first entry equal to `name` ignoring letter case, or -1.
 std::int32_t IndexOfName(const std::vector<std::string>& names, const std::string& name) {
-  std::string key = FoldNameCase(name);
-  auto it = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return FoldNameCase(n) == key; });
+  auto it = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return SameFoldedName(n, name); });
   return it == names.end() ? -1 : static_cast<std::int32_t>(it - names.begin());
 }
 

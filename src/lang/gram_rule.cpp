@@ -81,6 +81,50 @@ void MarkSkippable(TGramRule& node) {
   for (auto& child : node.children) MarkSkippable(*child);
 }
 
+// Fills in what the parser reads of each node (mode, targets, entry).
+void PrepareParsing(TGramRule& node, std::size_t lex_rules) {
+  for (auto& child : node.children) PrepareParsing(*child, lex_rules);
+  using Mode = TGramRule::Mode;
+  switch (node.kind) {
+    case RuleKind::kLiteral:
+      node.mode = Mode::kTerminal;
+      break;
+    case RuleKind::kName:
+      node.mode = node.link != &node ? Mode::kReference : Mode::kNever;
+      break;
+    case RuleKind::kRange:
+      node.mode = Mode::kNever;
+      break;
+    case RuleKind::kSequence:
+      node.mode = node.rule_index >= 0 ? Mode::kRuleSequence : Mode::kSequence;
+      break;
+    case RuleKind::kAlternatives:
+      node.mode = Mode::kAlternatives;
+      break;
+  }
+  node.targets.clear();
+  node.targets.reserve(node.children.size());
+  for (const auto& child : node.children) {
+    node.targets.push_back(child->kind == RuleKind::kLiteral ? child.get() : child->link);
+  }
+  node.entry.clear();
+  // Only groups and rules look at the token before matching.
+  if (node.mode != Mode::kRuleSequence && node.mode != Mode::kSequence && node.mode != Mode::kAlternatives) return;
+  node.entry.assign(lex_rules + 2, 0);
+  for (std::size_t c = 0; c < node.entry.size(); ++c) {
+    // Ruled out: at the end always; for a token outside the tables only
+    // when asked about the node itself, not about a skippable group's
+    // first child (which is then left to the full match).
+    const bool at_end = c == 0;
+    const bool outside = c == 1;
+    const bool in_set = c >= 2 && node.first_tokens.Test(c - 2);
+    std::uint8_t flags = 0;
+    if (!node.nullable && (at_end || outside || !in_set)) flags |= TGramRule::kCannotStart;
+    if (node.skippable && (at_end || (!outside && !in_set))) flags |= TGramRule::kMatchesEmpty;
+    node.entry[c] = flags;
+  }
+}
+
 void SizePrediction(TGramRule& node, std::size_t lex_rules) {
   node.first_tokens.Resize(lex_rules);
   for (auto& child : node.children) SizePrediction(*child, lex_rules);
@@ -100,6 +144,7 @@ std::unique_ptr<TGramRule> BuildGramRules(const DefinitionLine& root, const TLex
   while (UpdatePrediction(*tree)) {
   }
   MarkSkippable(*tree);
+  PrepareParsing(*tree, lex.RuleCount());
   return tree;
 }
 

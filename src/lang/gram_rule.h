@@ -51,7 +51,36 @@ struct TGramRule {
   // An empty group whose first child must take a token: when the token at
   // hand cannot start that child, the group matches nothing.
   bool skippable = false;
+
+  // What the parser does with the node, decided once the grammar is built
+  // (from kind, link and rule_index), so that a match takes one branch.
+  enum class Mode : std::uint8_t {
+    kTerminal,      // one token of `token_rule`
+    kReference,     // the rule `link` stands for
+    kNever,         // matches nothing (a range, or a name left unresolved)
+    kRuleSequence,  // a sequence that is a rule of the root
+    kSequence,
+    kAlternatives,
+  };
+  Mode mode = Mode::kNever;
+  // Each child as it is matched: a terminal itself, any other child the
+  // node its link points to.
+  std::vector<const TGramRule*> targets;
+  // By the class of the token at the cursor (TokenClassOf), what the
+  // prediction sets say before matching: kCannotStart (the node is not
+  // nullable and cannot start with it) and kMatchesEmpty (a skippable
+  // group whose first child cannot start with it).
+  static constexpr std::uint8_t kCannotStart = 1;
+  static constexpr std::uint8_t kMatchesEmpty = 2;
+  std::vector<std::uint8_t> entry;
 };
+
+// The class of a token for a node's `entry` table: 0 for the end of the
+// tokens, 1 for a token of a lexical rule outside the prediction tables
+// (index below 0), 2 + the rule's index otherwise.
+inline std::size_t TokenClassOf(std::int32_t rule_index) {
+  return rule_index < 0 ? 1 : static_cast<std::size_t>(rule_index) + 2;
+}
 
 // Builds the grammar tree of a definition outline: calls `on_create_list`
 // for every node, links terminals to the lexical rules of `lex` (showing a

@@ -1,5 +1,6 @@
 #include "lang/lex_rule.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/message_catalogue.h"
@@ -75,8 +76,149 @@ bool UpdateFirst(TLexRule& node) {
   return changed;
 }
 
+// One pass of finding the single nodes; true when any node became one.
+bool UpdateSingle(TLexRule& node) {
+  bool changed = false;
+  for (auto& child : node.children) changed |= UpdateSingle(*child);
+  if (node.single) return changed;
+  bool single = false;
+  TFirst bytes;
+  std::int32_t height = 0;
+  switch (node.kind) {
+    case RuleKind::kLiteral:
+      // A literal never matches a NUL byte, which ends every source.
+      single = node.name.size() == 1;
+      if (single && node.name[0] != '\0') bytes.Add(static_cast<std::uint8_t>(node.name[0]));
+      break;
+    case RuleKind::kRange:
+      single = true;
+      if (node.low <= node.high) bytes.AddRange(node.low, node.high);
+      break;
+    case RuleKind::kName:  // a reference
+      single = node.link->single;
+      bytes = node.link->bytes;
+      height = node.link->height + 1;
+      break;
+    case RuleKind::kAlternatives:
+      single = !node.children.empty();
+      for (const auto& child : node.children) {
+        single = single && child->link->single;
+        if (!single) break;
+        bytes.AddAll(child->link->bytes);
+        height = std::max(height, child->link->height + 1);
+      }
+      break;
+    case RuleKind::kSequence:
+      single = node.min_count == 1 && node.max_count == 1 && node.children.size() == 1 &&
+               node.children[0]->link->single;
+      if (single) {
+        bytes = node.children[0]->link->bytes;
+        height = node.children[0]->link->height + 1;
+      }
+      break;
+  }
+  if (!single) return changed;
+  node.single = true;
+  node.bytes = bytes;
+  node.height = height;
+  return true;
+}
+
+void PrepareSteps(TLexRule& node) {
+  for (auto& child : node.children) PrepareSteps(*child);
+  node.span = node.kind == RuleKind::kSequence && node.children.size() == 1 && node.children[0]->link->single;
+  if (node.kind != RuleKind::kAlternatives) return;
+  for (const auto& child : node.children) {
+    const TLexRule& target = *child->link;
+    if (!target.single) {
+      node.steps.push_back(TLexRule::Step{&target, {}, 0});
+      continue;
+    }
+    if (node.steps.empty() || node.steps.back().rule != nullptr) node.steps.push_back(TLexRule::Step{});
+    node.steps.back().bytes.AddAll(target.bytes);
+    node.steps.back().height = std::max(node.steps.back().height, target.height);
+  }
+}
+
+const char* Match(const TLexRule& node, const char* p, const char* end, int depth, bool* capped);
+
+// A single node at `depth`, when matching it the long way stays within the
+// depth cap; before `end` no byte is NUL.
+inline bool SingleFits(std::int32_t height, int depth) { return depth + height <= kMaxMatchDepth; }
+
+const char* MatchSlowly(const TLexRule& node, const char* p, const char* end, int depth, bool* capped);
+
 const char* Match(const TLexRule& node, const char* p, const char* end, int depth, bool* capped) {
   if (depth > kMaxMatchDepth) return nullptr;
+  if (node.single && SingleFits(node.height, depth)) {
+    return p != end && node.bytes.Test(static_cast<std::uint8_t>(*p)) ? p + 1 : nullptr;
+  }
+  if (node.kind == RuleKind::kAlternatives) {
+    for (const auto& step : node.steps) {
+      if (step.rule != nullptr) {
+        if (const char* q = Match(*step.rule, p, end, depth + 1, capped)) return q;
+      } else if (SingleFits(step.height, depth + 1)) {
+        if (p != end && step.bytes.Test(static_cast<std::uint8_t>(*p))) return p + 1;
+      } else {
+        return MatchSlowly(node, p, end, depth, capped);
+      }
+    }
+    return nullptr;
+  }
+  if (node.kind == RuleKind::kSequence && node.children.size() == 1 &&
+      node.children[0]->link->kind == RuleKind::kAlternatives && !node.children[0]->link->single) {
+    // A repetition of alternatives (a name's tail of letters, digits and
+    // double-byte characters; a string's characters): each repetition takes
+    // the first step that matches, as MatchSlowly would, without a call per
+    // repetition.
+    const TLexRule& alternatives = *node.children[0]->link;
+    const int inner = depth + 1;
+    if (inner > kMaxMatchDepth) return MatchSlowly(node, p, end, depth, capped);
+    std::int32_t count = 0;
+    const char* q = p;
+    while (count < node.max_count) {
+      const char* next = nullptr;
+      for (const auto& step : alternatives.steps) {
+        if (step.rule != nullptr) {
+          next = Match(*step.rule, q, end, inner + 1, capped);
+          if (next != nullptr) break;
+        } else if (SingleFits(step.height, inner + 1)) {
+          if (q != end && step.bytes.Test(static_cast<std::uint8_t>(*q))) {
+            next = q + 1;
+            break;
+          }
+        } else {
+          next = Match(alternatives, q, end, inner, capped);
+          break;
+        }
+      }
+      if (next == nullptr) break;
+      ++count;
+      if (next == q) {
+        // Every further repetition would match the same nothing.
+        return node.max_count >= node.min_count ? q : nullptr;
+      }
+      q = next;
+    }
+    if (capped && count == kUnbounded && node.max_count == kUnbounded) *capped = true;
+    return count >= node.min_count ? q : nullptr;
+  }
+  if (node.span && node.children[0]->link->single && SingleFits(node.children[0]->link->height, depth + 1)) {
+    const TFirst& bytes = node.children[0]->link->bytes;
+    const char* q = p;
+    std::int32_t count = 0;
+    while (count < node.max_count && q != end && bytes.Test(static_cast<std::uint8_t>(*q))) {
+      ++q;
+      ++count;
+    }
+    if (capped && count == kUnbounded && node.max_count == kUnbounded) *capped = true;
+    return count >= node.min_count ? q : nullptr;
+  }
+  return MatchSlowly(node, p, end, depth, capped);
+}
+
+// The long way: the node's children one by one.
+const char* MatchSlowly(const TLexRule& node, const char* p, const char* end, int depth, bool* capped) {
   switch (node.kind) {
     case RuleKind::kLiteral: {
       // The source ends at `end` (its first NUL), so a literal never matches
@@ -134,6 +276,9 @@ std::unique_ptr<TLexRule> BuildLexRules(const DefinitionLine& root) {
   ResolveNames(*tree, tree->children);
   while (UpdateFirst(*tree)) {
   }
+  while (UpdateSingle(*tree)) {
+  }
+  PrepareSteps(*tree);
   return tree;
 }
 

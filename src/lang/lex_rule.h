@@ -23,6 +23,26 @@ struct TLexRule {
   std::int32_t min_count = 1;
   std::int32_t max_count = 1;
   std::int32_t index = -1;  // position among the root's rules, -1 below them
+
+  // How the node matches fast, found once the tree is built.  A node that
+  // always takes exactly one byte of a set (a range, a one-byte literal,
+  // alternatives of such nodes, a reference to one) matches by one test of
+  // `bytes`; `height` is how deep matching it the long way would nest.
+  bool single = false;
+  TFirst bytes;
+  std::int32_t height = 0;
+  // A sequence whose one child is single: its repetitions are a run of
+  // bytes of the child's set.
+  bool span = false;
+  // Alternatives: the children in order, each run of single children as
+  // one set (a null rule), since the first of them that matches takes the
+  // same one byte as any other would.
+  struct Step {
+    const TLexRule* rule = nullptr;
+    TFirst bytes;
+    std::int32_t height = 0;  // the deepest single child of a set step
+  };
+  std::vector<Step> steps;
 };
 
 // Builds the rule tree of a lexical definition outline: creates the nodes by

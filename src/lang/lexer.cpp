@@ -1,5 +1,6 @@
 #include "lang/lexer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -19,9 +20,17 @@ TLexTable::TLexTable(const std::vector<std::string>& definition)
   }
   for (const auto& rule : root_->children) {
     if (rule->name == "*Stop") break;
+    const bool literal = rule->link->kind == RuleKind::kLiteral;
+    // A literal of no bytes matches nothing, which never counts.
+    if (literal && rule->link->name.empty()) continue;
     for (int b = 0; b < 256; ++b) {
-      if (rule->first.Test(static_cast<std::uint8_t>(b))) candidates_[b].push_back(rule.get());
+      if (rule->first.Test(static_cast<std::uint8_t>(b))) (literal ? literals_ : others_)[b].push_back(rule.get());
     }
+  }
+  for (auto& literals : literals_) {
+    std::stable_sort(literals.begin(), literals.end(), [](const TLexRule* a, const TLexRule* b) {
+      return a->link->name.size() > b->link->name.size();
+    });
   }
 }
 
@@ -43,9 +52,19 @@ std::unique_ptr<TLexList> TLexTable::Tokenize(std::string_view source) const {
     const TLexRule* kept = nullptr;
     const char* kept_end = p;
     bool capped = false;
-    for (const TLexRule* rule : candidates_[static_cast<std::uint8_t>(*p)]) {
+    // The longest match wins, the earliest rule among equally long ones.
+    const auto b = static_cast<std::uint8_t>(*p);
+    for (const TLexRule* rule : literals_[b]) {
+      const std::string& text = rule->link->name;
+      if (static_cast<std::size_t>(end - p) >= text.size() && std::memcmp(p, text.data(), text.size()) == 0) {
+        kept = rule;
+        kept_end = p + text.size();
+        break;
+      }
+    }
+    for (const TLexRule* rule : others_[b]) {
       const char* q = MatchLexRule(*rule->link, p, end, &capped);
-      if (q != nullptr && q > kept_end) {
+      if (q != nullptr && (q > kept_end || (q == kept_end && kept != nullptr && rule->index < kept->index))) {
         kept = rule;
         kept_end = q;
       }
@@ -55,7 +74,6 @@ std::unique_ptr<TLexList> TLexTable::Tokenize(std::string_view source) const {
       list->Items().push_back(TLexElem{kept, p, kept_end});
       p = kept_end;
     } else {
-      const auto b = static_cast<unsigned char>(*p);
       if (b != ' ' && b != '\t' && b != '\r' && b != '\n') Note(list->skips.bytes[b], p - source.data());
       ++p;
     }

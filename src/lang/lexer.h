@@ -31,8 +31,11 @@ class TLexTable {
  private:
   std::unique_ptr<TLexRule> root_;
   // For each byte, the token rules (those before "*Stop") whose first-byte
-  // set holds it, in rule order.
-  std::array<std::vector<const TLexRule*>, 256> candidates_;
+  // set holds it: the literals, longest first (the first that matches is
+  // the longest, and the earliest rule of its text), and the others in rule
+  // order.
+  std::array<std::vector<const TLexRule*>, 256> literals_;
+  std::array<std::vector<const TLexRule*>, 256> others_;
 };
 
 }  // namespace zarvo

@@ -1,6 +1,7 @@
 #include "lang/parser.h"
 
 #include "lang/lex_rule.h"
+#include "lang/tree_arena.h"
 #include "platform/address_sanitizer.h"
 
 #include <algorithm>
@@ -33,8 +34,16 @@ struct MemoEntry {
 class Parser {
  public:
   Parser(TLexList& tokens, std::size_t rule_count, bool memo, std::int64_t budget)
-      : tokens_(tokens), memo_(memo), budget_(budget) {
+      : tokens_(tokens),
+        items_(tokens.Items().data()),
+        token_count_(tokens.Count()),
+        memo_(memo),
+        budget_(budget) {
     if (memo_) slots_.assign(rule_count * (tokens_.Count() + 1), -1);
+    // Each token's class for the nodes' entry tables, and the end's.
+    classes_.reserve(token_count_ + 1);
+    for (std::size_t i = 0; i < token_count_; ++i) classes_.push_back(TokenClassOf(items_[i].rule->index));
+    classes_.push_back(0);
   }
 
   // `node` is what a child's link points to.
@@ -44,23 +53,26 @@ class Parser {
       aborted_ = over_budget_ = true;
       return false;
     }
-    switch (node.kind) {
-      case RuleKind::kLiteral:
+    using Mode = TGramRule::Mode;
+    switch (node.mode) {
+      case Mode::kTerminal:
         return Terminal(node, out);
-      case RuleKind::kName:  // a reference: always to another rule
-        return node.link != &node && Match(*node.link, out);
-      case RuleKind::kRange:
+      case Mode::kReference:  // always to another rule
+        return Match(*node.link, out);
+      case Mode::kNever:
         return false;
-      case RuleKind::kSequence:
-      case RuleKind::kAlternatives:
+      case Mode::kRuleSequence:
+      case Mode::kSequence:
+      case Mode::kAlternatives:
         break;
     }
-    if (CannotStart(node)) return false;
+    const std::uint8_t entry = node.entry[classes_[static_cast<std::size_t>(tokens_.cursor)]];
+    if (entry & TGramRule::kCannotStart) return false;
     if (depth_ >= kMaxParseDepth) {
       aborted_ = true;
       return false;
     }
-    if (node.skippable && FirstChildCannotStart(node)) {
+    if (entry & TGramRule::kMatchesEmpty) {
       // What matching the group would give: its first child fails at once,
       // so it matches nothing.
       peak_ = std::max(peak_, depth_);
@@ -68,9 +80,7 @@ class Parser {
       ++successes_;
       return true;
     }
-    if (node.rule_index >= 0 && node.kind == RuleKind::kSequence) {
-      return memo_ ? MemoSequence(node, out) : RuleSequence(node, out);
-    }
+    if (node.mode == Mode::kRuleSequence) return memo_ ? MemoSequence(node, out) : RuleSequence(node, out);
     return Nested(node, out);
   }
 
@@ -84,31 +94,10 @@ class Parser {
   }
 
  private:
-  bool MatchChild(const TGramRule& child, TResultItem& out) {
-    return child.kind == RuleKind::kLiteral ? Match(child, out) : Match(*child.link, out);
-  }
-
-  bool CannotStart(const TGramRule& node) const { return !node.nullable && RuledOut(node, true); }
-
-  // For a skippable group: whether its first child fails at the cursor
-  // without matching anything.  A token of a lexical rule outside the
-  // prediction tables is left to the full match.
-  bool FirstChildCannotStart(const TGramRule& group) const { return RuledOut(group, false); }
-
-  // Whether the prediction tables rule out a match of `node` that takes a
-  // token at the cursor; `outside` answers for a token of a lexical rule
-  // the tables do not cover.
-  bool RuledOut(const TGramRule& node, bool outside) const {
-    auto at = static_cast<std::size_t>(tokens_.cursor);
-    if (at >= tokens_.Count()) return true;
-    std::int32_t index = tokens_.Items()[at].rule->index;
-    return index < 0 ? outside : !node.first_tokens.Test(static_cast<std::size_t>(index));
-  }
-
   bool Terminal(const TGramRule& node, TResultItem& out) {
     auto at = static_cast<std::size_t>(tokens_.cursor);
-    if (node.token_rule == nullptr || at >= tokens_.Count()) return false;
-    const TLexElem& token = tokens_.Items()[at];
+    if (node.token_rule == nullptr || at >= token_count_) return false;
+    const TLexElem& token = items_[at];
     if (token.rule != node.token_rule) return false;
     tokens_.last_matched_start = token.start;
     matched_ = true;
@@ -129,8 +118,8 @@ class Parser {
 
   bool Alternatives(const TGramRule& node, TResultItem& out) {
     std::int32_t start = tokens_.cursor;
-    for (const auto& child : node.children) {
-      if (MatchChild(*child, out)) return true;
+    for (const TGramRule* child : node.targets) {
+      if (Match(*child, out)) return true;
       tokens_.cursor = start;
       if (aborted_) break;
     }
@@ -150,14 +139,17 @@ class Parser {
       // (alternatives hand their choice on unchanged).
       bool last_is_latest = false;
       Outcome last_outcome;
-      for (const auto& child : node.children) {
+      const TGramRule* const final_child = node.targets.empty() ? nullptr : node.targets.back();
+      for (const TGramRule* child : node.targets) {
         TResultItem item;
-        if (!MatchChild(*child, item)) {
+        if (!Match(*child, item)) {
           ok = false;
           break;
         }
         last_is_latest = item.list != nullptr && latest_serial_ == successes_;
-        if (last_is_latest) last_outcome = latest_;
+        // Only a later child's failure hands it back: after the final child
+        // the repetition is complete.
+        if (last_is_latest && child != final_child) last_outcome = latest_;
         if (list == nullptr) {
           list = node.prototype->NewEmpty();
           list->Reserve(node.children.size());
@@ -289,6 +281,9 @@ class Parser {
   }
 
   TLexList& tokens_;
+  const TLexElem* items_;
+  std::size_t token_count_;
+  std::vector<std::uint32_t> classes_;
   bool memo_;
   std::int64_t budget_;
   std::int64_t work_ = 0;
@@ -358,13 +353,24 @@ std::unique_ptr<TResList> ParseTokens(const TGramRule& root, TLexList& tokens, P
   const char* last_before = tokens.last_matched_start;
   std::int64_t budget = kWorkBase + kWorkPerToken * static_cast<std::int64_t>(tokens.Count());
   bool over_budget = false;
-  if (mode != ParseMode::kAuto) {
-    return Attempt(start, rule_count, tokens, mode == ParseMode::kMemo, INT64_MAX, over_budget);
+  // Every list the parse makes, kept or dropped, comes from one arena,
+  // which the tree's root takes along, or which goes here with a failure.
+  auto arena = std::make_unique<TTreeArena>();
+  std::unique_ptr<TResList> tree;
+  {
+    TreeArenaScope scope(arena.get());
+    if (mode != ParseMode::kAuto) {
+      tree = Attempt(start, rule_count, tokens, mode == ParseMode::kMemo, INT64_MAX, over_budget);
+    } else {
+      tree = Attempt(start, rule_count, tokens, false, budget, over_budget);
+      if (over_budget) {
+        tokens.last_matched_start = last_before;
+        tree = Attempt(start, rule_count, tokens, true, INT64_MAX, over_budget);
+      }
+    }
   }
-  auto tree = Attempt(start, rule_count, tokens, false, budget, over_budget);
-  if (!over_budget) return tree;
-  tokens.last_matched_start = last_before;
-  return Attempt(start, rule_count, tokens, true, INT64_MAX, over_budget);
+  if (tree != nullptr) tree->AdoptArena(std::move(arena));
+  return tree;
 }
 
 }  // namespace zarvo

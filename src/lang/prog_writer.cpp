@@ -15,18 +15,18 @@ TProgWriter::TProgWriter() : buffer_(new std::uint8_t[256]()) {}
 void TProgWriter::WriteBytes(const std::uint8_t* bytes, std::int32_t n) {
   ++write_count_;
   byte_count_ += n;
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (position_ >= capacity_) {
-      std::int32_t grown = capacity_ * 2;
-      while (grown <= position_) grown *= 2;
-      std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[grown]());
-      std::memcpy(bigger.get(), buffer_.get(), static_cast<std::size_t>(length_));
-      buffer_ = std::move(bigger);
-      capacity_ = grown;
-    }
-    buffer_[position_++] = bytes[i];
-    length_ = std::max(length_, position_);
+  if (n <= 0) return;
+  if (position_ + n > capacity_) {
+    std::int32_t grown = capacity_ > 0 ? capacity_ * 2 : 16;
+    while (grown < position_ + n) grown *= 2;
+    std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[grown]());
+    std::memcpy(bigger.get(), buffer_.get(), static_cast<std::size_t>(length_));
+    buffer_ = std::move(bigger);
+    capacity_ = grown;
   }
+  std::memcpy(buffer_.get() + position_, bytes, static_cast<std::size_t>(n));
+  position_ += n;
+  length_ = std::max(length_, position_);
 }
 
 void TProgWriter::Emit(std::initializer_list<std::int32_t> words) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
-#include <vector>
+
+#include "lang/tree_arena.h"
 
 namespace zarvo {
 
@@ -23,14 +25,15 @@ struct TResultItem {
 
 // The items of one result list, in order.  Nearly every list of a syntax
 // tree holds three items or fewer (an operator level holds two: its first
-// operand and the group of the rest), and a parse makes and drops lists by
-// the thousand while it backtracks: so the first few items live inside the
-// list, and only longer lists reach for the heap.
+// operand and the group of the rest), so the first few items live inside
+// the list.  The rest live in an array beside it: cut from the parse's
+// arena for a list made in a parse (freed with the arena, never one by
+// one), from the heap otherwise.
 class TResultItems {
  public:
   static constexpr std::size_t kInside = 3;
 
-  TResultItems() = default;
+  TResultItems() : arena_(CurrentTreeArena()) {}
   TResultItems(const TResultItems&) = delete;
   TResultItems& operator=(const TResultItems&) = delete;
   ~TResultItems();
@@ -39,17 +42,14 @@ class TResultItems {
   TResultItem& operator[](std::size_t i) { return i < kInside ? inside_[i] : outside_[i - kInside]; }
   const TResultItem& operator[](std::size_t i) const { return i < kInside ? inside_[i] : outside_[i - kInside]; }
 
-  void push_back(TResultItem item) {
-    if (size_ < kInside) {
-      inside_[size_] = std::move(item);
-    } else {
-      outside_.push_back(std::move(item));
-    }
+  void push_back(TResultItem&& item) {
+    if (size_ >= kInside + capacity_) Grow(size_ + 1);
+    (*this)[size_] = std::move(item);
     ++size_;
   }
   // Makes room for `count` items in all.
   void reserve(std::size_t count) {
-    if (count > kInside) outside_.reserve(count - kInside);
+    if (count > kInside + capacity_) Grow(count);
   }
   // Removes the last item and hands it to the caller.
   TResultItem pop_back();
@@ -58,10 +58,17 @@ class TResultItems {
   // Removes (and frees, first to last) every item from `count` on.
   void truncate(std::size_t count);
 
+  // The arena the list was made in, or nullptr for a list on the heap.
+  TTreeArena* arena() const { return arena_; }
+
  private:
+  void Grow(std::size_t count);
+
   TResultItem inside_[kInside];
-  std::vector<TResultItem> outside_;
-  std::size_t size_ = 0;
+  TResultItem* outside_ = nullptr;  // `capacity_` items, all constructed
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+  TTreeArena* arena_;
 };
 
 }  // namespace zarvo

@@ -1,17 +1,33 @@
 #include "lang/result_list.h"
 
-#include "lang/node_pool.h"
 
 namespace zarvo {
 
-TResultList::~TResultList() = default;
+TResultList::~TResultList() { delete owned_arena_; }
 
-// Every syntax-tree class adds only virtual functions to its base.
-static_assert(sizeof(TResList) <= kNodeBlockBytes);
+void* TResultList::operator new(std::size_t size) {
+  TTreeArena* arena = CurrentTreeArena();
+  return arena != nullptr ? arena->Allocate(size) : ::operator new(size);
+}
 
-void* TResultList::operator new(std::size_t size) { return AllocateNode(size); }
+void TResultList::operator delete(TResultList* list, std::destroying_delete_t) {
+  if (list->items_.arena() != nullptr) {
+    // Lists of a parse go with their arena; the root takes it along.
+    delete list->owned_arena_;
+    return;
+  }
+  list->~TResultList();
+  ::operator delete(list);
+}
 
-void TResultList::operator delete(void* block, std::size_t size) { FreeNode(block, size); }
+void TResultList::operator delete(void* block) {
+  if (CurrentTreeArena() == nullptr) ::operator delete(block);
+}
+
+void TResultList::AdoptArena(std::unique_ptr<TTreeArena> arena) {
+  delete owned_arena_;
+  owned_arena_ = arena.release();
+}
 
 void TResultList::Delete(std::size_t i) { items_.erase(i); }
 

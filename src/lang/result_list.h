@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "lang/lex_list.h"
 #include "lang/result_items.h"
+#include "lang/tree_arena.h"
 
 namespace zarvo {
 
@@ -20,9 +22,18 @@ class TResultList {
   TResultList& operator=(const TResultList&) = delete;
   virtual ~TResultList();
 
-  // Every list of every class comes from the node pool (node_pool.h).
+  // A list made while a parse runs comes from the parse's arena
+  // (tree_arena.h) and is never freed alone: deleting it does nothing, and
+  // its arena goes with the tree's root (AdoptArena) in one step.  Other
+  // lists are ordinary heap objects.
   static void* operator new(std::size_t size);
-  static void operator delete(void* block, std::size_t size);
+  static void operator delete(TResultList* list, std::destroying_delete_t);
+  // For a constructor that throws.
+  static void operator delete(void* block);
+
+  // Makes this list, the root of a tree made in `arena`, the arena's owner:
+  // deleting the list frees the arena and with it the whole tree.
+  void AdoptArena(std::unique_ptr<TTreeArena> arena);
 
   std::size_t Count() const { return items_.size(); }
   const TResultItem& Item(std::size_t i) const { return items_[i]; }
@@ -32,7 +43,7 @@ class TResultList {
   // matched nothing (ListAt in syntax_access.h reads the latter as empty).
   TResList* List(std::size_t i) const { return items_[i].list.get(); }
 
-  void Add(TResultItem item) { items_.push_back(std::move(item)); }
+  void Add(TResultItem&& item) { items_.push_back(std::move(item)); }
   void Reserve(std::size_t count) { items_.reserve(count); }
   // Removes the item at `i`, freeing it when it is a list.
   void Delete(std::size_t i);
@@ -43,6 +54,7 @@ class TResultList {
 
  private:
   TResultItems items_;
+  TTreeArena* owned_arena_ = nullptr;
 };
 
 // The base of every syntax-tree class.  The parser makes a fresh, empty list

@@ -38,10 +38,7 @@ std::unique_ptr<TResList> CreateSyntaxList(std::string_view name) {
   return std::make_unique<G_Err>();
 }
 
-G_Err& EmptyGroup() {
-  static G_Err empty;
-  return empty;
-}
+G_Err detail::empty_group;
 
 int G_Err::Compile(TContext&) {
   ShowMessage("Error!? Usrsub");

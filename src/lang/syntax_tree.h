@@ -78,7 +78,10 @@ ZARVO_SYNTAX_NODES(ZARVO_SYNTAX_NODE_CLASS)
 
 // The empty group that an empty item stands for: one for the program, never
 // changed.
-G_Err& EmptyGroup();
+namespace detail {
+extern G_Err empty_group;
+}
+inline G_Err& EmptyGroup() { return detail::empty_group; }
 
 // The syntax-tree class for a grammar node's name: the grammar engine's
 // `OnCreateList` handler.  "Comment" is a plain `TResList`; unknown names

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/font_face_cache.h"
 #include "platform/platform_error.h"
 #include "platform/shared_library.h"
 
@@ -117,12 +118,19 @@ struct FontFaces::Config {
   }
 };
 
-FontFaces::FontFaces() : config_(std::make_unique<Config>()) {
+FontFaces::FontFaces(const std::string& kept_face_file) : config_(std::make_unique<Config>()) {
+  std::string stamp;
+  if (!kept_face_file.empty()) {
+    stamp = FontConfigurationStamp();
+    if (std::optional<FontFile> kept = ReadKeptFace(kept_face_file, stamp)) {
+      default_ = *kept;
+      return;
+    }
+  }
   if (!FontconfigLibrary().functions) {
     throw EPlatformError("cannot read the font configuration: " + FontconfigLibrary().failure);
   }
-  config_->fc = Fc().FcInitLoadConfigAndFonts();
-  if (!config_->fc) throw EPlatformError("cannot read the font configuration (fontconfig)");
+  if (!LoadConfiguration()) throw EPlatformError("cannot read the font configuration (fontconfig)");
   std::optional<FontFile> chosen;
   for (const char* face : kDefaultFaces) {
     if ((chosen = config_->Family(face))) break;
@@ -132,9 +140,19 @@ FontFaces::FontFaces() : config_(std::make_unique<Config>()) {
     throw EPlatformError("no font found for Japanese text: install fonts-ipafont-gothic or fonts-vlgothic");
   }
   default_ = *chosen;
+  if (!kept_face_file.empty()) KeepFace(kept_face_file, stamp, default_);
 }
 
 FontFaces::~FontFaces() = default;
+
+bool FontFaces::LoadConfiguration() {
+  if (config_->fc) return true;
+  if (!FontconfigLibrary().functions) return false;
+  config_->fc = Fc().FcInitLoadConfigAndFonts();
+  return config_->fc != nullptr;
+}
+
+bool FontFaces::ReadConfiguration() const { return config_->fc != nullptr; }
 
 const FontFile& FontFaces::Find(std::string_view utf8_face) {
   if (utf8_face.empty()) return default_;
@@ -142,7 +160,9 @@ const FontFile& FontFaces::Find(std::string_view utf8_face) {
   auto known = found_.find(face);
   if (known != found_.end()) return known->second;
   if (found_.size() >= kMaxRemembered) found_.clear();
-  std::optional<FontFile> file = config_->Family(face);
+  // A configuration that cannot be read now finds no face by name: the
+  // default stands in, as for a face this machine does not have.
+  std::optional<FontFile> file = LoadConfiguration() ? config_->Family(face) : std::nullopt;
   return found_.emplace(face, file ? *file : default_).first->second;
 }
 

@@ -97,24 +97,49 @@ FontService::FontService(size_t max_cached_lines, size_t max_cached_bytes)
     : max_lines_(std::max<size_t>(max_cached_lines, 1)), max_bytes_(max_cached_bytes) {}
 
 FontService::~FontService() {
-  if (!fonts_) return;
+  if (opener_.joinable()) opener_.join();
   fonts_.reset();
-  Ttf().TTF_Quit();
+  if (opening_.ttf_started) Ttf().TTF_Quit();
+}
+
+void FontService::OpenInBackground() {
+  if (fonts_ || !failure_.empty() || opening_.done || opener_.joinable()) return;
+  opener_ = std::thread([this] { Prepare(); });
+}
+
+void FontService::Prepare() {
+  opening_.done = true;
+  const LoadedLibrary<TtfFunctions>& ttf = TtfLibrary();
+  const LoadedLibrary<SdlFunctions>& sdl = SdlLibrary();
+  if (!ttf.functions || !sdl.functions) {
+    opening_.failure = "cannot start the font renderer: " + (ttf.functions ? sdl.failure : ttf.failure);
+    return;
+  }
+  if (Ttf().TTF_Init() != 0) {
+    opening_.failure = std::string("cannot start the font renderer: ") + Sdl().SDL_GetError();
+    return;
+  }
+  opening_.ttf_started = true;
+  try {
+    opening_.faces = std::make_unique<FontFaces>(kept_face_file_);
+  } catch (const EPlatformError& e) {
+    opening_.failure = e.what();
+  }
 }
 
 bool FontService::Open() {
   if (fonts_) return true;
   if (!failure_.empty()) return false;
-  const LoadedLibrary<TtfFunctions>& ttf = TtfLibrary();
-  const LoadedLibrary<SdlFunctions>& sdl = SdlLibrary();
-  if (!ttf.functions || !sdl.functions) return Fail("cannot start the font renderer: " + (ttf.functions ? sdl.failure : ttf.failure));
-  if (Ttf().TTF_Init() != 0) return Fail(std::string("cannot start the font renderer: ") + Sdl().SDL_GetError());
-  try {
-    faces_ = std::make_unique<FontFaces>();
-  } catch (const EPlatformError& e) {
-    Ttf().TTF_Quit();
-    return Fail(e.what());
+  if (opener_.joinable()) opener_.join();
+  if (!opening_.done) Prepare();
+  if (!opening_.failure.empty()) {
+    if (opening_.ttf_started) {
+      Ttf().TTF_Quit();
+      opening_.ttf_started = false;
+    }
+    return Fail(opening_.failure);
   }
+  faces_ = std::move(opening_.faces);
   fonts_ = std::make_unique<OpenFonts>();
   return true;
 }
@@ -167,15 +192,32 @@ std::shared_ptr<const CoverageMask> FontService::Rasterise(std::string_view cp93
   if (!font && &file != &faces_->Default()) font = fonts_->Get(faces_->Default(), point_size, StyleBits(style));
   if (!font) return mask;  // an unreadable font file draws nothing
   std::string text = Cp932ToUtf8(cp932_text);
-  int width = 0, characters = 0;
-  if (!text.empty() && Ttf().TTF_MeasureUTF8(font, text.c_str(), kMaxLineWidth, &width, &characters) == 0) {
-    text.resize(Utf8Prefix(text, characters));
+  const SDL_Color white{255, 255, 255, 255};
+  // Measuring a line shapes it as drawing does: a line far too short to
+  // reach the width limit (two widths of its size a byte) is drawn at once
+  // and its picture gives its size.  A longer one, or one whose picture
+  // came out wider than the limit after all, is measured and cut first, so
+  // that no picture of a huge line is ever made.
+  SDL_Surface* rendered = nullptr;
+  const bool short_line = text.size() <= static_cast<size_t>(kMaxLineWidth / (2 * point_size));
+  if (!text.empty() && short_line) {
+    rendered = Ttf().TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    if (rendered && rendered->w > kMaxLineWidth) {
+      Sdl().SDL_FreeSurface(rendered);
+      rendered = nullptr;
+    }
   }
-  if (text.empty()) {
-    mask->height = Ttf().TTF_FontHeight(font);
-    return mask;
+  if (!rendered) {
+    int width = 0, characters = 0;
+    if (!text.empty() && Ttf().TTF_MeasureUTF8(font, text.c_str(), kMaxLineWidth, &width, &characters) == 0) {
+      text.resize(Utf8Prefix(text, characters));
+    }
+    if (text.empty()) {
+      mask->height = Ttf().TTF_FontHeight(font);
+      return mask;
+    }
+    rendered = Ttf().TTF_RenderUTF8_Blended(font, text.c_str(), white);
   }
-  SDL_Surface* rendered = Ttf().TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!rendered) return mask;
   SDL_Surface* argb = rendered->format->format == SDL_PIXELFORMAT_ARGB8888
                           ? rendered

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/coverage_mask.h"
@@ -32,7 +33,8 @@ struct TextExtent {
 // characters; a face this machine does not have is the default face.
 //
 // The font renderer and the font configuration are opened with the first
-// line (a run that shows no text never loads them).  When they cannot be,
+// line (a run that shows no text never loads them), or ahead of it on a
+// thread of their own (OpenInBackground).  When they cannot be,
 // the reason goes to the failure report once and every line is empty (no
 // width, no height): a machine without fonts still plays.
 //
@@ -59,6 +61,19 @@ class FontService {
   // The file a face name resolves to (after the fallback to the default).
   std::string FontFileOf(std::string_view cp932_face);
 
+  // Starts opening the renderer and the font configuration on a thread of
+  // their own, for a caller that knows text will come (a game's first
+  // frame most often measures text): loading the libraries and reading
+  // the configuration then overlap the caller's own start-up, and the
+  // first line waits only for what is left.  Without it they are opened
+  // with the first line.
+  void OpenInBackground();
+
+  // Keeps the default face in `file` between runs (font_face_cache.h), so
+  // that text in the default face needs no reading of the font
+  // configuration; before the service is opened.
+  void KeepDefaultFaceIn(std::string file) { kept_face_file_ = std::move(file); }
+
   // Where the reason goes when the fonts cannot be opened.
   void ReportFailureTo(std::function<void(const std::string&)> report) { report_ = std::move(report); }
   // Why there are no fonts; empty while there are (or none was asked for).
@@ -73,11 +88,25 @@ class FontService {
   // cannot be.
   bool Open();
   bool Fail(std::string why);
+  // The part of opening that reports nothing and touches nothing but
+  // `opening_`: what OpenInBackground runs on its thread.
+  void Prepare();
   std::shared_ptr<const CoverageMask> Rasterise(std::string_view cp932_face, int point_size, FontStyle style,
                                                 std::string_view cp932_text);
 
   std::unique_ptr<FontFaces> faces_;
   std::unique_ptr<OpenFonts> fonts_;  // set once Open() succeeded
+  // What Prepare found: the faces, or why there are none, and whether the
+  // renderer was started; and the thread running it, if any.
+  struct Opening {
+    std::unique_ptr<FontFaces> faces;
+    std::string failure;
+    bool ttf_started = false;
+    bool done = false;
+  };
+  Opening opening_;
+  std::thread opener_;
+  std::string kept_face_file_;
   std::string failure_;
   std::function<void(const std::string&)> report_;
 

@@ -82,6 +82,20 @@ template <typename Pixels>
   return red_blue | green;
 }
 
+// BlendPixels with a weight of its own for each pixel: `weights` holds each
+// pixel's weight 0..256 in both of its 16-bit halves.
+template <typename Pixels>
+[[gnu::always_inline]] inline Pixels BlendPixelsByLane(const Pixels& src, const Pixels& dst, const Pixels& weights) {
+  using Halves = typename PixelLanes<Pixels>::Halves;
+  const Halves w = __builtin_bit_cast(Halves, weights);
+  const Halves rest = __builtin_bit_cast(Halves, 0x01000100u - weights);
+  const Halves rb = __builtin_bit_cast(Halves, src & 0x00FF00FFu) * w +
+                    __builtin_bit_cast(Halves, dst & 0x00FF00FFu) * rest;
+  const Halves g = __builtin_bit_cast(Halves, src >> 8 & 0x00FF00FFu) * w +
+                   __builtin_bit_cast(Halves, dst >> 8 & 0x00FF00FFu) * rest;
+  return (__builtin_bit_cast(Pixels, rb) >> 8 & 0x00FF00FFu) | (__builtin_bit_cast(Pixels, g) & 0x0000FF00u);
+}
+
 // What a source pixel makes of the target pixel under it: itself, or mixed
 // over it by `weight` when kBlend; nothing where it is `key` when kKeyed.
 template <bool kKeyed, bool kBlend, typename Pixels>

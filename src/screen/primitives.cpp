@@ -1,6 +1,7 @@
 #include "screen/primitives.h"
 
 #include "screen/pixel_blend.h"
+#include "screen/pixel_rows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -91,7 +92,13 @@ void DrawMask(Surface& dst, std::int32_t x, std::int32_t y, const CoverageMask& 
   for (std::int64_t row = top; row < bottom; ++row) {
     std::uint32_t* d = dst.row(static_cast<int>(row)) + left;
     const std::uint8_t* a = mask.alpha.data() + (row - y) * mask.pitch + (left - x);
-    for (std::int64_t i = 0; i < n; ++i) d[i] = BlendPixel(pixel, d[i], BlendWeight(a[i]));
+    std::int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      Pixels4 weights = {BlendWeight(a[i]), BlendWeight(a[i + 1]), BlendWeight(a[i + 2]), BlendWeight(a[i + 3])};
+      weights |= weights << 16;
+      StorePixels(d + i, BlendPixelsByLane(Pixels4{} + pixel, LoadPixels<Pixels4>(d + i), weights));
+    }
+    for (; i < n; ++i) d[i] = BlendPixel(pixel, d[i], BlendWeight(a[i]));
   }
 }
 

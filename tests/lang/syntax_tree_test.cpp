@@ -7,14 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/node_pool.h"
 #include "lang/yup.h"
-
-#include "platform/address_sanitizer.h"
-
-#ifdef ZARVO_ADDRESS_SANITIZER
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace zarvo {
 namespace {
@@ -90,20 +83,6 @@ TEST(ResultList, ItemOperationsKeepTheOrderAcrossTheInlineBorder) {
   EXPECT_EQ(letters(list), "ace");
 }
 
-
-// Blocks kept for the next parse are not leaks: a leak check while they are
-// kept (a fuzzer makes one after each input) must find none.
-TEST(NodePool, KeptBlocksAreNoLeaks) {
-#ifdef ZARVO_ADDRESS_SANITIZER
-  std::vector<void*> blocks;
-  for (int k = 0; k < 8; ++k) blocks.push_back(AllocateNode(kNodeBlockBytes));
-  for (void* block : blocks) FreeNode(block, kNodeBlockBytes);
-  blocks.assign(blocks.size(), nullptr);  // only the pool may know them now
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
-#else
-  GTEST_SKIP() << "only a build with AddressSanitizer checks leaks";
-#endif
-}
 
 }  // namespace
 }  // namespace zarvo

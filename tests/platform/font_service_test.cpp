@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace zarvo {
 namespace {
@@ -46,6 +47,36 @@ TEST(FontService, SizesArePointsOnA96DpiScreen) {
   // Absurd sizes are kept within bounds rather than rasterised.
   EXPECT_EQ(fonts.Render("", 100000, {}, "M"), fonts.Render("", FontService::kMaxPointSize, {}, "M"));
   EXPECT_EQ(fonts.Render("", -3, {}, "M"), fonts.Render("", 1, {}, "M"));
+}
+
+// A line short enough is drawn without measuring it first, a longer one
+// is measured and cut at the width limit: both give the same sizes.
+TEST(FontService, LinesOfEveryLengthMeasureAlikeAndLongOnesAreCut) {
+  FontService fonts;
+  const int advance = fonts.Extent("", 12, {}, "MM").width - fonts.Extent("", 12, {}, "M").width;
+  ASSERT_GT(advance, 0);
+  const size_t short_bound = FontService::kMaxLineWidth / (2 * 12);
+  const int below = fonts.Extent("", 12, {}, std::string(short_bound, 'M')).width;
+  const int above = fonts.Extent("", 12, {}, std::string(short_bound + 1, 'M')).width;
+  EXPECT_EQ(above - below, advance);
+  std::shared_ptr<const CoverageMask> huge = fonts.Render("", 12, {}, std::string(20000, 'M'));
+  EXPECT_LE(huge->width, FontService::kMaxLineWidth);
+  EXPECT_GT(huge->width, FontService::kMaxLineWidth - 2 * advance);
+  EXPECT_TRUE(huge->IsWellFormed());
+}
+
+// Opened ahead on a thread, the service draws what it draws when opened
+// with the first line; one never asked for a line lets its thread end.
+TEST(FontService, OpenedInTheBackgroundDrawsTheSame) {
+  FontService ahead, late;
+  ahead.OpenInBackground();
+  ahead.OpenInBackground();
+  std::shared_ptr<const CoverageMask> a = ahead.Render("", 12, {}, kJapanese);
+  std::shared_ptr<const CoverageMask> b = late.Render("", 12, {}, kJapanese);
+  EXPECT_EQ(a->alpha, b->alpha);
+  EXPECT_EQ(ahead.FontFileOf(""), late.FontFileOf(""));
+  FontService unused;
+  unused.OpenInBackground();
 }
 
 TEST(FontService, MissingFaceFallsBackToTheDefault) {

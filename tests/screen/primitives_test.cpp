@@ -1,9 +1,11 @@
 #include "screen/primitives.h"
 
 #include "picture.h"
+#include "screen/pixel_blend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace zarvo {
@@ -109,6 +111,34 @@ TEST(PrimitivesTest, MaskBlendsTheColourByCoverage) {
     Surface s = Surface::Create(4, 3);
     DrawMask(s, c.x, c.y, mask, 0xFFFFFFFF);
     EXPECT_EQ(PictureOf(s), c.expected) << c.name;
+  }
+}
+
+// Rows wide enough for the several-pixels-at-a-time blend, with every
+// coverage over a background of varied colours and a tail shorter than a
+// step: each pixel as the one-pixel blend makes it.
+TEST(PrimitivesTest, WideMaskBlendsEveryCoverageAsOnePixelDoes) {
+  constexpr int kWidth = 259, kHeight = 2;
+  CoverageMask mask{kWidth, kHeight, kWidth + 3, std::vector<std::uint8_t>((kWidth + 3) * kHeight)};
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) mask.alpha[y * (kWidth + 3) + x] = static_cast<std::uint8_t>((x + 97 * y) & 0xFF);
+  }
+  const std::uint32_t colour = 0x00C83A7F;
+  Surface s = Surface::Create(kWidth + 2, kHeight + 1);
+  for (int y = 0; y < s.height(); ++y) {
+    for (int x = 0; x < s.width(); ++x) s.row(y)[x] = (0x9E3779B9u * static_cast<std::uint32_t>(x + 1000 * y)) >> 8;
+  }
+  Surface before = Surface::Create(s.width(), s.height());
+  for (int y = 0; y < s.height(); ++y) std::copy(s.row(y), s.row(y) + s.width(), before.row(y));
+  DrawMask(s, 1, 1, mask, colour);
+  for (int y = 0; y < s.height(); ++y) {
+    for (int x = 0; x < s.width(); ++x) {
+      std::uint32_t want = before.row(y)[x];
+      if (y >= 1 && x >= 1 && x <= kWidth) {
+        want = BlendPixel(colour, want, BlendWeight(mask.alpha[(y - 1) * (kWidth + 3) + (x - 1)]));
+      }
+      ASSERT_EQ(s.row(y)[x], want) << x << "," << y;
+    }
   }
 }
 

@@ -27,6 +27,18 @@ TEST_F(NameTableTest, NamesAreDenseIdsIgnoringLetterCase) {
   EXPECT_EQ(Names().NameId(Utf8ToCp932("表X")), Names().NameId(Utf8ToCp932("表x")));
 }
 
+// Comparing without folded copies says what comparing the copies says.
+TEST_F(NameTableTest, FoldedNamesCompareAsTheirFoldedCopies) {
+  const std::string names[] = {"",         "a",          "A",          "ab",         "aB",       "Ab1",
+                               "ab1",      "\x83\x41",   "\x83\x61",   "\x83\x41x",  "\x83\x41X", "x\x83\x41",
+                               "X\x83\x61", "\x83",       "\xE0Z",      "\xE0z",      "_$9",      "_$9 "};
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      EXPECT_EQ(SameFoldedName(a, b), FoldNameCase(a) == FoldNameCase(b)) << a << " / " << b;
+    }
+  }
+}
+
 TEST_F(NameTableTest, MemberLookupUsesTheHintOnlyWhenItStillFits) {
   TRapidStringList members;
   for (const char* n : {"a", "b", "A"}) members.Add(n);  // "A" repeats "a"

@@ -2,17 +2,42 @@
 
 namespace zarvo {
 
+namespace {
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+char FoldLetter(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+}  // namespace
+
 std::string FoldNameCase(std::string_view text) {
   std::string folded(text);
   for (std::size_t i = 0; i < folded.size(); ++i) {
     auto c = static_cast<unsigned char>(folded[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsLeadByte(c)) {
       ++i;  // lead byte: its trail byte is not a letter
-    } else if (c >= 'A' && c <= 'Z') {
-      folded[i] = static_cast<char>(c - 'A' + 'a');
+    } else {
+      folded[i] = FoldLetter(c);
     }
   }
   return folded;
+}
+
+bool SameFoldedName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto x = static_cast<unsigned char>(a[i]);
+    auto y = static_cast<unsigned char>(b[i]);
+    if (IsLeadByte(x)) {
+      // Folding keeps lead bytes and makes none, so both lead here; their
+      // trail bytes are compared as they are.
+      if (x != y) return false;
+      if (++i < a.size() && a[i] != b[i]) return false;
+    } else if (FoldLetter(x) != FoldLetter(y)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 NameTable::NameTable() { Reset(); }

@@ -39,6 +39,8 @@ class NameTable {
 // Trail bytes of double-byte CP932 characters are left alone, so that two
 // different Japanese characters never fold together.
 std::string FoldNameCase(std::string_view text);
+// FoldNameCase(a) == FoldNameCase(b), without making the folded copies.
+bool SameFoldedName(std::string_view a, std::string_view b);
 
 // The process-wide table.
 NameTable& Names();
