@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,6 +11,7 @@
 #include "app/player.h"
 #include "app/player_options.h"
 #include "app/source_file.h"
+#include "platform/print_output.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -59,10 +62,17 @@ int RunGuarded(const char* name, int (*run)(const std::vector<std::string>&), co
   return zarvo::app::kInternalFault;
 }
 
-}  // namespace
+// What a command wrote to stdout must have reached it: a full disk or a
+// closed pipe is a failed run, said on stderr, not a silent success.
+int Delivered(int status) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  const int error = zarvo::PrintWriteError() ? zarvo::PrintWriteError() : errno;
+  zarvo::app::Complain("zarvo: the output could not be written: %s", error ? std::strerror(error) : "write error");
+  return status == 0 ? zarvo::app::kNothingDone : status;
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
   if (!args.empty()) {
     const std::string& first = args[0];
     if (first == "--version") {
@@ -86,4 +96,13 @@ int main(int argc, char** argv) {
     }
   }
   return RunGuarded("play", zarvo::app::RunPlayer, args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe is an error to report, not a signal that ends the player
+  // before it can say so or finish its files.
+  std::signal(SIGPIPE, SIG_IGN);
+  return Delivered(Run(std::vector<std::string>(argv + 1, argv + argc)));
 }

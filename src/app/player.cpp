@@ -77,6 +77,12 @@ bool CanWrite(const std::string& host_path, std::string& reason) {
     reason = "is a folder";
     return false;
   }
+  // The output replaces a file; a pipe would hold the probe below until
+  // something reads it, and a device is no file to replace.
+  if (existed && !fs::is_regular_file(host_path, ec)) {
+    reason = "is a pipe or a device, not a file";
+    return false;
+  }
   errno = 0;
   { std::ofstream probe(host_path, std::ios::app | std::ios::binary);
     if (!probe) {
@@ -125,7 +131,8 @@ int Player::Run() {
   }
   bool started = StartUp();
   if (started) Loop();
-  if (started && !options_.screenshot.empty()) SaveScreenshot(options_.screenshot, false);
+  // A screenshot asked for and not written is a failed run, as a recording is.
+  if (started && !options_.screenshot.empty() && !SaveScreenshot(options_.screenshot, false)) started = false;
   if (!FinishSound()) started = false;
   if (profile_) {
     std::fflush(stdout);
@@ -436,12 +443,17 @@ void Player::Loop() {
   }
 }
 
-void Player::SaveScreenshot(const std::string& host_path, bool announce) {
+bool Player::SaveScreenshot(const std::string& host_path, bool announce) {
   try {
     WriteWholeFile(SystemPathOf(host_path), host_->ScreenPng());
     if (announce) Complain("zarvo: screenshot saved: %s", host_path.c_str());
+    return true;
+  } catch (const EFileError& e) {
+    Complain("zarvo: screenshot %s", Cp932ToUtf8(e.what()).c_str());  // names the file
+    return false;
   } catch (const std::exception& e) {
     Complain("zarvo: screenshot %s: %s", host_path.c_str(), Cp932ToUtf8(e.what()).c_str());
+    return false;
   }
 }
 

@@ -71,7 +71,8 @@ class Player {
   std::string NextScreenshotName();
   // $screenWidth and $screenHeight from the window's client size.
   void WriteScreenSize();
-  void SaveScreenshot(const std::string& host_path, bool announce);
+  // False (after a line on stderr) when it could not be written.
+  bool SaveScreenshot(const std::string& host_path, bool announce);
   // Frames that count towards --frames so far.
   long FramesDone() const;
 

@@ -1,5 +1,6 @@
 #include "platform/print_output.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -7,6 +8,11 @@
 
 namespace zarvo {
 namespace {
+
+int& FirstWriteError() {
+  static int error = 0;
+  return error;
+}
 
 MessageHandler& PrintSlot() {
   static MessageHandler handler;
@@ -24,8 +30,10 @@ void WritePrintLine(std::string_view text) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   // A line as it happens, also into a pipe or a file: whoever watches a
   // game's output (or kills it) sees every whole line printed so far.
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 && FirstWriteError() == 0) FirstWriteError() = errno;
 }
+
+int PrintWriteError() { return FirstWriteError(); }
 
 MessageHandler SetPrintHandler(MessageHandler handler) { return std::exchange(PrintSlot(), std::move(handler)); }
 

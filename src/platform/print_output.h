@@ -12,6 +12,9 @@ namespace zarvo {
 // line per call, the CP932 text converted to UTF-8.  A window, a test or a
 // headless run may take the lines instead.
 void WritePrintLine(std::string_view cp932_text);
+// The host's reason (errno) for the first printed line that did not reach
+// stdout, or 0.
+int PrintWriteError();
 
 // Installs a handler and returns the one it replaces; an empty handler
 // restores the default (stdout).
