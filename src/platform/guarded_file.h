@@ -15,6 +15,13 @@ namespace zarvo {
 // would hang the player), a device or a folder is refused with EFileError,
 // and so is anything whose type changes between the check and the open.
 
+// A file larger than its reader accepts (a distinct kind, so that each
+// reader can say its own limit).
+class EFileTooLarge : public EFileError {
+ public:
+  using EFileError::EFileError;
+};
+
 // What lies at a path, without following a final symbolic link.
 enum class FileKind { kMissing, kRegular, kOther };
 FileKind KindOfFile(std::string_view system_path);
@@ -40,8 +47,8 @@ class GuardedFileReader {
   std::size_t size_ = 0;
 };
 
-// The whole of a regular file.  Throws EFileError, also when the file
-// holds more than max_bytes (nothing is read then).
+// The whole of a regular file.  Throws EFileError, EFileTooLarge when the
+// file holds more than max_bytes (nothing is read then).
 std::string ReadGuardedFile(std::string_view system_path, std::size_t max_bytes);
 
 // Creates the folder (and the folders above it) when missing.  Throws

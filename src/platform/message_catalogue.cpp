@@ -77,6 +77,8 @@ constexpr CatalogueEntry kCatalogue[] = {
      "a memory-card name would leave the game's folder"},
     {Msg::kMemoryCardDamaged, "<path>: メモリーカードのファイルが壊れています (<reason>)",
      "the memory-card file cannot be read"},
+    {Msg::kMemoryCardTooLarge, "<path>: メモリーカードが大きすぎます(<n>MiBまで)",
+     "a memory card would be larger than a card may be, or is"},
     {Msg::kCardFirstBlockMissing, "先頭のブロックが欠けています", "(memory card) the first block is missing"},
     {Msg::kCardCountMissing, "項目数が欠けています", "(memory card) the entry count is missing"},
     {Msg::kCardCountMismatch, "項目数がファイルの大きさと合いません",

@@ -71,6 +71,7 @@ enum class Msg : std::uint8_t {
   kMemoryCardKeyTooLong,
   kMemoryCardBadName,
   kMemoryCardDamaged,
+  kMemoryCardTooLarge,
   kCardFirstBlockMissing,
   kCardCountMissing,
   kCardCountMismatch,

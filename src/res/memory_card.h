@@ -14,6 +14,10 @@ namespace zarvo {
 // an error unless `missing_is_empty`.
 std::string ReadMemoryCard(std::string_view system_path, std::string_view key, bool missing_is_empty);
 
+// The whole card file, as it is; a file larger than a card may be is the
+// card's own error (EMemoryCardError), not the file system's.
+std::string ReadMemoryCardFile(std::string_view system_path);
+
 // Stores the data under the key: each entry of that name is replaced in
 // place, or a new entry is appended after the last and counted.  The card
 // is rewritten in one step (see TMultiFileRW).  A missing file is an error

@@ -13,6 +13,7 @@
 
 #include "platform/host_files.h"
 #include "platform/messages.h"
+#include "platform/text_encoding.h"
 #include "res/accessible_file.h"
 #include "res/accessible_header.h"
 #include "res/buffered_stream.h"
@@ -96,6 +97,29 @@ TEST_F(DataFilesTest, DamagedCardIsRefusedAndLeftUntouched) {
   EXPECT_EQ(Get("card.dat"), damaged);
   EXPECT_EQ(EntryCount(), 1u);
   EXPECT_THROW(WriteMemoryCard(Sys("card.dat"), std::string(1023, 'k'), "2", false), EResError);
+}
+
+// A value that would make the card larger than a card may be read back is
+// refused, and the card keeps what it had; a card file already too large is
+// the card's own error, not the file system's.
+TEST_F(DataFilesTest, AValueTheCardCouldNotReadBackIsRefused) {
+  WriteMemoryCard(Sys("card.dat"), "best", "100", true);
+  const std::string before = Get("card.dat");
+  const std::size_t room = kMemoryCardMaxFileSize - before.size() - MemoryCardEntryBytes("log", "").size();
+  EXPECT_THROW(WriteMemoryCard(Sys("card.dat"), "log", std::string(room + 1, 'x'), false), EMemoryCardError);
+  EXPECT_EQ(Get("card.dat"), before);
+  WriteMemoryCard(Sys("card.dat"), "log", std::string(room, 'x'), false);  // exactly full
+  EXPECT_EQ(ReadMemoryCard(Sys("card.dat"), "best", false), "100");
+  // Replacing the value in place counts only the difference.
+  EXPECT_THROW(WriteMemoryCard(Sys("card.dat"), "best", "1000", false), EMemoryCardError);
+  WriteMemoryCard(Sys("card.dat"), "best", "999", false);
+  Put("big.dat", std::string(kMemoryCardMaxFileSize + 1, '\0'));
+  try {
+    ReadMemoryCard(Sys("big.dat"), "best", false);
+    ADD_FAILURE();
+  } catch (const EMemoryCardError& e) {
+    EXPECT_NE(std::string(e.what()).find(Utf8ToCp932("メモリーカードが大きすぎます(64MiBまで)")), std::string::npos);
+  }
 }
 
 TEST_F(DataFilesTest, ReadLineDropsCarriageReturnsAndKeepsALastLineWithoutLineFeed) {

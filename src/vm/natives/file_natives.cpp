@@ -252,7 +252,7 @@ void CardLoad(Value* result, std::int32_t argc, std::int32_t) {
   if (argc < 1) return;
   const CardFile card = CardOf(Arg(result, 1));
   WriteLog(card.path);
-  Raising([&] { SetNative(result, Hold(std::make_unique<std::string>(ReadGuardedFile(card.path, kMemoryCardMaxFileSize)))); });
+  Raising([&] { SetNative(result, Hold(std::make_unique<std::string>(ReadMemoryCardFile(card.path)))); });
 }
 
 void CardUnload(Value* result, std::int32_t argc, std::int32_t) {
