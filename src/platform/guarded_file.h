@@ -15,13 +15,6 @@ namespace zarvo {
 // would hang the player), a device or a folder is refused with EFileError,
 // and so is anything whose type changes between the check and the open.
 
-// A file larger than its reader accepts (a distinct kind, so that each
-// reader can say its own limit).
-class EFileTooLarge : public EFileError {
- public:
-  using EFileError::EFileError;
-};
-
 // What lies at a path, without following a final symbolic link.
 enum class FileKind { kMissing, kRegular, kOther };
 FileKind KindOfFile(std::string_view system_path);

@@ -170,7 +170,7 @@ bool DirectoryExists(std::string_view system_path) {
   return ::stat(HostPath(system_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string ReadWholeFile(std::string_view system_path) {
+std::string ReadWholeFile(std::string_view system_path, std::size_t max_bytes) {
   // Opened without blocking and refused unless it is a regular file: a game
   // that names a pipe or a device must not hang or feed the player forever.
   int fd = ::open(HostPath(system_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -181,6 +181,9 @@ std::string ReadWholeFile(std::string_view system_path) {
   if (!S_ISREG(st.st_mode)) {
     throw EFileError(NotAFileText(system_path, S_ISDIR(st.st_mode) ? NotAFile::kFolder : NotAFile::kOther));
   }
+  // A huge (or sparse) file is refused by its size, not read into memory
+  // first; one that grows while it is read stops at the limit too.
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) throw EFileTooLarge(FileErrorText(system_path, EFBIG));
   std::string data;
   char buffer[65536];
   for (;;) {
@@ -190,6 +193,7 @@ std::string ReadWholeFile(std::string_view system_path) {
       if (errno == EINTR) continue;
       throw EFileError(FileErrorText(system_path, errno));
     }
+    if (static_cast<size_t>(n) > max_bytes - data.size()) throw EFileTooLarge(FileErrorText(system_path, EFBIG));
     data.append(buffer, static_cast<size_t>(n));
   }
   return data;

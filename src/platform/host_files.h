@@ -21,6 +21,13 @@ class EFileError : public std::runtime_error {
   explicit EFileError(const std::string& cp932_message) : std::runtime_error(cp932_message) {}
 };
 
+// A file larger than its reader accepts (a distinct kind, so that each
+// reader can say its own limit).
+class EFileTooLarge : public EFileError {
+ public:
+  using EFileError::EFileError;
+};
+
 // The message of an EFileError: the path as the host writes it and the
 // host's reason for errno.
 std::string FileErrorText(std::string_view system_path, int err);
@@ -44,8 +51,9 @@ std::string SystemPathFromHost(std::string_view host_path);
 bool FileExists(std::string_view system_path);       // a regular file
 bool DirectoryExists(std::string_view system_path);
 
-// The whole file, byte for byte.  Throws EFileError.
-std::string ReadWholeFile(std::string_view system_path);
+// The whole file, byte for byte.  Throws EFileError; EFileTooLarge when it
+// holds more than max_bytes, found from its size before anything is read.
+std::string ReadWholeFile(std::string_view system_path, std::size_t max_bytes = SIZE_MAX);
 // Creates or replaces the file.  Throws EFileError.
 void WriteWholeFile(std::string_view system_path, std::string_view bytes);
 // The same for a file the player can make again and checks when it reads

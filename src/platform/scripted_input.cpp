@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <optional>
-#include <sstream>
+
+#include "platform/host_files.h"
+#include "platform/text_encoding.h"
 
 namespace zarvo {
 namespace {
@@ -160,11 +161,17 @@ std::vector<ScriptedEvent> ParseScriptedInput(std::string_view text) {
 }
 
 std::vector<ScriptedEvent> LoadScriptedInput(const std::string& host_path) {
-  std::ifstream in(host_path, std::ios::binary);
-  if (!in) throw EScriptedInputError("input: cannot read " + host_path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseScriptedInput(text.str());
+  // A regular file of a size an input script can have: a folder, a device
+  // (/dev/zero would be read for ever) or a pipe is refused; a link is the
+  // user's own and is followed.
+  constexpr std::size_t kMaxInputBytes = 64u << 20;
+  try {
+    return ParseScriptedInput(ReadWholeFile(SystemPathFromHost(host_path), kMaxInputBytes));
+  } catch (const EFileTooLarge&) {
+    throw EScriptedInputError("input: " + host_path + ": larger than an input script can be (64 MiB)");
+  } catch (const EFileError& e) {
+    throw EScriptedInputError("input: " + Cp932ToUtf8(e.what()));
+  }
 }
 
 }  // namespace zarvo

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/scripted_input_state.h"
 #include "platform/virtual_keys.h"
 
@@ -75,12 +77,18 @@ TEST(ScriptedInput, MalformedLinesAreRefusedWithTheirLineNumber) {
   }
 }
 
-TEST(ScriptedInput, MissingFileIsAnInputError) {
-  try {
-    LoadScriptedInput("/no/such/input.txt");
-    ADD_FAILURE();
-  } catch (const EScriptedInputError& e) {
-    EXPECT_STREQ(e.what(), "input: cannot read /no/such/input.txt");
+// What is no input script is refused before it is read: a missing file, a
+// folder, a device that would be read for ever.
+TEST(ScriptedInput, WhatIsNoInputFileIsAnInputError) {
+  for (auto [path, said] : {std::pair{"/no/such/input.txt", "input: /no/such/input.txt: No such file or directory"},
+                            {"/tmp", "input: /tmp: is a folder, not a file"},
+                            {"/dev/zero", "input: /dev/zero: is a pipe or a device, not a file"}}) {
+    try {
+      LoadScriptedInput(path);
+      ADD_FAILURE() << path;
+    } catch (const EScriptedInputError& e) {
+      EXPECT_STREQ(e.what(), said);
+    }
   }
 }
 
