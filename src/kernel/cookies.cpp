@@ -22,7 +22,7 @@ void TCookies::Load(std::string_view system_path) {
   if (!FileExists(system_path)) return;
   std::string text;
   try {
-    text = ReadWholeFile(system_path);
+    text = ReadWholeFile(system_path, kMaxTextFileBytes);
   } catch (const EFileError&) {
     return;
   }

@@ -183,7 +183,11 @@ std::string ReadWholeFile(std::string_view system_path, std::size_t max_bytes) {
   }
   // A huge (or sparse) file is refused by its size, not read into memory
   // first; one that grows while it is read stops at the limit too.
-  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) throw EFileTooLarge(FileErrorText(system_path, EFBIG));
+  const auto too_large = [&] {
+    return EFileTooLarge(Utf8ToCp932(HostPath(system_path)) + ": larger than the player reads for such a file (" +
+                         std::to_string(max_bytes >> 20) + " MiB)");
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) throw too_large();
   std::string data;
   char buffer[65536];
   for (;;) {
@@ -193,7 +197,7 @@ std::string ReadWholeFile(std::string_view system_path, std::size_t max_bytes) {
       if (errno == EINTR) continue;
       throw EFileError(FileErrorText(system_path, errno));
     }
-    if (static_cast<size_t>(n) > max_bytes - data.size()) throw EFileTooLarge(FileErrorText(system_path, EFBIG));
+    if (static_cast<size_t>(n) > max_bytes - data.size()) throw too_large();
     data.append(buffer, static_cast<size_t>(n));
   }
   return data;

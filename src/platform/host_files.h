@@ -54,6 +54,14 @@ bool DirectoryExists(std::string_view system_path);
 // The whole file, byte for byte.  Throws EFileError; EFileTooLarge when it
 // holds more than max_bytes, found from its size before anything is read.
 std::string ReadWholeFile(std::string_view system_path, std::size_t max_bytes = SIZE_MAX);
+
+// The most the player reads of each kind of file: far above what a real
+// game has, far below what would exhaust memory (a huge or sparse file is
+// refused by its size, not read).
+inline constexpr std::size_t kMaxImageFileBytes = std::size_t{320} << 20;  // a picture of 2^26 pixels and its headers
+inline constexpr std::size_t kMaxSoundFileBytes = std::size_t{256} << 20;  // WAV files
+inline constexpr std::size_t kMaxSongFileBytes = std::size_t{16} << 20;    // songs and MIDI files
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t{64} << 20;    // sources, documents, input scripts
 // Creates or replaces the file.  Throws EFileError.
 void WriteWholeFile(std::string_view system_path, std::string_view bytes);
 // The same for a file the player can make again and checks when it reads

@@ -17,7 +17,7 @@ PixelImage DecodeImage(std::string_view bytes) {
 PixelImage LoadImageFile(std::string_view system_path) {
   std::string bytes;
   try {
-    bytes = ReadWholeFile(system_path);
+    bytes = ReadWholeFile(system_path, kMaxImageFileBytes);
   } catch (const EFileError& e) {
     throw EImageError(e.what());
   }

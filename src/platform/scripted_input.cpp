@@ -164,11 +164,8 @@ std::vector<ScriptedEvent> LoadScriptedInput(const std::string& host_path) {
   // A regular file of a size an input script can have: a folder, a device
   // (/dev/zero would be read for ever) or a pipe is refused; a link is the
   // user's own and is followed.
-  constexpr std::size_t kMaxInputBytes = 64u << 20;
   try {
-    return ParseScriptedInput(ReadWholeFile(SystemPathFromHost(host_path), kMaxInputBytes));
-  } catch (const EFileTooLarge&) {
-    throw EScriptedInputError("input: " + host_path + ": larger than an input script can be (64 MiB)");
+    return ParseScriptedInput(ReadWholeFile(SystemPathFromHost(host_path), kMaxTextFileBytes));
   } catch (const EFileError& e) {
     throw EScriptedInputError("input: " + Cp932ToUtf8(e.what()));
   }

@@ -91,7 +91,7 @@ std::unique_ptr<TResource> LoadResourceFile(std::string_view path) {
     throw EFileError(resolved);
   }
   LoadingGuard guard(resolved);
-  std::string text = ReadWholeFile(resolved);
+  std::string text = ReadWholeFile(resolved, kMaxTextFileBytes);
   std::unique_ptr<TResource> resource = ResourceFromText(text);
   if (resource) resource->SetSourcePath(resolved);
   return resource;

@@ -31,7 +31,7 @@ void InstallClassLoader() {
   SetClassCompiler([](TRTTI& cls) {
     std::string bytes;
     try {
-      bytes = ReadWholeFile(cls.SourcePath());
+      bytes = ReadWholeFile(cls.SourcePath(), kMaxTextFileBytes);
     } catch (const std::exception& e) {
       cls.compileFailed = true;
       CompileReporter().ReportError(e.what(), cls.SourcePath(), 0, true, SourcePlace(cls, -1));

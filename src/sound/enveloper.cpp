@@ -233,7 +233,7 @@ void TEnveloper::LoadSampleSlot(std::string_view file, std::int32_t slot) {
   if (age && !data.samples.empty() && *age == data.file_age && data.path == path) return;  // holds this file already
   std::string bytes;
   try {
-    bytes = ReadWholeFile(path);
+    bytes = ReadWholeFile(path, kMaxSoundFileBytes);
   } catch (const EFileError&) {
     return;
   }

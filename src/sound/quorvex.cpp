@@ -48,7 +48,7 @@ void TQuorvex::SetDelay(std::int32_t samples) {
 }
 
 void TQuorvex::LoadTones(std::string_view file) {
-  const std::string bytes = ReadWholeFile(file);
+  const std::string bytes = ReadWholeFile(file, kMaxSongFileBytes);
   if (bytes.size() < static_cast<std::size_t>(kToneFileBytes)) {
     throw EFileError(std::string(file) + ": a tone file has 3584 bytes, this one " + std::to_string(bytes.size()));
   }
@@ -107,7 +107,7 @@ std::uint8_t TQuorvex::LoadSong(std::string_view file) {
   status_ = kSuccess;
   std::string bytes;
   try {
-    bytes = ReadWholeFile(file);
+    bytes = ReadWholeFile(file, kMaxSongFileBytes);
   } catch (const EFileError&) {
     status_ = kCannotOpen;
     return status_;
@@ -153,7 +153,7 @@ std::uint8_t TQuorvex::LoadSongBytes(std::string_view bytes, std::string sample_
 TSoundEffect* TQuorvex::LoadEffect(std::string_view file) {
   std::string bytes;
   try {
-    bytes = ReadWholeFile(file);
+    bytes = ReadWholeFile(file, kMaxSoundFileBytes);
   } catch (const EFileError&) {
     status_ = kCannotOpen;
     return nullptr;

@@ -66,7 +66,7 @@ void TSndManager::PlayMusic(std::string_view file, bool repeat) {
     if (music_ == kSongMusic) StopMusic();
     std::string bytes;
     try {
-      bytes = ReadWholeFile(file);
+      bytes = ReadWholeFile(file, kMaxSongFileBytes);
     } catch (const EFileError&) {
       return;
     }

@@ -116,6 +116,22 @@ TEST_F(HostFilesTest, ReadsWritesAndReportsFiles) {
   }
 }
 
+// A file over the limit of its kind is refused by its size, before a byte
+// is read: a sparse file of a gigabyte costs nothing.
+TEST_F(HostFilesTest, AFileOverItsKindsLimitIsRefusedByItsSize) {
+  { std::ofstream(root_ / "huge.bmp") << "BM"; }
+  fs::resize_file(root_ / "huge.bmp", std::uintmax_t{1} << 30);
+  try {
+    ReadWholeFile(Sys("\\huge.bmp"), kMaxImageFileBytes);
+    ADD_FAILURE();
+  } catch (const EFileTooLarge& e) {
+    EXPECT_EQ(std::string(e.what()), (root_ / "huge.bmp").string() + ": larger than the player reads for such a file (320 MiB)");
+  }
+  { std::ofstream(root_ / "small.txt") << "kanji"; }
+  EXPECT_EQ(ReadWholeFile(Sys("\\small.txt"), 5), "kanji");
+  EXPECT_THROW(ReadWholeFile(Sys("\\small.txt"), 4), EFileTooLarge);
+}
+
 TEST_F(HostFilesTest, ListsADirectoryInNameOrder) {
   auto names = ListDirectory(Sys("\\kernel"));
   ASSERT_EQ(names.size(), 2u);
