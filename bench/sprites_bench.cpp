@@ -64,7 +64,8 @@ struct Call {
   void Run(NativeEntry entry, std::int32_t argc) {
     Value* result = &cells.back();
     *result = Value::Null();
-    entry(result, argc, 0);
+    NativeCall native_call{result, argc, nullptr};
+    entry(native_call);
   }
 };
 

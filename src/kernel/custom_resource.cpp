@@ -149,44 +149,42 @@ void RegisterCustomResources() { SetCustomResourceBuilder(BuildCustomResource); 
 
 namespace {
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
 
 // The resource of the receiver's _generator, or null.
-TResource* ResourceOfReceiver(Value* result) {
-  ObjectInstance* self = result->tag == Tag::kObject ? AsObject(*result) : nullptr;
+TResource* ResourceOfReceiver(const NativeCall& call) {
+  ObjectInstance* self = call.result->tag == Tag::kObject ? AsObject(*call.result) : nullptr;
   Value* generator = self ? MemberNamed(self, NameTable::kGenerator) : nullptr;
   return generator ? AsNative<TResource>(*generator) : nullptr;
 }
 
-void ReturnText(Value* result, TResource* resource, const std::string& text) {
+void ReturnText(const NativeCall& call, TResource* resource, const std::string& text) {
   if (!resource) {
-    SetInt(result, 0);
+    SetInt(call.result, 0);
     return;
   }
-  SetObject(result, MakeString(text));
+  SetObject(call.result, MakeString(text));
 }
 
-void GetName(Value* result, std::int32_t, std::int32_t) {
-  TResource* r = ResourceOfReceiver(result);
-  ReturnText(result, r, r ? r->Name() : "");
+void GetName(NativeCall& call) {
+  TResource* r = ResourceOfReceiver(call);
+  ReturnText(call, r, r ? r->Name() : "");
 }
 
-void GetUrl(Value* result, std::int32_t, std::int32_t) {
-  TResource* r = ResourceOfReceiver(result);
-  ReturnText(result, r, r ? r->SourcePath() : "");
+void GetUrl(NativeCall& call) {
+  TResource* r = ResourceOfReceiver(call);
+  ReturnText(call, r, r ? r->SourcePath() : "");
 }
 
-void GetFullPath(Value* result, std::int32_t, std::int32_t) {
-  TResource* r = ResourceOfReceiver(result);
-  ReturnText(result, r, r ? DottedPathOf(*r) : "");
+void GetFullPath(NativeCall& call) {
+  TResource* r = ResourceOfReceiver(call);
+  ReturnText(call, r, r ? DottedPathOf(*r) : "");
 }
 
 // _n_initResource(path): 1 when the resource initialised (or does not
 // exist), 0 when that failed.
-void InitResource(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
+void InitResource(NativeCall& call) {
   TResource* root = RootResource();
-  TResource* resource = root ? root->Lookup(ToText(Arg(result, 1))) : nullptr;
+  TResource* resource = root ? root->Lookup(ToText(call.Arg(1))) : nullptr;
   int ok = 1;
   if (resource) {
     try {
@@ -196,27 +194,26 @@ void InitResource(Value* result, std::int32_t argc, std::int32_t) {
       ok = 0;
     }
   }
-  SetInt(result, ok);
+  SetInt(call.result, ok);
 }
 
 // _n_getResource(path): the resource's script object, or 0.
-void GetResource(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
+void GetResource(NativeCall& call) {
   TResource* root = RootResource();
-  TResource* resource = root ? root->Lookup(ToText(Arg(result, 1))) : nullptr;
+  TResource* resource = root ? root->Lookup(ToText(call.Arg(1))) : nullptr;
   Value* object = resource ? resource->ScriptObject() : nullptr;
   if (object) {
-    Assign(result, object);
+    Assign(call.result, object);
   } else {
-    SetInt(result, 0);
+    SetInt(call.result, 0);
   }
 }
 
 constexpr std::string_view kCustomResource = "classes.customres.CustomResource";
 
 constexpr NativeBinding kNatives[] = {
-    {"classes.lang.Object", "_n_initResource", InitResource},
-    {"classes.lang.Object", "_n_getResource", GetResource},
+    {"classes.lang.Object", "_n_initResource", InitResource, 1},
+    {"classes.lang.Object", "_n_getResource", GetResource, 1},
     {kCustomResource, "_n_getName", GetName},
     {kCustomResource, "_n_getURL", GetUrl},
     {kCustomResource, "_n_getFullPath", GetFullPath},

@@ -193,7 +193,7 @@ void TKernel::BindNatives() {
       // A class that did not compile has been reported already; it
       // declares nothing to bind.
       if (!cls->compiled) break;
-      BindNative(cls, name, routine->entry, routine->leaf);
+      BindNativeRoutine(cls, *routine);
     }
     if (row.classPath == "classes.lang.Array" && Core().array) {
       std::int32_t hint = -1;

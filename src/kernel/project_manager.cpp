@@ -502,30 +502,29 @@ void SetProjectManagerOfScripts(TPrjManager* manager) { ScriptsManager() = manag
 
 namespace {
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
 
 // Page._n_open(page file): that page opens at the end of this frame, in the
 // mode the system is in.
-void OpenPage(Value* result, std::int32_t argc, std::int32_t) {
+void OpenPage(NativeCall& call) {
   TPrjManager* manager = ScriptsManager();
-  if (argc < 1 || !manager) return;
-  manager->RequestPage(ToText(Arg(result, 1)), manager->Flags().design_mode);
+  if (call.argc < 1 || !manager) return;
+  manager->RequestPage(ToText(call.Arg(1)), manager->Flags().design_mode);
 }
 
-void CurrentPageName(Value* result, std::int32_t, std::int32_t) {
+void CurrentPageName(NativeCall& call) {
   TPrjManager* manager = ScriptsManager();
-  SetObject(result, MakeString(manager ? manager->CurrentPageName() : ""));
+  SetObject(call.result, MakeString(manager ? manager->CurrentPageName() : ""));
 }
 
-void Exit(Value* result, std::int32_t, std::int32_t) {
-  SetNull(result);
+void Exit(NativeCall& call) {
+  SetNull(call.result);
   if (TPrjManager* manager = ScriptsManager()) manager->Host().CloseWindow();
 }
 
 // There is no editor program on this system unless one was put in the
 // system folder; then the game ends for it as it did.
-void OpenIde(Value* result, std::int32_t, std::int32_t) {
-  SetNull(result);
+void OpenIde(NativeCall& call) {
+  SetNull(call.result);
   TPrjManager* manager = ScriptsManager();
   if (!manager || !FileExists(ResolvePath("Zarvo.exe", SystemDirectory()))) return;
   manager->Host().CloseWindow();

@@ -13,49 +13,48 @@ TSndManager*& Current() {
   return current;
 }
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
 
 // A file a game names, relative to its page's folder.
 std::string GameFile(const Value& name) { return ResolvePath(ToText(name), BaseDirectory()); }
 
 // _n_loadSE(file): the effect's handle, 0 when it could not be loaded.
-void LoadEffect(Value* result, std::int32_t argc, std::int32_t) {
+void LoadEffect(NativeCall& call) {
   TSndManager* sound = Current();
-  const std::string file = argc >= 1 && sound ? GameFile(Arg(result, 1)) : std::string();
-  SetInt(result, file.empty() ? 0 : sound->LoadEffect(file));
+  const std::string file = call.argc >= 1 && sound ? GameFile(call.Arg(1)) : std::string();
+  SetInt(call.result, file.empty() ? 0 : sound->LoadEffect(file));
 }
 
 // SoundEffect._n_play(handle)
-void PlayEffect(Value* result, std::int32_t argc, std::int32_t) {
-  const std::int32_t handle = argc >= 1 ? ToInt(Arg(result, 1)) : 0;
-  SetNull(result);
+void PlayEffect(NativeCall& call) {
+  const std::int32_t handle = call.argc >= 1 ? ToInt(call.Arg(1)) : 0;
+  SetNull(call.result);
   if (TSndManager* sound = Current(); sound && handle != 0) sound->PlayEffect(handle);
 }
 
 // BGM._n_play(file, repeat): repeat matters to MIDI files only.
-void PlayMusic(Value* result, std::int32_t argc, std::int32_t) {
+void PlayMusic(NativeCall& call) {
   TSndManager* sound = Current();
-  const std::string file = argc >= 1 && sound ? GameFile(Arg(result, 1)) : std::string();
-  const bool repeat = argc >= 2 && ToInt(Arg(result, 2)) != 0;
-  SetNull(result);
+  const std::string file = call.argc >= 1 && sound ? GameFile(call.Arg(1)) : std::string();
+  const bool repeat = call.argc >= 2 && ToInt(call.Arg(2)) != 0;
+  SetNull(call.result);
   if (!file.empty()) sound->PlayMusic(file, repeat);
 }
 
-void FreeAllEffects(Value* result, std::int32_t, std::int32_t) {
-  SetNull(result);
+void FreeAllEffects(NativeCall& call) {
+  SetNull(call.result);
   if (TSndManager* sound = Current()) sound->FreeAllEffects();
 }
 
-void StopMusic(Value* result, std::int32_t, std::int32_t) {
-  SetNull(result);
+void StopMusic(NativeCall& call) {
+  SetNull(call.result);
   StopScriptMusic();
 }
 
 // _n_setEnable(flag): 0 mutes every sound, anything else brings it back.
-void SetEnable(Value* result, std::int32_t argc, std::int32_t) {
-  const bool on = argc >= 1 && ToInt(Arg(result, 1)) != 0;
-  SetNull(result);
-  if (TSndManager* sound = Current(); sound && argc >= 1) sound->SetEnabled(on);
+void SetEnable(NativeCall& call) {
+  const bool on = call.argc >= 1 && ToInt(call.Arg(1)) != 0;
+  SetNull(call.result);
+  if (TSndManager* sound = Current(); sound && call.argc >= 1) sound->SetEnabled(on);
 }
 
 constexpr NativeBinding kNatives[] = {

@@ -19,13 +19,13 @@ ScriptWindow& Current() {
 
 // _n_setSize(width, height, follow): the client area becomes width x height
 // (kept within what a window can be); the screen globals say so at once.
-void SetSize(Value* result, std::int32_t argc, std::int32_t) {
-  SetNull(result);
+void SetSize(NativeCall& call) {
+  SetNull(call.result);
   ScriptWindow& w = Current();
-  if (!w.window || argc < 2) return;
-  const int width = ClampClientSize(ToInt(*NativeArgument(result, 1)));
-  const int height = ClampClientSize(ToInt(*NativeArgument(result, 2)));
-  w.follow = argc >= 3 && ToInt(*NativeArgument(result, 3)) != 0;
+  if (!w.window || call.argc < 2) return;
+  const int width = ClampClientSize(ToInt(call.Arg(1)));
+  const int height = ClampClientSize(ToInt(call.Arg(2)));
+  w.follow = call.argc >= 3 && ToInt(call.Arg(3)) != 0;
   w.window->SetClientSize(width, height);
   SetGlobalInt("$screenWidth", width);
   SetGlobalInt("$screenHeight", height);

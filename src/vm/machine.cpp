@@ -5,6 +5,7 @@
 #include "res/resource_globals.h"
 #include "vm/exec/collector.h"
 #include "vm/exec/short_process.h"
+#include "vm/object/native_call.h"
 #include "vm/object/rtti.h"
 
 namespace zarvo {
@@ -49,6 +50,7 @@ void Machine::Reset() {
 NameTable& Names() { return TheMachine().names; }
 CoreClasses& Core() { return TheMachine().core; }
 VmCounters& Counters() { return TheMachine().counters; }
+Machine& NativeCall::machine() const { return TheMachine(); }
 InterpreterState& Interpreter() { return TheMachine().interpreter; }
 RandomGenerator& VmRandom() { return TheMachine().random; }
 TBRegExp& VmRegExp() { return TheMachine().regexp; }

@@ -13,7 +13,7 @@ class RttiTest : public VmTest {
   TFunction* Fn(FunctionKind kind, TRTTI* owner, const char* name) { return NewFunction(kind, owner, Names().NameId(name)); }
 };
 
-void Answer42(Value* result, std::int32_t, std::int32_t) { SetInt(result, 42); }
+void Answer42(NativeCall& call) { SetInt(call.result, 42); }
 
 TEST_F(RttiTest, OverridesKeepTheirPositionAndNewMethodsAppend) {
   auto base = MakeClass("Base", {"a"});

@@ -392,7 +392,7 @@ TProcess::Forwarded TProcess::Forward(TFunction* called, std::int32_t argc, std:
   *result = untouched;
   budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
   try {
-    native->entry(result, n, 0);
+    native->Invoke(result, n);
   } catch (...) {
     BuildForwardedFrame(fn, code, argc, return_ip, receiver, fw.nativeCall, result);
     throw;
@@ -497,7 +497,7 @@ TProcess::Forwarded TProcess::ForwardAny(TFunction* called, std::int32_t argc, s
   };
   budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
   try {
-    native->entry(result, n, 0);
+    native->Invoke(result, n);
   } catch (...) {
     release_arguments();
     BuildForwardedFrame(fn, code, argc, return_ip, receiver, fw.nativeCall, result);

@@ -93,7 +93,7 @@ void TNormalFunction::Load(ByteReader& in, TRTTI*) {
 
 void TNativeFunction::Call(Value* result, std::int32_t argc) const {
   if (!entry) throw ERuntimeError(MessageText(Msg::kNativeNotImplemented));
-  entry(result, argc, 0);
+  Invoke(result, argc);
 }
 
 std::string_view FunctionKindText(FunctionKind kind) { return kKinds[static_cast<std::size_t>(kind)].text; }

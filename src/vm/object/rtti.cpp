@@ -248,7 +248,7 @@ void InheritMembers(TRTTI* cls) {
   for (std::int32_t i = 0; i < names.Count(); ++i) cls->memberNames.AddId(names.IdAt(i));
 }
 
-void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf) {
+void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf, void* host, std::int32_t minArgs) {
   // The first native of that name: a script method of the same name (an
   // inherited one comes first in the table) must never be taken for one.
   std::int32_t id = Names().FindId(text);
@@ -256,6 +256,8 @@ void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf)
     if (fn->nameId == id && fn->Kind() == FunctionKind::kNative) {
       static_cast<TNativeFunction*>(fn)->entry = entry;
       static_cast<TNativeFunction*>(fn)->leaf = leaf;
+      static_cast<TNativeFunction*>(fn)->host = host;
+      static_cast<TNativeFunction*>(fn)->minArgs = minArgs;
       return;
     }
   }

@@ -143,8 +143,9 @@ void DefineMethod(TRTTI* cls, TFunction* fn);
 void InheritMethods(TRTTI* cls);
 void InheritMembers(TRTTI* cls);
 // Sets the routine of the class's native method of that name; a message
-// box names a method the class does not declare.  `leaf` as in
-// TNativeFunction.
-void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf = false);
+// box names a method the class does not declare.  `host`, `minArgs` and
+// `leaf` as in TNativeFunction.
+void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf = false, void* host = nullptr,
+                std::int32_t minArgs = 0);
 
 }  // namespace zarvo
