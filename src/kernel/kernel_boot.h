@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 namespace zarvo {
 
 class TResource;
+struct NativeTable;
 
 // A boot that could not finish: what() is the reason (CP932).
 class EBootError : public std::runtime_error {
@@ -36,8 +38,9 @@ class TKernel {
  public:
   // Boots from the system directory (a system path).  Every step is
   // logged.  Throws EBootError when the kernel document cannot be read or
-  // lacks a class whose natives exist.
-  explicit TKernel(std::string_view system_directory);
+  // lacks a class whose natives exist.  Every table of natives is bound,
+  // those of `hosted` with their hosts, the others with none.
+  explicit TKernel(std::string_view system_directory, std::span<const NativeTable> hosted = {});
   ~TKernel();
   TKernel(const TKernel&) = delete;
   TKernel& operator=(const TKernel&) = delete;
@@ -50,9 +53,14 @@ class TKernel {
   // kernel document made, whatever a project added since.
   std::uint32_t KernelId();
 
+  // Binds a table's routines again, with its host: the player hands in a
+  // subsystem that starts after the boot, and takes it back (a null host)
+  // before it ends.
+  void Bind(const NativeTable& table);
+
  private:
-  void Load(std::string_view system_directory);
-  void BindNatives();
+  void Load(std::string_view system_directory, std::span<const NativeTable> hosted);
+  void BindNatives(std::span<const NativeTable> hosted);
   void Shutdown();
 
   std::unique_ptr<TResource> root_;

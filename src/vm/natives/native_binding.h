@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "vm/object/function.h"
@@ -23,6 +24,13 @@ struct NativeBinding {
   // arguments, never read the receiver in their result cell and never look
   // at the calling process.
   bool leaf = false;
+};
+
+// A subsystem's routines and the object they act on: the host every call
+// of them gets (null when the program runs without that subsystem).
+struct NativeTable {
+  std::span<const NativeBinding> routines;
+  void* host = nullptr;
 };
 
 // Binds the routine to the native method of its name in the class, with
