@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kernel/sound_natives.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
 #include "platform/png_codec.h"
@@ -12,6 +11,7 @@
 #include "screen/rect.h"
 #include "screen/screen_state.h"
 #include "sound/quorvex.h"
+#include "sound/sound_manager.h"
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
@@ -142,6 +142,8 @@ void KernelFrameHost::CloseWindow() {
   window_.PostEvent(close);
 }
 
-void KernelFrameHost::StopSound() { StopScriptMusic(); }
+void KernelFrameHost::StopSound() {
+  if (sound_) sound_->StopMusic();
+}
 
 }  // namespace zarvo::app

@@ -15,6 +15,7 @@ class Clock;
 class GameWindow;
 class TProcess;
 class TQuorvex;
+class TSndManager;
 class TRTTI;
 }  // namespace zarvo
 
@@ -56,6 +57,8 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   void ClearPreempted() override;
   // The music sequencer that every pass advances (none: silence).
   void SetSequencer(TQuorvex* sequencer) { sequencer_ = sequencer; }
+  // The sound manager whose music stopping a game stops (none: silence).
+  void SetSound(TSndManager* sound) { sound_ = sound; }
   void TickSequencer() override;
   void DrawAll() override;
   bool DrawingDisabled() const override { return drawing_disabled_; }
@@ -104,6 +107,7 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   FramePainter painter_;
   bool drawing_disabled_ = false;
   TQuorvex* sequencer_ = nullptr;
+  TSndManager* sound_ = nullptr;
   BusyIndicator busy_;
 };
 

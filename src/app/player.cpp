@@ -203,7 +203,8 @@ bool Player::StartUp() {
 
   flags_.booting = true;
   try {
-    kernel_ = std::make_unique<TKernel>(system_dir);
+    const NativeTable hosted[] = {SoundNativesOf(sound_.get())};
+    kernel_ = std::make_unique<TKernel>(system_dir, hosted);
   } catch (const EBootError& e) {
     Complain("zarvo: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
     return false;
@@ -215,6 +216,7 @@ bool Player::StartUp() {
   SetScriptInput(devices_.get());
   host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless);
   host_->SetSequencer(sequencer_.get());
+  host_->SetSound(sound_.get());
   manager_ = std::make_unique<TPrjManager>(flags_, *host_);
   host_->SetProjectManager(manager_.get());
   SetProjectManagerOfScripts(manager_.get());
@@ -271,7 +273,6 @@ void Player::StartSound(const std::string& system_dir) {
   sequencer_->Synth().SetProgramFolder(system_dir);
   LoadSystemTones(*sequencer_, system_dir, "zarvo");
   sound_ = std::make_unique<TSndManager>(*sequencer_, *midi_);
-  SetScriptSound(sound_.get());
   // Long work (the boot, loading a page) writes to the log as it goes; the
   // music keeps playing meanwhile.
   log_before_sound_ = SetLogHandler(nullptr);
@@ -292,7 +293,10 @@ void Player::RunSoundTimer() {
 bool Player::FinishSound() {
   if (!sequencer_ && !recorder_) return true;
   if (sequencer_) SetLogHandler(log_before_sound_);
-  SetScriptSound(nullptr);
+  // Scripts that still run (the kernel ends after the sound when the
+  // player stops) find no sound manager.
+  if (kernel_) kernel_->Bind(SoundNativesOf(nullptr));
+  if (host_) host_->SetSound(nullptr);
   sound_.reset();
   sequencer_.reset();
   midi_.reset();

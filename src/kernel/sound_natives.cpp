@@ -8,18 +8,16 @@
 namespace zarvo {
 namespace {
 
-TSndManager*& Current() {
-  static TSndManager* current = nullptr;
-  return current;
-}
-
+// The sound manager the table was bound with; null when the program runs
+// without sound.
+TSndManager* Sound(const NativeCall& call) { return call.Host<TSndManager>(); }
 
 // A file a game names, relative to its page's folder.
 std::string GameFile(const Value& name) { return ResolvePath(ToText(name), BaseDirectory()); }
 
 // _n_loadSE(file): the effect's handle, 0 when it could not be loaded.
 void LoadEffect(NativeCall& call) {
-  TSndManager* sound = Current();
+  TSndManager* sound = Sound(call);
   const std::string file = call.argc >= 1 && sound ? GameFile(call.Arg(1)) : std::string();
   SetInt(call.result, file.empty() ? 0 : sound->LoadEffect(file));
 }
@@ -28,12 +26,12 @@ void LoadEffect(NativeCall& call) {
 void PlayEffect(NativeCall& call) {
   const std::int32_t handle = call.argc >= 1 ? ToInt(call.Arg(1)) : 0;
   SetNull(call.result);
-  if (TSndManager* sound = Current(); sound && handle != 0) sound->PlayEffect(handle);
+  if (TSndManager* sound = Sound(call); sound && handle != 0) sound->PlayEffect(handle);
 }
 
 // BGM._n_play(file, repeat): repeat matters to MIDI files only.
 void PlayMusic(NativeCall& call) {
-  TSndManager* sound = Current();
+  TSndManager* sound = Sound(call);
   const std::string file = call.argc >= 1 && sound ? GameFile(call.Arg(1)) : std::string();
   const bool repeat = call.argc >= 2 && ToInt(call.Arg(2)) != 0;
   SetNull(call.result);
@@ -42,19 +40,19 @@ void PlayMusic(NativeCall& call) {
 
 void FreeAllEffects(NativeCall& call) {
   SetNull(call.result);
-  if (TSndManager* sound = Current()) sound->FreeAllEffects();
+  if (TSndManager* sound = Sound(call)) sound->FreeAllEffects();
 }
 
 void StopMusic(NativeCall& call) {
   SetNull(call.result);
-  StopScriptMusic();
+  if (TSndManager* sound = Sound(call)) sound->StopMusic();
 }
 
 // _n_setEnable(flag): 0 mutes every sound, anything else brings it back.
 void SetEnable(NativeCall& call) {
   const bool on = call.argc >= 1 && ToInt(call.Arg(1)) != 0;
   SetNull(call.result);
-  if (TSndManager* sound = Current(); sound && call.argc >= 1) sound->SetEnabled(on);
+  if (TSndManager* sound = Sound(call); sound && call.argc >= 1) sound->SetEnabled(on);
 }
 
 constexpr NativeBinding kNatives[] = {
@@ -67,13 +65,6 @@ constexpr NativeBinding kNatives[] = {
 };
 
 }  // namespace
-
-void SetScriptSound(TSndManager* sound) { Current() = sound; }
-TSndManager* ScriptSound() { return Current(); }
-
-void StopScriptMusic() {
-  if (TSndManager* sound = Current()) sound->StopMusic();
-}
 
 std::span<const NativeBinding> SoundNatives() { return kNatives; }
 
