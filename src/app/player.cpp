@@ -91,7 +91,6 @@ Player::~Player() {
   manager_.reset();
   host_.reset();
   SetScriptWindow(nullptr);
-  SetScriptInput(nullptr);
   kernel_.reset();
   ResetScreen();
   fonts_.reset();
@@ -203,7 +202,7 @@ bool Player::StartUp() {
 
   flags_.booting = true;
   try {
-    const NativeTable hosted[] = {SoundNativesOf(sound_.get())};
+    const NativeTable hosted[] = {SoundNativesOf(sound_.get()), InputNativesOf(devices_.get())};
     kernel_ = std::make_unique<TKernel>(system_dir, hosted);
   } catch (const EBootError& e) {
     Complain("zarvo: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
@@ -213,7 +212,6 @@ bool Player::StartUp() {
   // Scripts read the edit mode; start-up always sets the character mode.
   RunStatement("$_emChar=1; $_editMode=$_emChar;");
   SetScriptWindow(window_.get());
-  SetScriptInput(devices_.get());
   host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless);
   host_->SetSequencer(sequencer_.get());
   host_->SetSound(sound_.get());

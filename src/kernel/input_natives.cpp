@@ -8,10 +8,8 @@
 namespace zarvo {
 namespace {
 
-InputDevices*& Devices() {
-  static InputDevices* devices = nullptr;
-  return devices;
-}
+// The devices the table was bound with; null when the program has none.
+InputDevices* Devices(const NativeCall& call) { return call.Host<InputDevices>(); }
 
 std::int32_t IntArgument(const NativeCall& call, std::int32_t i) { return ToInt(call.Arg(i)); }
 
@@ -20,7 +18,7 @@ std::int32_t IntArgument(const NativeCall& call, std::int32_t i) { return ToInt(
 // the never-pressed code 0.
 void GetKey(NativeCall& call) {
   const std::int32_t code = TruncToInt(ToFloat(call.Arg(1)));
-  SetInt(call.result, Devices() ? Devices()->PollKey(code) : 0);
+  SetInt(call.result, Devices(call) ? Devices(call)->PollKey(code) : 0);
 }
 
 // MouseManager's natives take an ignored first argument, then their own.
@@ -28,49 +26,49 @@ void GetKey(NativeCall& call) {
 void MoveCursor(NativeCall& call) {
   const std::int32_t x = IntArgument(call, 2), y = IntArgument(call, 3);
   SetNull(call.result);
-  if (Devices()) Devices()->MoveCursor(x, y);
+  if (Devices(call)) Devices(call)->MoveCursor(x, y);
 }
 
 void ShowCursor(NativeCall& call) {
   const bool visible = ToBool(call.Arg(2));
   SetNull(call.result);
-  if (Devices()) Devices()->ShowCursor(visible);
+  if (Devices(call)) Devices(call)->ShowCursor(visible);
 }
 
 // Writes the cursor's client position to $mouseX and $mouseY (outside the
 // window it is negative or beyond the client size).
 void RefreshXY(NativeCall& call) {
   SetNull(call.result);
-  if (!Devices()) return;
-  const ClientPoint cursor = Devices()->Cursor();
+  if (!Devices(call)) return;
+  const ClientPoint cursor = Devices(call)->Cursor();
   SetGlobalInt("$mouseX", cursor.x);
   SetGlobalInt("$mouseY", cursor.y);
 }
 
 // The joystick natives that read the device first answer from that reading.
 void JoystickX(NativeCall& call) {
-  if (Devices()) Devices()->ReadJoystick();
-  SetInt(call.result, Devices() ? static_cast<std::int32_t>(Devices()->Joystick().x) : 0);
+  if (Devices(call)) Devices(call)->ReadJoystick();
+  SetInt(call.result, Devices(call) ? static_cast<std::int32_t>(Devices(call)->Joystick().x) : 0);
 }
 
 void JoystickY(NativeCall& call) {
-  if (Devices()) Devices()->ReadJoystick();
-  SetInt(call.result, Devices() ? static_cast<std::int32_t>(Devices()->Joystick().y) : 0);
+  if (Devices(call)) Devices(call)->ReadJoystick();
+  SetInt(call.result, Devices(call) ? static_cast<std::int32_t>(Devices(call)->Joystick().y) : 0);
 }
 
 void JoystickButton(NativeCall& call) {
   const std::int32_t b = IntArgument(call, 1);
-  if (!Devices()) {
+  if (!Devices(call)) {
     SetInt(call.result, 0);
     return;
   }
-  Devices()->ReadJoystick();
-  SetInt(call.result, Devices()->PollButton(b));
+  Devices(call)->ReadJoystick();
+  SetInt(call.result, Devices(call)->PollButton(b));
 }
 
 template <InputDevices::Direction d>
 void JoystickDirection(NativeCall& call) {
-  SetInt(call.result, Devices() ? Devices()->PollDirection(d) : 0);
+  SetInt(call.result, Devices(call) ? Devices(call)->PollDirection(d) : 0);
 }
 
 constexpr const char* kMouseManager = "classes.scr.MouseManager";
@@ -92,7 +90,6 @@ constexpr NativeBinding kNatives[] = {
 
 }  // namespace
 
-void SetScriptInput(InputDevices* devices) { Devices() = devices; }
 std::span<const NativeBinding> InputNatives() { return kNatives; }
 
 }  // namespace zarvo
