@@ -90,7 +90,6 @@ Player::~Player() {
   SetProjectManagerOfScripts(nullptr);
   manager_.reset();
   host_.reset();
-  SetScriptWindow(nullptr);
   kernel_.reset();
   ResetScreen();
   fonts_.reset();
@@ -177,6 +176,7 @@ bool Player::StartUp() {
     input_ = std::move(scripted);
   }
   devices_ = std::make_unique<InputDevices>(*input_);
+  script_window_.window = window_.get();
   GameWindow* window = window_.get();
   SetMessageHandler([this, window](std::string_view text) {
     if (host_) host_->ShowBusy(true);
@@ -202,7 +202,8 @@ bool Player::StartUp() {
 
   flags_.booting = true;
   try {
-    const NativeTable hosted[] = {SoundNativesOf(sound_.get()), InputNativesOf(devices_.get())};
+    const NativeTable hosted[] = {SoundNativesOf(sound_.get()), InputNativesOf(devices_.get()),
+                                  WindowNativesOf(&script_window_)};
     kernel_ = std::make_unique<TKernel>(system_dir, hosted);
   } catch (const EBootError& e) {
     Complain("zarvo: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
@@ -211,7 +212,6 @@ bool Player::StartUp() {
   WriteScreenSize();
   // Scripts read the edit mode; start-up always sets the character mode.
   RunStatement("$_emChar=1; $_editMode=$_emChar;");
-  SetScriptWindow(window_.get());
   host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless);
   host_->SetSequencer(sequencer_.get());
   host_->SetSound(sound_.get());
@@ -339,7 +339,7 @@ void Player::HandleEvent(const WindowEvent& event) {
     case WindowEvent::Kind::kResized:
       host_->ClientResized();
       host_->ForcePresent();
-      if (FollowWindowSize()) WriteScreenSize();
+      if (script_window_.follow) WriteScreenSize();
       break;
     case WindowEvent::Kind::kExposed:
       host_->EnableDrawing();

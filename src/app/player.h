@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/player_options.h"
+#include "kernel/window_natives.h"
 #include "platform/messages.h"
 #include "screen/run_flags.h"
 
@@ -78,6 +79,8 @@ class Player {
   PlayerOptions options_;
   RunFlags flags_;
   std::unique_ptr<GameWindow> window_;
+  // The window as the scripts size it.
+  ScriptWindow script_window_;
   // What the polling natives read: the window's devices (none headless),
   // under the scripted input when there is one.
   std::unique_ptr<InputState> input_;

@@ -7,26 +7,16 @@
 namespace zarvo {
 namespace {
 
-struct ScriptWindow {
-  GameWindow* window = nullptr;
-  bool follow = false;
-};
-
-ScriptWindow& Current() {
-  static ScriptWindow current;
-  return current;
-}
-
 // _n_setSize(width, height, follow): the client area becomes width x height
 // (kept within what a window can be); the screen globals say so at once.
 void SetSize(NativeCall& call) {
   SetNull(call.result);
-  ScriptWindow& w = Current();
-  if (!w.window || call.argc < 2) return;
+  ScriptWindow* w = call.Host<ScriptWindow>();
+  if (!w || !w->window || call.argc < 2) return;
   const int width = ClampClientSize(ToInt(call.Arg(1)));
   const int height = ClampClientSize(ToInt(call.Arg(2)));
-  w.follow = call.argc >= 3 && ToInt(call.Arg(3)) != 0;
-  w.window->SetClientSize(width, height);
+  w->follow = call.argc >= 3 && ToInt(call.Arg(3)) != 0;
+  w->window->SetClientSize(width, height);
   SetGlobalInt("$screenWidth", width);
   SetGlobalInt("$screenHeight", height);
 }
@@ -37,8 +27,6 @@ constexpr NativeBinding kNatives[] = {
 
 }  // namespace
 
-void SetScriptWindow(GameWindow* window) { Current() = ScriptWindow{window, false}; }
-bool FollowWindowSize() { return Current().follow; }
 std::span<const NativeBinding> WindowNatives() { return kNatives; }
 
 }  // namespace zarvo
