@@ -87,7 +87,9 @@ Player::~Player() {
   mouse_.reset();
   mouse_host_.reset();
   loop_.reset();
-  SetProjectManagerOfScripts(nullptr);
+  // Scripts that run while the manager ends (its page's destructors) find
+  // no manager.
+  if (kernel_) kernel_->Bind(ProjectNativesOf(nullptr));
   manager_.reset();
   host_.reset();
   kernel_.reset();
@@ -217,7 +219,7 @@ bool Player::StartUp() {
   host_->SetSound(sound_.get());
   manager_ = std::make_unique<TPrjManager>(flags_, *host_);
   host_->SetProjectManager(manager_.get());
-  SetProjectManagerOfScripts(manager_.get());
+  kernel_->Bind(ProjectNativesOf(manager_.get()));
   if (!StartPage()) return false;
   flags_.booting = false;
   flags_.booted = true;

@@ -113,11 +113,6 @@ void DropFailedClasses(TResourceList& classes) {
   }
 }
 
-TPrjManager*& ScriptsManager() {
-  static TPrjManager* manager = nullptr;
-  return manager;
-}
-
 }  // namespace
 
 TPrjManager::TPrjManager(RunFlags& flags, TGameHost& host) : flags_(flags), host_(host) {
@@ -139,7 +134,6 @@ TPrjManager::~TPrjManager() {
   } catch (const std::exception& e) {
     WriteLog(e.what());
   }
-  if (ScriptsManager() == this) ScriptsManager() = nullptr;
 }
 
 void TPrjManager::CloseProject() {
@@ -497,41 +491,40 @@ std::string TPrjManager::StartPageOfSystem() {
   return start;
 }
 
-TPrjManager* ProjectManagerOfScripts() { return ScriptsManager(); }
-void SetProjectManagerOfScripts(TPrjManager* manager) { ScriptsManager() = manager; }
-
 namespace {
 
+// The manager the table was bound with; null when there is none.
+TPrjManager* Manager(const NativeCall& call) { return call.Host<TPrjManager>(); }
 
 // Page._n_open(page file): that page opens at the end of this frame, in the
 // mode the system is in.
 void OpenPage(NativeCall& call) {
-  TPrjManager* manager = ScriptsManager();
-  if (call.argc < 1 || !manager) return;
+  TPrjManager* manager = Manager(call);
+  if (!manager) return;
   manager->RequestPage(ToText(call.Arg(1)), manager->Flags().design_mode);
 }
 
 void CurrentPageName(NativeCall& call) {
-  TPrjManager* manager = ScriptsManager();
+  TPrjManager* manager = Manager(call);
   SetObject(call.result, MakeString(manager ? manager->CurrentPageName() : ""));
 }
 
 void Exit(NativeCall& call) {
   SetNull(call.result);
-  if (TPrjManager* manager = ScriptsManager()) manager->Host().CloseWindow();
+  if (TPrjManager* manager = Manager(call)) manager->Host().CloseWindow();
 }
 
 // There is no editor program on this system unless one was put in the
 // system folder; then the game ends for it as it did.
 void OpenIde(NativeCall& call) {
   SetNull(call.result);
-  TPrjManager* manager = ScriptsManager();
+  TPrjManager* manager = Manager(call);
   if (!manager || !FileExists(ResolvePath("Zarvo.exe", SystemDirectory()))) return;
   manager->Host().CloseWindow();
 }
 
 constexpr NativeBinding kNatives[] = {
-    {"classes.customres.Page", "_n_open", OpenPage},
+    {"classes.customres.Page", "_n_open", OpenPage, 1},
     {"classes.sys.ProjectManager", "_n_currentPageName", CurrentPageName},
     {"classes.sys.System", "_n_exit", Exit},
     {"classes.sys.System", "_n_openIDE", OpenIde},

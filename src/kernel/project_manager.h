@@ -141,13 +141,10 @@ class TPrjManager {
   std::unique_ptr<TProcess> root_;
 };
 
-// The manager the natives act on (one per process, as the game window is);
-// null when there is none.
-TPrjManager* ProjectManagerOfScripts();
-void SetProjectManagerOfScripts(TPrjManager* manager);
-
 // Page._n_open, ProjectManager._n_currentPageName, System._n_exit,
-// System._n_openIDE.
+// System._n_openIDE, bound with the manager they act on; without one they
+// do nothing (and the page's name is empty).
 std::span<const NativeBinding> ProjectNatives();
+inline NativeTable ProjectNativesOf(TPrjManager* manager) { return {ProjectNatives(), manager}; }
 
 }  // namespace zarvo
