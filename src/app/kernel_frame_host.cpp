@@ -31,21 +31,22 @@ std::int32_t GlobalInt(std::string_view name) {
 
 }  // namespace
 
-KernelFrameHost::KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only)
+KernelFrameHost::KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only, ScreenState& screen)
     : window_(window),
       clock_(clock),
       changes_only_(changes_only),
-      surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {
+      surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())),
+      screen_(screen) {
   // Text is measured on the surface the sprites are drawn on.
-  TheScreen().surface = &surface_;
+  screen_.surface = &surface_;
 }
 
 KernelFrameHost::~KernelFrameHost() {
-  TheScreen().sprites.Clear();
-  if (TheScreen().surface == &surface_) TheScreen().surface = nullptr;
+  screen_.sprites.Clear();
+  if (screen_.surface == &surface_) screen_.surface = nullptr;
 }
 
-void KernelFrameHost::ClearSprites() { TheScreen().sprites.Clear(); }
+void KernelFrameHost::ClearSprites() { screen_.sprites.Clear(); }
 
 void KernelFrameHost::ClientResized() {
   const int w = window_.ClientWidth(), h = window_.ClientHeight();
@@ -84,7 +85,7 @@ void KernelFrameHost::ShowBusy(bool force) {
   const int w = std::min(window_.ClientWidth(), surface_.width());
   const int h = std::min(window_.ClientHeight(), surface_.height());
   if (!busy_.Show(surface_, w, h, force)) return;
-  TheScreen().DrawSprites(surface_);
+  screen_.DrawSprites(surface_);
   window_.Present(surface_.pixels(), w, h, surface_.pitch());
   ForcePresent();  // the window no longer shows the last full picture
 }
@@ -95,7 +96,7 @@ void KernelFrameHost::DrawAll() {
   busy_.Hide();
   // 0x00BBGGRR, as every colour scripts name; the top byte is not a colour.
   const std::uint32_t colour = static_cast<std::uint32_t>(GlobalInt("$bgcolor")) & 0x00FFFFFFu;
-  painter_.Paint(surface_, w, h, colour, TheScreen().sprites, TheScreen().Context());
+  painter_.Paint(surface_, w, h, colour, screen_.sprites, screen_.Context());
   TimeSection present(kSectionPresent);
   // The surface's stamp names its picture: unchanged since it was handed
   // to the window, it is not handed again.

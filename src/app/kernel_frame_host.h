@@ -16,6 +16,7 @@ class GameWindow;
 class TProcess;
 class TQuorvex;
 class TSndManager;
+struct ScreenState;
 class TRTTI;
 }  // namespace zarvo
 
@@ -34,7 +35,9 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   // `changes_only`: a picture unchanged since it was presented is not
   // presented again (for a real window, where presenting costs; a headless
   // one drops pictures anyway).
-  KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only);
+  // The screen's sprites are drawn on the off-screen surface, its text
+  // measured there.
+  KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only, ScreenState& screen);
   ~KernelFrameHost() override;
 
   // The manager whose root process the frames run and whose pending page
@@ -108,6 +111,7 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   bool drawing_disabled_ = false;
   TQuorvex* sequencer_ = nullptr;
   TSndManager* sound_ = nullptr;
+  ScreenState& screen_;
   BusyIndicator busy_;
 };
 

@@ -93,7 +93,6 @@ Player::~Player() {
   manager_.reset();
   host_.reset();
   kernel_.reset();
-  ResetScreen();
   fonts_.reset();
   FinishSound();
   if (profile_) SetTimeSections(nullptr);
@@ -198,15 +197,15 @@ bool Player::StartUp() {
   // games show no text.
   fonts_ = std::make_unique<FontService>();
   fonts_->ReportFailureTo([](const std::string& why) { Complain("zarvo: %s", why.c_str()); });
-  TheScreen().fonts = fonts_.get();
-  TheScreen().flags = &flags_;
+  screen_.fonts = fonts_.get();
+  screen_.flags = &flags_;
   StartSound(system_dir);
 
   flags_.booting = true;
   try {
     const NativeTable hosted[] = {SoundNativesOf(sound_.get()), InputNativesOf(devices_.get()),
                                   WindowNativesOf(&script_window_)};
-    kernel_ = std::make_unique<TKernel>(system_dir, hosted);
+    kernel_ = std::make_unique<TKernel>(system_dir, hosted, &screen_);
   } catch (const EBootError& e) {
     Complain("zarvo: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
     return false;
@@ -214,10 +213,10 @@ bool Player::StartUp() {
   WriteScreenSize();
   // Scripts read the edit mode; start-up always sets the character mode.
   RunStatement("$_emChar=1; $_editMode=$_emChar;");
-  host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless);
+  host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless, screen_);
   host_->SetSequencer(sequencer_.get());
   host_->SetSound(sound_.get());
-  manager_ = std::make_unique<TPrjManager>(flags_, *host_);
+  manager_ = std::make_unique<TPrjManager>(flags_, *host_, screen_);
   host_->SetProjectManager(manager_.get());
   kernel_->Bind(ProjectNativesOf(manager_.get()));
   if (!StartPage()) return false;
@@ -228,7 +227,7 @@ bool Player::StartUp() {
   start_ms_ = clock_->NowMs();
   next_sound_tick_ms_ = start_ms_ + sequencer_->Interval();
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
-  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *host_, *clock_, [](int x, int y) { return TheScreen().OwnersAt(x, y); });
+  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *host_, *clock_, [this](int x, int y) { return screen_.OwnersAt(x, y); });
   mouse_ = std::make_unique<MouseHandler>(*mouse_host_, flags_);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "kernel/window_natives.h"
 #include "platform/messages.h"
 #include "screen/run_flags.h"
+#include "screen/screen_state.h"
 
 namespace zarvo {
 class AudioOutput;
@@ -99,6 +100,9 @@ class Player {
   std::unique_ptr<Clock> profile_clock_;
   std::unique_ptr<TTimeAnalyzer> profile_;
   std::unique_ptr<FontService> fonts_;
+  // The game's drawing state: the kernel's and the page's patterns, the
+  // frame's sprites, the font.
+  ScreenState screen_;
   std::unique_ptr<TKernel> kernel_;
   std::unique_ptr<KernelFrameHost> host_;
   std::unique_ptr<TPrjManager> manager_;

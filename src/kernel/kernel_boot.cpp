@@ -16,7 +16,9 @@
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
+#include "screen/panel_natives.h"
 #include "screen/screen_state.h"
+#include "screen/sprite_natives.h"
 #include "res/path_text.h"
 #include "res/resource.h"
 #include "res/resource_factory.h"
@@ -111,7 +113,8 @@ void ReleaseAllValues(TResource& root) {
   root.ReleaseValues();
 }
 
-TKernel::TKernel(std::string_view system_directory, std::span<const NativeTable> hosted) {
+TKernel::TKernel(std::string_view system_directory, std::span<const NativeTable> hosted, ScreenState* screen)
+    : own_screen_(screen ? nullptr : std::make_unique<ScreenState>()), screen_(screen ? screen : own_screen_.get()) {
   try {
     Load(system_directory, hosted);
   } catch (...) {
@@ -162,7 +165,7 @@ void TKernel::Load(std::string_view system_directory, std::span<const NativeTabl
   WriteLog("Setting Native Interfaces..");
   BindNatives(hosted);
   try {
-    LoadKernelPatterns(*root_);
+    LoadKernelPatterns(*root_, *screen_);
   } catch (const std::exception& e) {
     // A kernel image that is no picture: games still run, without it.
     ShowMessage(e.what());
@@ -176,6 +179,7 @@ void TKernel::Load(std::string_view system_directory, std::span<const NativeTabl
 void TKernel::BindNatives(std::span<const NativeTable> hosted) {
   for (std::span<const NativeBinding> routines : NativeTables()) {
     NativeTable table{routines};
+    if (routines.data() == SpriteNatives().data() || routines.data() == PanelNatives().data()) table.host = screen_;
     for (const NativeTable& h : hosted) {
       if (h.routines.data() == routines.data()) table.host = h.host;
     }
@@ -229,8 +233,8 @@ void TKernel::Shutdown() {
   root_.reset();
   ForgetScriptElements();
   TheMachine().Reset();
-  TheScreen().patterns.Clear();
-  TheScreen().kernel_patterns = 0;
+  screen_->patterns.Clear();
+  screen_->kernel_patterns = 0;
 }
 
 }  // namespace zarvo

@@ -13,6 +13,7 @@ namespace zarvo {
 
 class TResource;
 struct NativeTable;
+struct ScreenState;
 
 // A boot that could not finish: what() is the reason (CP932).
 class EBootError : public std::runtime_error {
@@ -39,13 +40,17 @@ class TKernel {
   // Boots from the system directory (a system path).  Every step is
   // logged.  Throws EBootError when the kernel document cannot be read or
   // lacks a class whose natives exist.  Every table of natives is bound,
-  // those of `hosted` with their hosts, the others with none.
-  explicit TKernel(std::string_view system_directory, std::span<const NativeTable> hosted = {});
+  // those of `hosted` with their hosts, the drawing natives with the
+  // screen (the kernel's own when none is given), the others with none.
+  // The kernel's pattern images go into the screen's list.
+  explicit TKernel(std::string_view system_directory, std::span<const NativeTable> hosted = {},
+                   ScreenState* screen = nullptr);
   ~TKernel();
   TKernel(const TKernel&) = delete;
   TKernel& operator=(const TKernel&) = delete;
 
   TResource& Root() { return *root_; }
+  ScreenState& Screen() { return *screen_; }
   // The number computed from the bytes of every file the kernel was read
   // from (its document, class sources and images): a changed kernel has
   // another.  Computed once, when first asked for (reading every kernel
@@ -63,6 +68,8 @@ class TKernel {
   void BindNatives(std::span<const NativeTable> hosted);
   void Shutdown();
 
+  std::unique_ptr<ScreenState> own_screen_;  // when the player gave none
+  ScreenState* screen_;
   std::unique_ptr<TResource> root_;
   // The root's entries the kernel document made.
   std::vector<std::string> kernel_parts_;

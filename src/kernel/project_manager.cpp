@@ -115,7 +115,8 @@ void DropFailedClasses(TResourceList& classes) {
 
 }  // namespace
 
-TPrjManager::TPrjManager(RunFlags& flags, TGameHost& host) : flags_(flags), host_(host) {
+TPrjManager::TPrjManager(RunFlags& flags, TGameHost& host, ScreenState& screen)
+    : flags_(flags), host_(host), screen_(screen) {
   cookies_.Load(ResolvePath("Kernel\\Cookies.ini", SystemDirectory()));
   // Digit 0 first; only pages that are still there.
   for (int i = 0; i <= 9 && recent_pages_.size() < kMaxRecentPages; ++i) {
@@ -393,7 +394,7 @@ bool TPrjManager::LoadPage(std::string_view page_path) {
     TimeSection patterns(kSectionPatterns);
     // The kernel's images first, then the page's; the previous page's go.
     try {
-      LoadPagePatterns(*RootResource());
+      LoadPagePatterns(*RootResource(), screen_);
     } catch (const std::exception& e) {
       ShowMessage(e.what());
       patterns_ready = false;

@@ -16,6 +16,7 @@ namespace zarvo {
 class TProcess;
 class TResourceList;
 struct RunFlags;
+struct ScreenState;
 
 // What the project manager asks of the player around it.
 class TGameHost {
@@ -48,7 +49,7 @@ class TGameHost {
 class TPrjManager {
  public:
   // The cookies are read from the system directory's Kernel\Cookies.ini.
-  TPrjManager(RunFlags& flags, TGameHost& host);
+  TPrjManager(RunFlags& flags, TGameHost& host, ScreenState& screen);
   // Ends the game and takes the project and the page out of the tree.
   ~TPrjManager();
   TPrjManager(const TPrjManager&) = delete;
@@ -128,6 +129,7 @@ class TPrjManager {
 
   RunFlags& flags_;
   TGameHost& host_;
+  ScreenState& screen_;  // whose pattern list holds the page's images
   std::string project_file_;
   std::string current_page_name_;
   std::string current_page_path_;

@@ -22,6 +22,9 @@ struct TPanel {
   std::shared_ptr<Surface> surface;
 };
 
+// The screen the table was bound with: its font and the frame's sprites.
+ScreenState& Screen(const NativeCall& call) { return *call.Host<ScreenState>(); }
+
 std::int32_t Int(const NativeCall& call, std::int32_t i) { return ToInt(call.Arg(i)); }
 std::uint32_t Colour(const NativeCall& call, std::int32_t i) { return static_cast<std::uint32_t>(Int(call, i)); }
 
@@ -30,7 +33,7 @@ std::uint32_t Colour(const NativeCall& call, std::int32_t i) { return static_cas
 Surface& PanelSurface(const NativeCall& call) { return *HandleArgument<TPanel>(call.Arg(1))->surface; }
 
 // Draws one sprite record into the panel at once.
-void DrawInto(const NativeCall& call, const TfSprite& sprite) { sprite.Draw(PanelSurface(call), TheScreen().Context()); }
+void DrawInto(const NativeCall& call, const TfSprite& sprite) { sprite.Draw(PanelSurface(call), Screen(call).Context()); }
 
 // _n_init(width, height): a new panel cleared to colour 0 (transparent when
 // shown).  A size that cannot be made is a run-time error naming it.
@@ -59,7 +62,7 @@ void DrawShape(NativeCall& call) {
 }
 
 void DrawText(NativeCall& call) {
-  DrawInto(call, TTxtSprite(0, Int(call, 2), Int(call, 3), 0, TheScreen().font, Colour(call, 5),
+  DrawInto(call, TTxtSprite(0, Int(call, 2), Int(call, 3), 0, Screen(call).font, Colour(call, 5),
                               Int(call, 6), ToText(call.Arg(4))));
 }
 
@@ -72,7 +75,7 @@ void GetPixelOf(NativeCall& call) {
 // viewHeight, z, alpha): shows the panel in this frame.
 void Draw(NativeCall& call) {
   std::shared_ptr<const Surface> source = HandleArgument<TPanel>(call.Arg(1))->surface;
-  TheScreen().sprites.Add(std::make_unique<TMapSprite>(Int(call, 2), Int(call, 3), Int(call, 10), source,
+  Screen(call).sprites.Add(std::make_unique<TMapSprite>(Int(call, 2), Int(call, 3), Int(call, 10), source,
                                                        Int(call, 4), Int(call, 5), Int(call, 6), Int(call, 7),
                                                        Int(call, 8), Int(call, 9), Int(call, 11)));
 }

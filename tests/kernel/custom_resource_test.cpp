@@ -276,7 +276,7 @@ TEST_F(CustomResources, AnIdSumsEachFileOnceAndLeavesTheScriptsRandomNumbers) {
   EXPECT_EQ(Global("$_after"), after);
   // The kernel's id covers the files the kernel document made, not the
   // project and page loaded since.
-  manager_ = std::make_unique<TPrjManager>(flags_, host_);
+  manager_ = std::make_unique<TPrjManager>(flags_, host_, kernel_->Screen());
   Write("Mine.zarvo", "extends Object;\n");
   Write("page.cmml", "<resourcelist name=\"usr\"><resourcelist name=\"classes\">"
                      "<class name=\"Mine\" src=\"Mine.zarvo\"/></resourcelist></resourcelist>");

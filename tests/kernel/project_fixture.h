@@ -61,7 +61,7 @@ class ProjectFixture : public ::testing::Test {
 
   void SetUp() override {
     kernel_ = std::make_unique<TKernel>(SystemFolder());
-    manager_ = std::make_unique<TPrjManager>(flags_, host_);
+    manager_ = std::make_unique<TPrjManager>(flags_, host_, kernel_->Screen());
     kernel_->Bind(ProjectNativesOf(manager_.get()));
   }
   void TearDown() override {
