@@ -227,7 +227,8 @@ bool Player::StartUp() {
   start_ms_ = clock_->NowMs();
   next_sound_tick_ms_ = start_ms_ + sequencer_->Interval();
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
-  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *host_, *clock_, [this](int x, int y) { return screen_.OwnersAt(x, y); });
+  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *host_, *clock_,
+                                                  [this](int x, int y) { return screen_.OwnersAt(x, y); });
   mouse_ = std::make_unique<MouseHandler>(*mouse_host_, flags_);
   return true;
 }
