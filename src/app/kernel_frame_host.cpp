@@ -15,7 +15,7 @@
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 #include "vm/object/global_value.h"
 
 namespace zarvo::app {

@@ -7,7 +7,7 @@
 #include "res/resource_list.h"
 #include "vm/natives/core_natives.h"
 #include "vm/object/runtime_error.h"
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 
 namespace zarvo {
 namespace {

@@ -6,6 +6,7 @@
 #include "bytecode/opcode.h"
 #include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
+#include "vm/object/machine_parts.h"
 #include "vm/object/name_table.h"
 #include "vm/object/runtime_error.h"
 
@@ -38,7 +39,7 @@ TFunction::TFunction(TRTTI* owner, std::int32_t name_id) : ownerClass(owner), na
 
 TFunction::~TFunction() {
   VmHandles().Remove(handle_);
-  ++TheMachine().interpreter.functionEpoch;
+  FunctionDestroyed();
 }
 
 const std::string& TFunction::GetName() const { return Names().NameOf(nameId); }
