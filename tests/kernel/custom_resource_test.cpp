@@ -197,6 +197,34 @@ TEST_F(CustomResources, CmmlObjectsReadAndChangeTheirElement) {
             kEvaluateRuntimeError);
 }
 
+// The host makes the script objects of CMML elements and resources through
+// globals that scripts can read afterwards: what each leaves there is part
+// of what a game sees, and stays as it is.
+TEST_F(CustomResources, TheGlobalsTheHostMakesObjectsThroughKeepWhatScriptsSee) {
+  std::unique_ptr<TSGML> doc = TSGML::Parse("<list><item n=\"x\"/><item n=\"y\"/></list>");
+  WrapElement(KeepElement(*doc));
+  ASSERT_EQ(Evaluate("extends Object; e = $_tmp_cmml; $_tmp_cmml2 = 5;\n"
+                     "s = e.getSubItems();\n"
+                     "$_r = \"\" + ($_tmp_cmml_list == s) + ($_tmp_cmml == s.get(1)) + $_tmp_cmml2;\n"
+                     "added = e.addSubItem(\"sub\");\n"
+                     "$_r = $_r + \" \" + ($_tmp_cmml == added) + ($_tmp_cmml_list == s) + $_tmp_cmml2;\n",
+                     true),
+            kEvaluateDone);
+  EXPECT_EQ(Global("$_r"), "110 110");
+
+  Write("page.cmml", "<resourcelist name=\"usr\">\n <resourcelist name=\"gen\">\n"
+                     "  <generator className=\"Char\" name=\"$a\"/>\n </resourcelist>\n</resourcelist>\n");
+  ASSERT_TRUE(manager_->LoadPage(Path("page.cmml")));
+  ASSERT_EQ(Evaluate("extends Object; $_1 = 7; $_2 = 8;\n"
+                     "r = _n_getResource(\"usr.gen\");\n"
+                     "$_r = \"\" + ($_2 == r) + \" \" + $_1;\n"
+                     "l = r.getSubRes();\n"
+                     "$_r = $_r + \" \" + ($_2 == l) + \" \" + $_1 + \" \" + l.size();\n",
+                     true),
+            kEvaluateDone);
+  EXPECT_EQ(Global("$_r"), "1 TResource 1 0 1");
+}
+
 // A "Ranking" entry that names its page is made by its constructor, given
 // the resource and the entry as a CMML object; one without a browserURL is
 // made as any other, without a constructor.  Both get their string fields.
