@@ -25,46 +25,9 @@ namespace {
 // The member of a CMML object that holds its element's handle.
 constexpr std::string_view kElementMember = "_element";
 
-// The elements scripts hold as CMML objects.  One the player hands over
-// (a ranking entry's, whose document is gone once read) is kept as a copy
-// for as long as the machine runs; the sub-elements of a kept one live
-// inside it, since a CMML object can neither remove nor replace one.
-// Each element gets one handle, however often it is wrapped, so a game that
-// asks for the same sub-elements every frame does not fill the handle table.
-class ScriptElements {
- public:
-  TSGML& Keep(const TSGML& element) {
-    kept_.push_back(TSGML::Parse(element.ToSgmlText("")));
-    if (!kept_.back()) kept_.back() = std::make_unique<TSGML>();
-    return *kept_.back();
-  }
 
-  Handle HandleOf(TSGML& element) {
-    auto found = handles_.find(&element);
-    if (found != handles_.end() && VmHandles().Find<TSGML>(found->second) == &element) return found->second;
-    const Handle handle = VmHandles().Add(&element);
-    handles_[&element] = handle;
-    return handle;
-  }
-
-  void Forget() {
-    for (const auto& [element, handle] : handles_) {
-      if (VmHandles().Find<TSGML>(handle) == element) VmHandles().Remove(handle);
-    }
-    handles_.clear();
-    kept_.clear();
-  }
-
- private:
-  std::vector<std::unique_ptr<TSGML>> kept_;
-  std::unordered_map<const TSGML*, Handle> handles_;
-};
-
-ScriptElements& Elements() {
-  static ScriptElements elements;
-  return elements;
-}
-
+// The elements the table was bound with: the kernel's.
+ScriptElements& Elements(const NativeCall& call) { return *call.Host<ScriptElements>(); }
 
 // The receiver's element; a run-time error when it names none.
 TSGML& ElementOf(const NativeCall& call) {
@@ -115,7 +78,7 @@ void AddSubItem(NativeCall& call) {
   }
   TSGML& added = *item;
   element.AddSubItem(std::move(item));
-  WrapElement(added);
+  WrapElement(Elements(call), added);
   ReturnGlobal(call, "$_tmp_cmml");
 }
 
@@ -123,7 +86,7 @@ void GetSubItems(NativeCall& call) {
   TSGML& element = ElementOf(call);
   RunStatement("$_tmp_cmml_list=new Array();");
   for (int i = 0; i < element.SubItemCount(); ++i) {
-    WrapElement(element.SubItem(i));
+    WrapElement(Elements(call), element.SubItem(i));
     RunStatement("$_tmp_cmml_list.add($_tmp_cmml);");
   }
   ReturnGlobal(call, "$_tmp_cmml_list");
@@ -172,17 +135,37 @@ constexpr NativeBinding kNatives[] = {
 
 }  // namespace
 
-void WrapElement(TSGML& element) {
+ScriptElements::~ScriptElements() = default;
+
+TSGML& ScriptElements::Keep(const TSGML& element) {
+  kept_.push_back(TSGML::Parse(element.ToSgmlText("")));
+  if (!kept_.back()) kept_.back() = std::make_unique<TSGML>();
+  return *kept_.back();
+}
+
+Handle ScriptElements::HandleOf(TSGML& element) {
+  auto found = handles_.find(&element);
+  if (found != handles_.end() && VmHandles().Find<TSGML>(found->second) == &element) return found->second;
+  const Handle handle = VmHandles().Add(&element);
+  handles_[&element] = handle;
+  return handle;
+}
+
+void ScriptElements::Forget() {
+  for (const auto& [element, handle] : handles_) {
+    if (VmHandles().Find<TSGML>(handle) == element) VmHandles().Remove(handle);
+  }
+  handles_.clear();
+  kept_.clear();
+}
+
+void WrapElement(ScriptElements& elements, TSGML& element) {
   Value* argument = GlobalValueCell("$_tmp_cmml2");
   if (!argument) return;
-  SetNative(argument, Elements().HandleOf(element));
+  SetNative(argument, elements.HandleOf(element));
   RunStatement("$_tmp_cmml=new CMML($_tmp_cmml2);");
   SetInt(argument, 0);
 }
-
-TSGML& KeepElement(const TSGML& element) { return Elements().Keep(element); }
-
-void ForgetScriptElements() { Elements().Forget(); }
 
 std::span<const NativeBinding> CmmlNatives() { return kNatives; }
 

@@ -37,10 +37,10 @@ void SetStringFields(ObjectInstance* obj, const TSGML& element) {
 
 // A ranking entry that names its page is made by its class's own
 // constructor, given the resource and the entry's element.
-ObjectInstance* BuildRanking(const TSGML& element, TCustomResource& resource) {
+ObjectInstance* BuildRanking(const TSGML& element, TCustomResource& resource, ScriptElements& elements) {
   {
     TimeSection wrap(kSectionWrapElement);
-    WrapElement(KeepElement(element));
+    WrapElement(elements, elements.Keep(element));
   }
   Value* resource_argument = GlobalValueCell("$_tmp_val2");
   Value* made = GlobalValueCell("$_tmp_val1");
@@ -68,12 +68,13 @@ ObjectInstance* BuildPlain(TRTTI& cls, TCustomResource& resource) {
   return obj;
 }
 
-std::unique_ptr<TResource> BuildCustomResource(const TSGML& element, TResource& cls_resource) {
+std::unique_ptr<TResource> BuildCustomResource(const TSGML& element, TResource& cls_resource,
+                                               ScriptElements& elements) {
   auto resource = std::make_unique<TCustomResource>(element.GetTagName());
   auto* cls = dynamic_cast<TRTTI*>(&cls_resource);
   ObjectInstance* obj = nullptr;
   if (element.GetTagName() == "Ranking" && !element.GetAttr("browserURL").empty()) {
-    obj = BuildRanking(element, *resource);
+    obj = BuildRanking(element, *resource, elements);
   } else if (cls && cls->compiled) {
     obj = BuildPlain(*cls, *resource);
   }
@@ -145,7 +146,11 @@ void TCustomResource::WriteTo(std::vector<std::string>& lines, const std::string
   (void)indent;  // written without an indent, as it always was
 }
 
-void RegisterCustomResources() { SetCustomResourceBuilder(BuildCustomResource); }
+void RegisterCustomResources(ScriptElements& elements) {
+  SetCustomResourceBuilder([&elements](const TSGML& element, TResource& cls) {
+    return BuildCustomResource(element, cls, elements);
+  });
+}
 
 namespace {
 

@@ -114,7 +114,9 @@ void ReleaseAllValues(TResource& root) {
 }
 
 TKernel::TKernel(std::string_view system_directory, std::span<const NativeTable> hosted, ScreenState* screen)
-    : own_screen_(screen ? nullptr : std::make_unique<ScreenState>()), screen_(screen ? screen : own_screen_.get()) {
+    : own_screen_(screen ? nullptr : std::make_unique<ScreenState>()),
+      elements_(std::make_unique<ScriptElements>()),
+      screen_(screen ? screen : own_screen_.get()) {
   try {
     Load(system_directory, hosted);
   } catch (...) {
@@ -137,7 +139,7 @@ void TKernel::Load(std::string_view system_directory, std::span<const NativeTabl
   WriteLog("Loading Kernel Resources..");
   RegisterMachineResources();
   RegisterGenerators();
-  RegisterCustomResources();
+  RegisterCustomResources(*elements_);
   RegisterPatternResources();
   InstallClassLoader();
   InstallEvaluator();  // global variables' initial values are statements
@@ -180,6 +182,7 @@ void TKernel::BindNatives(std::span<const NativeTable> hosted) {
   for (std::span<const NativeBinding> routines : NativeTables()) {
     NativeTable table{routines};
     if (routines.data() == SpriteNatives().data() || routines.data() == PanelNatives().data()) table.host = screen_;
+    if (routines.data() == CmmlNatives().data()) table.host = elements_.get();
     for (const NativeTable& h : hosted) {
       if (h.routines.data() == routines.data()) table.host = h.host;
     }
@@ -231,7 +234,9 @@ void TKernel::Shutdown() {
   }
   SetRootResource(nullptr);
   root_.reset();
-  ForgetScriptElements();
+  elements_->Forget();
+  // The factory's builder of custom resources refers to the elements.
+  SetCustomResourceBuilder({});
   TheMachine().Reset();
   screen_->patterns.Clear();
   screen_->kernel_patterns = 0;

@@ -14,6 +14,7 @@ namespace zarvo {
 class TResource;
 struct NativeTable;
 struct ScreenState;
+class ScriptElements;
 
 // A boot that could not finish: what() is the reason (CP932).
 class EBootError : public std::runtime_error {
@@ -51,6 +52,8 @@ class TKernel {
 
   TResource& Root() { return *root_; }
   ScreenState& Screen() { return *screen_; }
+  // The elements scripts hold as CMML objects while the kernel runs.
+  ScriptElements& Elements() { return *elements_; }
   // The number computed from the bytes of every file the kernel was read
   // from (its document, class sources and images): a changed kernel has
   // another.  Computed once, when first asked for (reading every kernel
@@ -69,6 +72,7 @@ class TKernel {
   void Shutdown();
 
   std::unique_ptr<ScreenState> own_screen_;  // when the player gave none
+  std::unique_ptr<ScriptElements> elements_;
   ScreenState* screen_;
   std::unique_ptr<TResource> root_;
   // The root's entries the kernel document made.

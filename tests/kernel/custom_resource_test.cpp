@@ -169,7 +169,7 @@ TEST_F(CustomResources, GeneratorsMakeTheirObjectsAndSayWhatIsMissing) {
 // its self-closing form).
 TEST_F(CustomResources, CmmlObjectsReadAndChangeTheirElement) {
   std::unique_ptr<TSGML> doc = TSGML::Parse("<list a=\"1\"><item n=\"x\"/><item n=\"y\"/></list>");
-  WrapElement(KeepElement(*doc));
+  WrapElement(kernel_->Elements(), kernel_->Elements().Keep(*doc));
   ASSERT_EQ(Evaluate("extends Object; $_list = $_tmp_cmml;", true), kEvaluateDone);
   ASSERT_EQ(Evaluate("extends Object; e = $_tmp_cmml;\n"
                      "$_r = e.getTagName() + \" \" + e.getAttr(\"a\") + \"[\" + e.getAttr(\"none\") + \"]\";\n"
@@ -202,7 +202,7 @@ TEST_F(CustomResources, CmmlObjectsReadAndChangeTheirElement) {
 // of what a game sees, and stays as it is.
 TEST_F(CustomResources, TheGlobalsTheHostMakesObjectsThroughKeepWhatScriptsSee) {
   std::unique_ptr<TSGML> doc = TSGML::Parse("<list><item n=\"x\"/><item n=\"y\"/></list>");
-  WrapElement(KeepElement(*doc));
+  WrapElement(kernel_->Elements(), kernel_->Elements().Keep(*doc));
   ASSERT_EQ(Evaluate("extends Object; e = $_tmp_cmml; $_tmp_cmml2 = 5;\n"
                      "s = e.getSubItems();\n"
                      "$_r = \"\" + ($_tmp_cmml_list == s) + ($_tmp_cmml == s.get(1)) + $_tmp_cmml2;\n"
