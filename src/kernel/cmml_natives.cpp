@@ -25,7 +25,6 @@ namespace {
 // The member of a CMML object that holds its element's handle.
 constexpr std::string_view kElementMember = "_element";
 
-
 // The elements the table was bound with: the kernel's.
 ScriptElements& Elements(const NativeCall& call) { return *call.Host<ScriptElements>(); }
 

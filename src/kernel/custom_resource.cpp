@@ -154,7 +154,6 @@ void RegisterCustomResources(ScriptElements& elements) {
 
 namespace {
 
-
 // The resource of the receiver's _generator, or null.
 TResource* ResourceOfReceiver(const NativeCall& call) {
   ObjectInstance* self = call.result->tag == Tag::kObject ? AsObject(*call.result) : nullptr;

@@ -207,7 +207,6 @@ void RegisterGenerators() {
 
 namespace {
 
-
 void Generate(NativeCall& call) {
   SetNull(call.result);
   GeneratePageObjects();

@@ -33,7 +33,9 @@ std::uint32_t Colour(const NativeCall& call, std::int32_t i) { return static_cas
 Surface& PanelSurface(const NativeCall& call) { return *HandleArgument<TPanel>(call.Arg(1))->surface; }
 
 // Draws one sprite record into the panel at once.
-void DrawInto(const NativeCall& call, const TfSprite& sprite) { sprite.Draw(PanelSurface(call), Screen(call).Context()); }
+void DrawInto(const NativeCall& call, const TfSprite& sprite) {
+  sprite.Draw(PanelSurface(call), Screen(call).Context());
+}
 
 // _n_init(width, height): a new panel cleared to colour 0 (transparent when
 // shown).  A size that cannot be made is a run-time error naming it.

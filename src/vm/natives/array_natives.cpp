@@ -52,9 +52,14 @@ constexpr std::string_view kArray = "classes.lang.Array";
 // Those that work on the list alone are leaves: the Array's one-line
 // wrappers around them run as fast as the native call itself.
 constexpr NativeBinding kNatives[] = {
-    {kArray, "native_add", Add, 2, true},       {kArray, "_n_insert", Insert, 3, true}, {kArray, "native_init", Init},
-    {kArray, "native_get", Get, 2, true},       {kArray, "native_set", Set, 3, true},   {kArray, "native_size", Size, 1, true},
-    {kArray, "native_free", Free, 1},           {kArray, "native_delete", Delete, 2, true},
+    {kArray, "native_add", Add, 2, true},
+    {kArray, "_n_insert", Insert, 3, true},
+    {kArray, "native_init", Init},
+    {kArray, "native_get", Get, 2, true},
+    {kArray, "native_set", Set, 3, true},
+    {kArray, "native_size", Size, 1, true},
+    {kArray, "native_free", Free, 1},
+    {kArray, "native_delete", Delete, 2, true},
     {kArray, "_n_pack", Pack, 2, true},
 };
 

@@ -44,7 +44,6 @@ Handle Hold(std::unique_ptr<T> value) {
   return VmHandles().AddOwned<TDataObject>(std::make_unique<THeld<T>>(std::move(value)));
 }
 
-
 // The object behind argument i: a live handle of this very kind, else a
 // run-time error (a FileWriter's handle is no FileReader).
 template <class T>
@@ -122,7 +121,8 @@ void InputReadInt(NativeCall& call) {
       SetNull(call.result);
       return;
     }
-    SetInt(call.result, static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24));
+    SetInt(call.result,
+           static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24));
   });
 }
 
@@ -234,7 +234,9 @@ CardFile CardOf(const Value& v) {
 void CardLoad(NativeCall& call) {
   const CardFile card = CardOf(call.Arg(1));
   WriteLog(card.path);
-  Raising([&] { SetNative(call.result, Hold(std::make_unique<std::string>(ReadGuardedFile(card.path, kMemoryCardMaxFileSize)))); });
+  Raising([&] {
+    SetNative(call.result, Hold(std::make_unique<std::string>(ReadGuardedFile(card.path, kMemoryCardMaxFileSize))));
+  });
 }
 
 void CardUnload(NativeCall& call) {

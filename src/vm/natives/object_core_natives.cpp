@@ -15,7 +15,6 @@
 namespace zarvo {
 namespace {
 
-
 // The receiver's instance; a native of Object is always called on one.
 ObjectInstance* Receiver(const NativeCall& call) { return AsObject(*call.result); }
 

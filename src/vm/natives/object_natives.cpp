@@ -9,7 +9,6 @@
 namespace zarvo {
 namespace {
 
-
 void Rnd(NativeCall& call) {
   if (call.argc < 1) {
     SetFloat(call.result, VmRandom().Unit());

@@ -63,8 +63,9 @@ void Free(NativeCall& call) {
 constexpr std::string_view kProcess = "classes.lang.Process";
 
 constexpr NativeBinding kNatives[] = {
-    {kProcess, "native_init", Init, 1},       {kProcess, "native_exec", Exec, 1},   {kProcess, "native_suspend", Suspend, 1},
-    {kProcess, "native_halted", Halted, 1},   {kProcess, "native_free", Free, 1},   {kProcess, "native_kill", Kill, 1},
+    {kProcess, "native_init", Init, 1},   {kProcess, "native_exec", Exec, 1},
+    {kProcess, "native_suspend", Suspend, 1}, {kProcess, "native_halted", Halted, 1},
+    {kProcess, "native_free", Free, 1},   {kProcess, "native_kill", Kill, 1},
 };
 
 }  // namespace

@@ -26,9 +26,9 @@ void WSubstring(NativeCall& call) {
   std::string text = ToText(*call.result);
   std::size_t start = WideOffset(text, ToInt(call.Arg(1)));
   std::size_t end = call.argc >= 2 ? WideOffset(text, ToInt(call.Arg(2))) : text.size();
-  SetObject(call.result, MakeString(start < end ? std::string_view(text).substr(start, end - start) : std::string_view()));
+  SetObject(call.result,
+            MakeString(start < end ? std::string_view(text).substr(start, end - start) : std::string_view()));
 }
-
 
 // native_init(code): the receiver's body becomes one byte, the low 8 bits
 // of the code.  A body it had already is freed, not lost.
@@ -72,7 +72,8 @@ void Substring(NativeCall& call) {
   const std::string text = ToText(*call.result);
   const std::size_t start = Clip(ToInt(call.Arg(1)), text.size());
   const std::size_t end = call.argc >= 2 ? Clip(ToInt(call.Arg(2)), text.size()) : text.size();
-  SetObject(call.result, MakeString(start < end ? std::string_view(text).substr(start, end - start) : std::string_view()));
+  SetObject(call.result,
+            MakeString(start < end ? std::string_view(text).substr(start, end - start) : std::string_view()));
 }
 
 // _n_split([separator [, limit]]): the parts become an Array made by the
