@@ -185,7 +185,7 @@ ForwardingCode* ForwardingOf(TFunction* fn) {
     fw.target = {found, handle, epoch};
   }
   const auto* native = static_cast<const TNativeFunction*>(fw.target.function);
-  return native->leaf && native->entry ? native : nullptr;
+  return native->leaf ? native : nullptr;  // a leaf always has its routine
 }
 
 }  // namespace

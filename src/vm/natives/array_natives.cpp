@@ -52,15 +52,15 @@ constexpr std::string_view kArray = "classes.lang.Array";
 // Those that work on the list alone are leaves: the Array's one-line
 // wrappers around them run as fast as the native call itself.
 constexpr NativeBinding kNatives[] = {
-    {kArray, "native_add", Add, 2, true},
-    {kArray, "_n_insert", Insert, 3, true},
+    LeafRow<Add, 2>(kArray, "native_add"),
+    LeafRow<Insert, 3>(kArray, "_n_insert"),
     {kArray, "native_init", Init},
-    {kArray, "native_get", Get, 2, true},
-    {kArray, "native_set", Set, 3, true},
-    {kArray, "native_size", Size, 1, true},
+    LeafRow<Get, 2>(kArray, "native_get"),
+    LeafRow<Set, 3>(kArray, "native_set"),
+    LeafRow<Size, 1>(kArray, "native_size"),
     {kArray, "native_free", Free, 1},
-    {kArray, "native_delete", Delete, 2, true},
-    {kArray, "_n_pack", Pack, 2, true},
+    LeafRow<Delete, 2>(kArray, "native_delete"),
+    LeafRow<Pack, 2>(kArray, "_n_pack"),
 };
 
 }  // namespace

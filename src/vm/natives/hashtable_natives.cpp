@@ -56,12 +56,12 @@ void Destroy(NativeCall& call) {
 constexpr NativeBinding kNatives[] = {
     {"classes.lang.HashTable", "_n_init", Init<THashtable>},
     {"classes.lang.LightHashTable", "_n_init", Init<TLightHashtable>},
-    {"classes.lang.AbstractHashTable", "_n_put", Put, 3, true},
-    {"classes.lang.AbstractHashTable", "_n_get", Get, 2, true},
-    {"classes.lang.AbstractHashTable", "_n_size", Size, 1, true},
-    {"classes.lang.AbstractHashTable", "_n_startFind", StartFind, 1, true},
-    {"classes.lang.AbstractHashTable", "_n_hasNext", HasNext, 1, true},
-    {"classes.lang.AbstractHashTable", "_n_nextKey", NextKey, 1, true},
+    LeafRow<Put, 3>("classes.lang.AbstractHashTable", "_n_put"),
+    LeafRow<Get, 2>("classes.lang.AbstractHashTable", "_n_get"),
+    LeafRow<Size, 1>("classes.lang.AbstractHashTable", "_n_size"),
+    LeafRow<StartFind, 1>("classes.lang.AbstractHashTable", "_n_startFind"),
+    LeafRow<HasNext, 1>("classes.lang.AbstractHashTable", "_n_hasNext"),
+    LeafRow<NextKey, 1>("classes.lang.AbstractHashTable", "_n_nextKey"),
     {"classes.lang.AbstractHashTable", "_n_destroy", Destroy, 1},
 };
 

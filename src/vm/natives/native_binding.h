@@ -26,6 +26,20 @@ struct NativeBinding {
   bool leaf = false;
 };
 
+// The row of a leaf routine that needs at least N arguments.  The call
+// never reaches the routine with fewer, and the copy of it made here tells
+// the compiler so: its Arg(i) for i up to N costs no check.  For the
+// routines of hot loops, which the interpreter forwards to.
+template <void (*Routine)(NativeCall&), std::int32_t N>
+void WithAtLeast(NativeCall& call) {
+  if (call.argc < N) __builtin_unreachable();
+  Routine(call);
+}
+template <void (*Routine)(NativeCall&), std::int32_t N>
+constexpr NativeBinding LeafRow(std::string_view class_path, std::string_view name) {
+  return {class_path, name, WithAtLeast<Routine, N>, N, true};
+}
+
 // A subsystem's routines and the object they act on: the host every call
 // of them gets (null when the program runs without that subsystem).
 struct NativeTable {

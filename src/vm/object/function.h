@@ -105,6 +105,7 @@ class TNativeFunction : public TFunction {
   // cell and never looks at the calling process (its frames, stack cells or
   // budget), so a method that only forwards to it may be run without a
   // frame of its own.  It may still let values go, and so run destructors.
+  // Set only together with a routine.
   bool leaf = false;
 
   // Runs the routine on the result cell; the unbound placeholder raises

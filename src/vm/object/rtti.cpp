@@ -247,7 +247,9 @@ void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf,
   for (TFunction* fn : cls->methods) {
     if (fn->nameId == id && fn->Kind() == FunctionKind::kNative) {
       static_cast<TNativeFunction*>(fn)->entry = entry;
-      static_cast<TNativeFunction*>(fn)->leaf = leaf;
+      // Only a bound routine is a leaf: the interpreter's shortcut calls it
+      // without asking for the routine again.
+      static_cast<TNativeFunction*>(fn)->leaf = leaf && entry;
       static_cast<TNativeFunction*>(fn)->host = host;
       static_cast<TNativeFunction*>(fn)->minArgs = minArgs;
       return;
