@@ -62,13 +62,14 @@ fs::path WriteMoversPage(const fs::path& folder, int count) {
 
 // What plays a page: the host, the project manager and the frame loop.
 struct Player {
-  explicit Player(zarvo::GameWindow& window)
-      : host(window, clock, false), manager(flags, host), loop(host, flags, clock) {
+  Player(zarvo::GameWindow& window, zarvo::TKernel& kernel)
+      : screen(kernel.Screen()), host(window, clock, false, screen), manager(flags, host, screen),
+        loop(host, flags, clock) {
     host.SetProjectManager(&manager);
     // The sprite natives record only in the drawing frame these flags say.
-    zarvo::TheScreen().flags = &flags;
+    screen.flags = &flags;
   }
-  ~Player() { zarvo::TheScreen().flags = nullptr; }
+  ~Player() { screen.flags = nullptr; }
   // One frame due, one pass run.
   void Frame() {
     clock.AdvanceFrame();
@@ -77,6 +78,7 @@ struct Player {
 
   zarvo::RunFlags flags;
   zarvo::VirtualClock clock;
+  zarvo::ScreenState& screen;
   zarvo::app::KernelFrameHost host;
   zarvo::TPrjManager manager;
   zarvo::FrameLoop loop;
@@ -90,7 +92,7 @@ void BM_CharFrame(benchmark::State& state) {
   const fs::path page = WriteMoversPage(dir.path(), static_cast<int>(state.range(0)));
   zarvo::TKernel kernel(zarvo::SystemPathFromHost(ZARVO_DEFAULT_SYSTEM_DIR));
   auto window = zarvo::OpenHeadlessWindow({});
-  Player player(*window);
+  Player player(*window, kernel);
   if (!player.manager.RunPage(zarvo::SystemPathFromHost(page.string()))) {
     state.SkipWithError("the page does not start");
     return;
@@ -100,7 +102,7 @@ void BM_CharFrame(benchmark::State& state) {
   for (auto _ : state) player.Frame();
   // What one frame did: the objects' processes, the sprites they recorded.
   state.counters["processes"] = player.host.Counters().processes;
-  state.counters["sprites"] = static_cast<double>(zarvo::TheScreen().sprites.size());
+  state.counters["sprites"] = static_cast<double>(player.screen.sprites.size());
   state.counters["preempted"] = player.loop.PreemptedLabel() == "Preempted";
 }
 BENCHMARK(BM_CharFrame)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
@@ -119,7 +121,7 @@ void BM_PlayPageStartToFirstFrame(benchmark::State& state) {
   auto window = zarvo::OpenHeadlessWindow({});
   auto start = [&] {
     zarvo::TKernel kernel(zarvo::SystemPathFromHost(system.string()));
-    Player player(*window);
+    Player player(*window, kernel);
     if (!player.manager.RunPage(page)) return false;
     player.Frame();
     return true;

@@ -45,8 +45,8 @@ void BM_PlayerPassEmptyRootProcess(benchmark::State& state) {
   zarvo::RunFlags flags;
   zarvo::VirtualClock clock;
   {
-    zarvo::app::KernelFrameHost host(*window, clock, false);
-    zarvo::TPrjManager manager(flags, host);
+    zarvo::app::KernelFrameHost host(*window, clock, false, kernel.Screen());
+    zarvo::TPrjManager manager(flags, host, kernel.Screen());
     host.SetProjectManager(&manager);
     if (!manager.RunPage(zarvo::SystemPathFromHost(page.string()))) {
       state.SkipWithError("the page does not start");

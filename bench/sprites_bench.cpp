@@ -37,8 +37,7 @@ NativeEntry EntryOf(std::string_view name) {
 
 // An image of 20 patterns of side x side in one row, a third of each in the
 // transparent colour, made the pattern list's only image.
-void UsePatterns(int side) {
-  ResetScreen();
+void UsePatterns(ScreenState& screen, int side) {
   auto image = std::make_shared<TPatRects>();
   image->image = Surface::Create(20 * side, side);
   std::uint32_t seed = 12345;
@@ -49,7 +48,7 @@ void UsePatterns(int side) {
     }
   }
   for (int i = 0; i < 20; ++i) image->patterns.push_back({{i * side, 0, (i + 1) * side, side}, kKey});
-  TheScreen().patterns.Append(image);
+  screen.patterns.Append(image);
 }
 
 // The argument cells of one call, last argument first, then the result cell
@@ -61,10 +60,11 @@ struct Call {
     cells = std::move(args);
     cells.push_back(Value::Null());
   }
-  void Run(NativeEntry entry, std::int32_t argc) {
+  void Run(NativeEntry entry, std::int32_t argc, ScreenState& screen) {
     Value* result = &cells.back();
     *result = Value::Null();
-    entry(result, argc, 0);
+    NativeCall native_call{result, argc, &screen};
+    entry(native_call);
   }
 };
 
@@ -89,24 +89,24 @@ std::vector<Call> Calls(int count, bool turned) {
 }
 
 void Frame(benchmark::State& state, int side, int count, bool turned) {
-  UsePatterns(side);
+  ScreenState drawing;
+  UsePatterns(drawing, side);
   RunFlags flags;
   flags.drawing_frame = true;
-  TheScreen().flags = &flags;
+  drawing.flags = &flags;
   const NativeEntry entry = EntryOf(turned ? "_n_drawDxSprite" : "native_set");
   const std::int32_t argc = turned ? 9 : 6;
   std::vector<Call> calls = Calls(count, turned);
   Surface screen = Surface::Create(640, 480);
   for (auto _ : state) {
-    TheScreen().sprites.Clear();
-    for (Call& call : calls) call.Run(entry, argc);
+    drawing.sprites.Clear();
+    for (Call& call : calls) call.Run(entry, argc, drawing);
     FillRect(screen, Rect{0, 0, 640, 480}, 0x202020);
-    TheScreen().DrawSprites(screen);
+    drawing.DrawSprites(screen);
     benchmark::ClobberMemory();
   }
-  if (TheScreen().sprites.size() != static_cast<std::size_t>(count)) state.SkipWithError("sprites were not recorded");
+  if (drawing.sprites.size() != static_cast<std::size_t>(count)) state.SkipWithError("sprites were not recorded");
   state.SetItemsProcessed(state.iterations() * count);
-  ResetScreen();
 }
 
 void PatternFrame(benchmark::State& state) { Frame(state, 16, 10000, false); }

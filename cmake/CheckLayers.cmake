@@ -6,12 +6,23 @@
 # file's path below src/ gives its layer's allowed includes.  The natives of
 # a subsystem (its *_natives files) sit above the VM; the subsystem's pure
 # part (drawing layer, synthesizer) includes only the platform.
+#
+# Inside vm/ each subfolder is a layer of its own: object (values, classes,
+# the arena) below exec (interpreter, processes, collector) below natives
+# and code; the machine (vm/machine.h, which holds a part of each) is above
+# them all.  An include names its layer by its first folder ("res/...": res),
+# or its first two under vm ("vm/exec/...": vm/exec; "vm/machine.h": vm).
+# A layer outside vm that may include "vm" may include every part of it.
 cmake_minimum_required(VERSION 3.22)
 set(layer_rules
   "^platform/=platform"
   "^res/=res platform"
   "^bytecode/=bytecode platform"
-  "^vm/=vm bytecode res platform"
+  "^vm/object/=vm/object bytecode res platform"
+  "^vm/exec/=vm/exec vm/object bytecode res platform"
+  "^vm/natives/=vm/natives vm/exec vm/object bytecode res platform"
+  "^vm/code/=vm/code vm/exec vm/object bytecode res platform"
+  "^vm/=vm vm/natives vm/code vm/exec vm/object bytecode res platform"
   "^lang/=lang vm bytecode res platform"
   "^runtime/=runtime lang vm bytecode res platform"
   "^(screen|sound)/.*natives[^/]*$=screen sound files runtime lang vm bytecode res platform"
@@ -51,7 +62,14 @@ foreach(file ${files})
   foreach(line ${lines})
     if(line MATCHES "#[ \t]*include[ \t]*\"([^/\"]+)/[^\"]*\"")
       set(target "${CMAKE_MATCH_1}")
-      if(NOT target IN_LIST allowed)
+      if(line MATCHES "#[ \t]*include[ \t]*\"vm/([^/\"]+)/[^\"]*\"")
+        set(target "vm/${CMAKE_MATCH_1}")
+      endif()
+      set(whole_vm "")
+      if(target MATCHES "^vm/" AND "vm" IN_LIST allowed AND NOT file MATCHES "^vm/")
+        set(whole_vm yes)
+      endif()
+      if(NOT target IN_LIST allowed AND NOT whole_vm)
         string(STRIP "${line}" shown)
         string(APPEND faults "src/${file}: ${shown}: layer ${target} is not below this file's layer\n")
       endif()

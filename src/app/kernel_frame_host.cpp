@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kernel/sound_natives.h"
 #include "platform/clock.h"
 #include "platform/game_window.h"
 #include "platform/pixel_image.h"
@@ -14,10 +13,11 @@
 #include "screen/rect.h"
 #include "screen/screen_state.h"
 #include "sound/quorvex.h"
+#include "sound/sound_manager.h"
 #include "vm/object/instance_pool.h"
 #include "vm/exec/interpreter_state.h"
 #include "vm/exec/process.h"
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 #include "vm/object/global_value.h"
 
 namespace zarvo::app {
@@ -47,21 +47,22 @@ ClientSize GrownSurfaceSize(int old_width, int old_height, int width, int height
 
 }  // namespace
 
-KernelFrameHost::KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only)
+KernelFrameHost::KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only, ScreenState& screen)
     : window_(window),
       clock_(clock),
       changes_only_(changes_only),
-      surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())) {
+      surface_(Surface::Create(window.ClientWidth(), window.ClientHeight())),
+      screen_(screen) {
   // Text is measured on the surface the sprites are drawn on.
-  TheScreen().surface = &surface_;
+  screen_.surface = &surface_;
 }
 
 KernelFrameHost::~KernelFrameHost() {
-  TheScreen().sprites.Clear();
-  if (TheScreen().surface == &surface_) TheScreen().surface = nullptr;
+  screen_.sprites.Clear();
+  if (screen_.surface == &surface_) screen_.surface = nullptr;
 }
 
-void KernelFrameHost::ClearSprites() { TheScreen().sprites.Clear(); }
+void KernelFrameHost::ClearSprites() { screen_.sprites.Clear(); }
 
 void KernelFrameHost::ClientResized() {
   const int w = window_.ClientWidth(), h = window_.ClientHeight();
@@ -99,7 +100,7 @@ void KernelFrameHost::ShowBusy(bool force) {
   const int w = std::min(window_.ClientWidth(), surface_.width());
   const int h = std::min(window_.ClientHeight(), surface_.height());
   if (!busy_.Show(surface_, w, h, force)) return;
-  TheScreen().DrawSprites(surface_);
+  screen_.DrawSprites(surface_);
   window_.Present(surface_.pixels(), w, h, surface_.pitch());
   ForcePresent();  // the window no longer shows the last full picture
 }
@@ -110,7 +111,7 @@ void KernelFrameHost::DrawAll() {
   busy_.Hide();
   // 0x00BBGGRR, as every colour scripts name; the top byte is not a colour.
   const std::uint32_t colour = static_cast<std::uint32_t>(GlobalInt("$bgcolor")) & 0x00FFFFFFu;
-  painter_.Paint(surface_, w, h, colour, TheScreen().sprites, TheScreen().Context());
+  painter_.Paint(surface_, w, h, colour, screen_.sprites, screen_.Context());
   TimeSection present(kSectionPresent);
   // The surface's stamp names its picture: unchanged since it was handed
   // to the window, it is not handed again.
@@ -155,6 +156,8 @@ void KernelFrameHost::CloseWindow() {
   window_.PostEvent(close);
 }
 
-void KernelFrameHost::StopSound() { StopScriptMusic(); }
+void KernelFrameHost::StopSound() {
+  if (sound_) sound_->StopMusic();
+}
 
 }  // namespace zarvo::app

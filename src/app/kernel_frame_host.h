@@ -15,6 +15,8 @@ class Clock;
 class GameWindow;
 class TProcess;
 class TQuorvex;
+class TSndManager;
+struct ScreenState;
 class TRTTI;
 }  // namespace zarvo
 
@@ -33,7 +35,9 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   // `changes_only`: a picture unchanged since it was presented is not
   // presented again (for a real window, where presenting costs; a headless
   // one drops pictures anyway).
-  KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only);
+  // The screen's sprites are drawn on the off-screen surface, its text
+  // measured there.
+  KernelFrameHost(GameWindow& window, Clock& clock, bool changes_only, ScreenState& screen);
   ~KernelFrameHost() override;
 
   // The manager whose root process the frames run and whose pending page
@@ -56,6 +60,8 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   void ClearPreempted() override;
   // The music sequencer that every pass advances (none: silence).
   void SetSequencer(TQuorvex* sequencer) { sequencer_ = sequencer; }
+  // The sound manager whose music stopping a game stops (none: silence).
+  void SetSound(TSndManager* sound) { sound_ = sound; }
   void TickSequencer() override;
   void DrawAll() override;
   bool DrawingDisabled() const override { return drawing_disabled_; }
@@ -104,6 +110,8 @@ class KernelFrameHost final : public FrameLoopHost, public TGameHost {
   FramePainter painter_;
   bool drawing_disabled_ = false;
   TQuorvex* sequencer_ = nullptr;
+  TSndManager* sound_ = nullptr;
+  ScreenState& screen_;
   BusyIndicator busy_;
 };
 

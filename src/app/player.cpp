@@ -104,13 +104,12 @@ Player::~Player() {
   mouse_.reset();
   mouse_host_.reset();
   loop_.reset();
-  SetProjectManagerOfScripts(nullptr);
+  // Scripts that run while the manager ends (its page's destructors) find
+  // no manager.
+  if (kernel_) kernel_->Bind(ProjectNativesOf(nullptr));
   manager_.reset();
   host_.reset();
-  SetScriptWindow(nullptr);
-  SetScriptInput(nullptr);
   kernel_.reset();
-  ResetScreen();
   fonts_.reset();
   FinishSound();
   if (profile_) SetTimeSections(nullptr);
@@ -213,6 +212,7 @@ bool Player::StartUp() {
     input_ = std::move(scripted);
   }
   devices_ = std::make_unique<InputDevices>(*input_);
+  script_window_.window = window_.get();
   GameWindow* window = window_.get();
   SetMessageHandler([this, window](std::string_view text) {
     if (host_) host_->ShowBusy(true);
@@ -238,13 +238,15 @@ bool Player::StartUp() {
     fonts_->KeepDefaultFaceIn(cache + "/font-face");
   }
   if (!options_.headless) fonts_->OpenInBackground();
-  TheScreen().fonts = fonts_.get();
-  TheScreen().flags = &flags_;
+  screen_.fonts = fonts_.get();
+  screen_.flags = &flags_;
   StartSound(system_dir);
 
   flags_.booting = true;
   try {
-    kernel_ = std::make_unique<TKernel>(system_dir);
+    const NativeTable hosted[] = {SoundNativesOf(sound_.get()), InputNativesOf(devices_.get()),
+                                  WindowNativesOf(&script_window_)};
+    kernel_ = std::make_unique<TKernel>(system_dir, hosted, &screen_);
   } catch (const EBootError& e) {
     Complain("zarvo: the kernel did not boot: %s", Cp932ToUtf8(e.what()).c_str());
     return false;
@@ -252,13 +254,12 @@ bool Player::StartUp() {
   WriteScreenSize();
   // Scripts read the edit mode; start-up always sets the character mode.
   RunStatement("$_emChar=1; $_editMode=$_emChar;");
-  SetScriptWindow(window_.get());
-  SetScriptInput(devices_.get());
-  host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless);
+  host_ = std::make_unique<KernelFrameHost>(*window_, *clock_, !options_.headless, screen_);
   host_->SetSequencer(sequencer_.get());
-  manager_ = std::make_unique<TPrjManager>(flags_, *host_);
+  host_->SetSound(sound_.get());
+  manager_ = std::make_unique<TPrjManager>(flags_, *host_, screen_);
   host_->SetProjectManager(manager_.get());
-  SetProjectManagerOfScripts(manager_.get());
+  kernel_->Bind(ProjectNativesOf(manager_.get()));
   if (!StartPage()) return false;
   flags_.booting = false;
   flags_.booted = true;
@@ -267,7 +268,8 @@ bool Player::StartUp() {
   start_ms_ = clock_->NowMs();
   next_sound_tick_ms_ = start_ms_ + sequencer_->Interval();
   loop_ = std::make_unique<FrameLoop>(*host_, flags_, *clock_);
-  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *host_, *clock_, [](int x, int y) { return TheScreen().OwnersAt(x, y); });
+  mouse_host_ = std::make_unique<KernelMouseHost>(*loop_, *host_, *clock_,
+                                                  [this](int x, int y) { return screen_.OwnersAt(x, y); });
   mouse_ = std::make_unique<MouseHandler>(*mouse_host_, flags_);
   return true;
 }
@@ -312,7 +314,6 @@ void Player::StartSound(const std::string& system_dir) {
   sequencer_->Synth().SetProgramFolder(system_dir);
   LoadSystemTones(*sequencer_, system_dir, "zarvo");
   sound_ = std::make_unique<TSndManager>(*sequencer_, *midi_);
-  SetScriptSound(sound_.get());
   // Long work (the boot, loading a page) writes to the log as it goes; the
   // music keeps playing meanwhile.
   log_before_sound_ = SetLogHandler(nullptr);
@@ -333,7 +334,10 @@ void Player::RunSoundTimer() {
 bool Player::FinishSound() {
   if (!sequencer_ && !recorder_) return true;
   if (sequencer_) SetLogHandler(log_before_sound_);
-  SetScriptSound(nullptr);
+  // Scripts that still run (the kernel ends after the sound when the
+  // player stops) find no sound manager.
+  if (kernel_) kernel_->Bind(SoundNativesOf(nullptr));
+  if (host_) host_->SetSound(nullptr);
   sound_.reset();
   sequencer_.reset();
   midi_.reset();
@@ -378,7 +382,7 @@ void Player::HandleEvent(const WindowEvent& event) {
     case WindowEvent::Kind::kResized:
       host_->ClientResized();
       host_->ForcePresent();
-      if (FollowWindowSize()) WriteScreenSize();
+      if (script_window_.follow) WriteScreenSize();
       break;
     case WindowEvent::Kind::kExposed:
       host_->EnableDrawing();

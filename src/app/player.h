@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "app/player_options.h"
+#include "kernel/window_natives.h"
 #include "platform/messages.h"
 #include "screen/run_flags.h"
+#include "screen/screen_state.h"
 
 namespace zarvo {
 class AudioOutput;
@@ -79,6 +81,8 @@ class Player {
   PlayerOptions options_;
   RunFlags flags_;
   std::unique_ptr<GameWindow> window_;
+  // The window as the scripts size it.
+  ScriptWindow script_window_;
   // What the polling natives read: the window's devices (none headless),
   // under the scripted input when there is one.
   std::unique_ptr<InputState> input_;
@@ -97,6 +101,9 @@ class Player {
   std::unique_ptr<Clock> profile_clock_;
   std::unique_ptr<TTimeAnalyzer> profile_;
   std::unique_ptr<FontService> fonts_;
+  // The game's drawing state: the kernel's and the page's patterns, the
+  // frame's sprites, the font.
+  ScreenState screen_;
   std::unique_ptr<TKernel> kernel_;
   std::unique_ptr<KernelFrameHost> host_;
   std::unique_ptr<TPrjManager> manager_;

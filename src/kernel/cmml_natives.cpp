@@ -25,124 +25,81 @@ namespace {
 // The member of a CMML object that holds its element's handle.
 constexpr std::string_view kElementMember = "_element";
 
-// The elements scripts hold as CMML objects.  One the player hands over
-// (a ranking entry's, whose document is gone once read) is kept as a copy
-// for as long as the machine runs; the sub-elements of a kept one live
-// inside it, since a CMML object can neither remove nor replace one.
-// Each element gets one handle, however often it is wrapped, so a game that
-// asks for the same sub-elements every frame does not fill the handle table.
-class ScriptElements {
- public:
-  TSGML& Keep(const TSGML& element) {
-    kept_.push_back(TSGML::Parse(element.ToSgmlText("")));
-    if (!kept_.back()) kept_.back() = std::make_unique<TSGML>();
-    return *kept_.back();
-  }
-
-  Handle HandleOf(TSGML& element) {
-    auto found = handles_.find(&element);
-    if (found != handles_.end() && VmHandles().Find<TSGML>(found->second) == &element) return found->second;
-    const Handle handle = VmHandles().Add(&element);
-    handles_[&element] = handle;
-    return handle;
-  }
-
-  void Forget() {
-    for (const auto& [element, handle] : handles_) {
-      if (VmHandles().Find<TSGML>(handle) == element) VmHandles().Remove(handle);
-    }
-    handles_.clear();
-    kept_.clear();
-  }
-
- private:
-  std::vector<std::unique_ptr<TSGML>> kept_;
-  std::unordered_map<const TSGML*, Handle> handles_;
-};
-
-ScriptElements& Elements() {
-  static ScriptElements elements;
-  return elements;
-}
-
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
+// The elements the table was bound with: the kernel's.
+ScriptElements& Elements(const NativeCall& call) { return *call.Host<ScriptElements>(); }
 
 // The receiver's element; a run-time error when it names none.
-TSGML& ElementOf(Value* result) {
-  ObjectInstance* self = result->tag == Tag::kObject ? AsObject(*result) : nullptr;
+TSGML& ElementOf(const NativeCall& call) {
+  ObjectInstance* self = call.result->tag == Tag::kObject ? AsObject(*call.result) : nullptr;
   Value* member = self ? MemberNamed(self, Names().NameId(kElementMember)) : nullptr;
   return *HandleArgument<TSGML>(member ? *member : Value::Null());
 }
 
-void ReturnString(Value* result, const std::string& text) { SetObject(result, MakeString(text)); }
+void ReturnString(const NativeCall& call, const std::string& text) { SetObject(call.result, MakeString(text)); }
 
 // The global a wrapping statement answered in, as the native's result.
-void ReturnGlobal(Value* result, std::string_view name) {
+void ReturnGlobal(const NativeCall& call, std::string_view name) {
   if (const Value* made = GlobalValueCell(name)) {
-    Assign(result, made);
+    Assign(call.result, made);
   } else {
-    SetNull(result);
+    SetNull(call.result);
   }
 }
 
-void GetTagName(Value* result, std::int32_t, std::int32_t) { ReturnString(result, ElementOf(result).GetTagName()); }
+void GetTagName(NativeCall& call) { ReturnString(call, ElementOf(call).GetTagName()); }
 
-void GetAttr(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  TSGML& element = ElementOf(result);
-  ReturnString(result, element.GetAttr(ToText(Arg(result, 1))));
+void GetAttr(NativeCall& call) {
+  TSGML& element = ElementOf(call);
+  ReturnString(call, element.GetAttr(ToText(call.Arg(1))));
 }
 
-void SetAttr(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  TSGML& element = ElementOf(result);
-  element.SetAttr(ToText(Arg(result, 1)), ToText(Arg(result, 2)));
-  SetNull(result);
+void SetAttr(NativeCall& call) {
+  TSGML& element = ElementOf(call);
+  element.SetAttr(ToText(call.Arg(1)), ToText(call.Arg(2)));
+  SetNull(call.result);
 }
 
-void SetTagName(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  TSGML& element = ElementOf(result);
-  element.SetTagName(ToText(Arg(result, 1)));
-  SetNull(result);
+void SetTagName(NativeCall& call) {
+  TSGML& element = ElementOf(call);
+  element.SetTagName(ToText(call.Arg(1)));
+  SetNull(call.result);
 }
 
 // addSubItem(tag): the text "<" + tag + "/>" read as an element (so a tag
 // may bring attributes along), appended, and answered as a CMML object.
 // A text that reads as no element adds nothing and answers null.
-void AddSubItem(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  TSGML& element = ElementOf(result);
-  std::unique_ptr<TSGML> item = TSGML::Parse("<" + ToText(Arg(result, 1)) + "/>");
+void AddSubItem(NativeCall& call) {
+  TSGML& element = ElementOf(call);
+  std::unique_ptr<TSGML> item = TSGML::Parse("<" + ToText(call.Arg(1)) + "/>");
   if (!item) {
-    SetNull(result);
+    SetNull(call.result);
     return;
   }
   TSGML& added = *item;
   element.AddSubItem(std::move(item));
-  WrapElement(added);
-  ReturnGlobal(result, "$_tmp_cmml");
+  WrapElement(Elements(call), added);
+  ReturnGlobal(call, "$_tmp_cmml");
 }
 
-void GetSubItems(Value* result, std::int32_t, std::int32_t) {
-  TSGML& element = ElementOf(result);
+void GetSubItems(NativeCall& call) {
+  TSGML& element = ElementOf(call);
   RunStatement("$_tmp_cmml_list=new Array();");
   for (int i = 0; i < element.SubItemCount(); ++i) {
-    WrapElement(element.SubItem(i));
+    WrapElement(Elements(call), element.SubItem(i));
     RunStatement("$_tmp_cmml_list.add($_tmp_cmml);");
   }
-  ReturnGlobal(result, "$_tmp_cmml_list");
+  ReturnGlobal(call, "$_tmp_cmml_list");
 }
 
 // BuiltInResource._n_getSubRes: the children of a list resource as an
 // Array of native references; null for other resources.
-void GetSubRes(Value* result, std::int32_t, std::int32_t) {
-  ObjectInstance* self = result->tag == Tag::kObject ? AsObject(*result) : nullptr;
+void GetSubRes(NativeCall& call) {
+  ObjectInstance* self = call.result->tag == Tag::kObject ? AsObject(*call.result) : nullptr;
   Value* member = self ? MemberNamed(self, NameTable::kGenerator) : nullptr;
   auto* list = dynamic_cast<TResourceList*>(member ? AsNative<TResource>(*member) : nullptr);
   Value* argument = GlobalValueCell("$_1");
   if (!list || !argument) {
-    SetNull(result);
+    SetNull(call.result);
     return;
   }
   auto cells = std::make_unique<TCellList>();
@@ -153,7 +110,7 @@ void GetSubRes(Value* result, std::int32_t, std::int32_t) {
   SetNative(argument, VmHandles().AddOwned(std::move(cells)));
   RunStatement("$_2=new Array();$_2._setBody($_1);");
   SetInt(argument, 0);
-  ReturnGlobal(result, "$_2");
+  ReturnGlobal(call, "$_2");
 }
 
 constexpr std::string_view kCmml = "classes.lang.CMML";
@@ -163,10 +120,10 @@ constexpr std::string_view kBuiltIn = "classes.customres.BuiltInResource";
 // initialised or saved by a script: those natives do nothing.
 constexpr NativeBinding kNatives[] = {
     {kCmml, "_n_getTagName", GetTagName},
-    {kCmml, "_n_getAttr", GetAttr},
-    {kCmml, "_n_setAttr", SetAttr},
-    {kCmml, "_n_setTagName", SetTagName},
-    {kCmml, "_n_addSubItem", AddSubItem},
+    {kCmml, "_n_getAttr", GetAttr, 1},
+    {kCmml, "_n_setAttr", SetAttr, 2},
+    {kCmml, "_n_setTagName", SetTagName, 1},
+    {kCmml, "_n_addSubItem", AddSubItem, 1},
     {kCmml, "_n_getSubItems", GetSubItems},
     {kBuiltIn, "_n_getSubRes", GetSubRes},
     {kBuiltIn, "_n_addSubRes", NativeDoesNothing},
@@ -177,17 +134,37 @@ constexpr NativeBinding kNatives[] = {
 
 }  // namespace
 
-void WrapElement(TSGML& element) {
+ScriptElements::~ScriptElements() = default;
+
+TSGML& ScriptElements::Keep(const TSGML& element) {
+  kept_.push_back(TSGML::Parse(element.ToSgmlText("")));
+  if (!kept_.back()) kept_.back() = std::make_unique<TSGML>();
+  return *kept_.back();
+}
+
+Handle ScriptElements::HandleOf(TSGML& element) {
+  auto found = handles_.find(&element);
+  if (found != handles_.end() && VmHandles().Find<TSGML>(found->second) == &element) return found->second;
+  const Handle handle = VmHandles().Add(&element);
+  handles_[&element] = handle;
+  return handle;
+}
+
+void ScriptElements::Forget() {
+  for (const auto& [element, handle] : handles_) {
+    if (VmHandles().Find<TSGML>(handle) == element) VmHandles().Remove(handle);
+  }
+  handles_.clear();
+  kept_.clear();
+}
+
+void WrapElement(ScriptElements& elements, TSGML& element) {
   Value* argument = GlobalValueCell("$_tmp_cmml2");
   if (!argument) return;
-  SetNative(argument, Elements().HandleOf(element));
+  SetNative(argument, elements.HandleOf(element));
   RunStatement("$_tmp_cmml=new CMML($_tmp_cmml2);");
   SetInt(argument, 0);
 }
-
-TSGML& KeepElement(const TSGML& element) { return Elements().Keep(element); }
-
-void ForgetScriptElements() { Elements().Forget(); }
 
 std::span<const NativeBinding> CmmlNatives() { return kNatives; }
 

@@ -37,10 +37,10 @@ void SetStringFields(ObjectInstance* obj, const TSGML& element) {
 
 // A ranking entry that names its page is made by its class's own
 // constructor, given the resource and the entry's element.
-ObjectInstance* BuildRanking(const TSGML& element, TCustomResource& resource) {
+ObjectInstance* BuildRanking(const TSGML& element, TCustomResource& resource, ScriptElements& elements) {
   {
     TimeSection wrap(kSectionWrapElement);
-    WrapElement(KeepElement(element));
+    WrapElement(elements, elements.Keep(element));
   }
   Value* resource_argument = GlobalValueCell("$_tmp_val2");
   Value* made = GlobalValueCell("$_tmp_val1");
@@ -68,12 +68,13 @@ ObjectInstance* BuildPlain(TRTTI& cls, TCustomResource& resource) {
   return obj;
 }
 
-std::unique_ptr<TResource> BuildCustomResource(const TSGML& element, TResource& cls_resource) {
+std::unique_ptr<TResource> BuildCustomResource(const TSGML& element, TResource& cls_resource,
+                                               ScriptElements& elements) {
   auto resource = std::make_unique<TCustomResource>(element.GetTagName());
   auto* cls = dynamic_cast<TRTTI*>(&cls_resource);
   ObjectInstance* obj = nullptr;
   if (element.GetTagName() == "Ranking" && !element.GetAttr("browserURL").empty()) {
-    obj = BuildRanking(element, *resource);
+    obj = BuildRanking(element, *resource, elements);
   } else if (cls && cls->compiled) {
     obj = BuildPlain(*cls, *resource);
   }
@@ -145,48 +146,49 @@ void TCustomResource::WriteTo(std::vector<std::string>& lines, const std::string
   (void)indent;  // written without an indent, as it always was
 }
 
-void RegisterCustomResources() { SetCustomResourceBuilder(BuildCustomResource); }
+void RegisterCustomResources(ScriptElements& elements) {
+  SetCustomResourceBuilder([&elements](const TSGML& element, TResource& cls) {
+    return BuildCustomResource(element, cls, elements);
+  });
+}
 
 namespace {
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
-
 // The resource of the receiver's _generator, or null.
-TResource* ResourceOfReceiver(Value* result) {
-  ObjectInstance* self = result->tag == Tag::kObject ? AsObject(*result) : nullptr;
+TResource* ResourceOfReceiver(const NativeCall& call) {
+  ObjectInstance* self = call.result->tag == Tag::kObject ? AsObject(*call.result) : nullptr;
   Value* generator = self ? MemberNamed(self, NameTable::kGenerator) : nullptr;
   return generator ? AsNative<TResource>(*generator) : nullptr;
 }
 
-void ReturnText(Value* result, TResource* resource, const std::string& text) {
+void ReturnText(const NativeCall& call, TResource* resource, const std::string& text) {
   if (!resource) {
-    SetInt(result, 0);
+    SetInt(call.result, 0);
     return;
   }
-  SetObject(result, MakeString(text));
+  SetObject(call.result, MakeString(text));
 }
 
-void GetName(Value* result, std::int32_t, std::int32_t) {
-  TResource* r = ResourceOfReceiver(result);
-  ReturnText(result, r, r ? r->Name() : "");
+void GetName(NativeCall& call) {
+  TResource* r = ResourceOfReceiver(call);
+  ReturnText(call, r, r ? r->Name() : "");
 }
 
-void GetUrl(Value* result, std::int32_t, std::int32_t) {
-  TResource* r = ResourceOfReceiver(result);
-  ReturnText(result, r, r ? r->SourcePath() : "");
+void GetUrl(NativeCall& call) {
+  TResource* r = ResourceOfReceiver(call);
+  ReturnText(call, r, r ? r->SourcePath() : "");
 }
 
-void GetFullPath(Value* result, std::int32_t, std::int32_t) {
-  TResource* r = ResourceOfReceiver(result);
-  ReturnText(result, r, r ? DottedPathOf(*r) : "");
+void GetFullPath(NativeCall& call) {
+  TResource* r = ResourceOfReceiver(call);
+  ReturnText(call, r, r ? DottedPathOf(*r) : "");
 }
 
 // _n_initResource(path): 1 when the resource initialised (or does not
 // exist), 0 when that failed.
-void InitResource(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
+void InitResource(NativeCall& call) {
   TResource* root = RootResource();
-  TResource* resource = root ? root->Lookup(ToText(Arg(result, 1))) : nullptr;
+  TResource* resource = root ? root->Lookup(ToText(call.Arg(1))) : nullptr;
   int ok = 1;
   if (resource) {
     try {
@@ -196,27 +198,26 @@ void InitResource(Value* result, std::int32_t argc, std::int32_t) {
       ok = 0;
     }
   }
-  SetInt(result, ok);
+  SetInt(call.result, ok);
 }
 
 // _n_getResource(path): the resource's script object, or 0.
-void GetResource(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
+void GetResource(NativeCall& call) {
   TResource* root = RootResource();
-  TResource* resource = root ? root->Lookup(ToText(Arg(result, 1))) : nullptr;
+  TResource* resource = root ? root->Lookup(ToText(call.Arg(1))) : nullptr;
   Value* object = resource ? resource->ScriptObject() : nullptr;
   if (object) {
-    Assign(result, object);
+    Assign(call.result, object);
   } else {
-    SetInt(result, 0);
+    SetInt(call.result, 0);
   }
 }
 
 constexpr std::string_view kCustomResource = "classes.customres.CustomResource";
 
 constexpr NativeBinding kNatives[] = {
-    {"classes.lang.Object", "_n_initResource", InitResource},
-    {"classes.lang.Object", "_n_getResource", GetResource},
+    {"classes.lang.Object", "_n_initResource", InitResource, 1},
+    {"classes.lang.Object", "_n_getResource", GetResource, 1},
     {kCustomResource, "_n_getName", GetName},
     {kCustomResource, "_n_getURL", GetUrl},
     {kCustomResource, "_n_getFullPath", GetFullPath},

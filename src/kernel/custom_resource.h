@@ -9,6 +9,8 @@
 
 namespace zarvo {
 
+class ScriptElements;
+
 // A resource whose tag names a class of classes.customres (the project's
 // "page" entries, a game's own kinds): it owns one object of that class,
 // made without a constructor when the file is read, given its string fields
@@ -39,8 +41,9 @@ class TCustomResource : public TResource {
 Value* MemberNamed(ObjectInstance* obj, std::int32_t name_id);
 
 // Makes the factory build a custom resource for every tag that names a
-// class of classes.customres.
-void RegisterCustomResources();
+// class of classes.customres; a ranking entry's element is kept among the
+// elements, for the CMML object its constructor is given.
+void RegisterCustomResources(ScriptElements& elements);
 
 // Natives of classes.customres.CustomResource and Object's
 // _n_initResource and _n_getResource.

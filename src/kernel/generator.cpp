@@ -207,35 +207,31 @@ void RegisterGenerators() {
 
 namespace {
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
-
-void Generate(Value* result, std::int32_t, std::int32_t) {
-  SetNull(result);
+void Generate(NativeCall& call) {
+  SetNull(call.result);
   GeneratePageObjects();
 }
 
 // (generator, field, value): the field's first value becomes the value's
 // source text.
-void SetGenAttr(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 3) return;
-  auto* g = dynamic_cast<TGenerator*>(AsNative<TResource>(Arg(result, 1)));
+void SetGenAttr(NativeCall& call) {
+  auto* g = dynamic_cast<TGenerator*>(AsNative<TResource>(call.Arg(1)));
   if (!g) return;
-  g->SetInstanceValue(ToText(Arg(result, 2)), ToLiteral(Arg(result, 3)));
+  g->SetInstanceValue(ToText(call.Arg(2)), ToLiteral(call.Arg(3)));
 }
 
 // Char._changeAttr(generator, field, value): as _n_setGenAttr, but the
 // value's plain text.
-void ChangeAttr(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 3) return;
-  auto* g = dynamic_cast<TGenerator*>(AsNative<TResource>(Arg(result, 1)));
+void ChangeAttr(NativeCall& call) {
+  auto* g = dynamic_cast<TGenerator*>(AsNative<TResource>(call.Arg(1)));
   if (!g) throw ERuntimeError("invalid generator at chattr");
-  g->SetInstanceValue(ToText(Arg(result, 2)), ToText(Arg(result, 3)));
+  g->SetInstanceValue(ToText(call.Arg(2)), ToText(call.Arg(3)));
 }
 
 constexpr NativeBinding kNatives[] = {
     {"classes.lang.Boot", "generate", Generate},
-    {"classes.lang.Object", "_n_setGenAttr", SetGenAttr},
-    {"classes.game.Char", "_changeAttr", ChangeAttr},
+    {"classes.lang.Object", "_n_setGenAttr", SetGenAttr, 3},
+    {"classes.game.Char", "_changeAttr", ChangeAttr, 3},
 };
 
 }  // namespace

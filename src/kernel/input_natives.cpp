@@ -8,87 +8,80 @@
 namespace zarvo {
 namespace {
 
-InputDevices*& Devices() {
-  static InputDevices* devices = nullptr;
-  return devices;
-}
+// The devices the table was bound with; null when the program has none.
+InputDevices* Devices(const NativeCall& call) { return call.Host<InputDevices>(); }
 
-std::int32_t IntArgument(Value* result, std::int32_t i) { return ToInt(*NativeArgument(result, i)); }
+std::int32_t IntArgument(const NativeCall& call, std::int32_t i) { return ToInt(call.Arg(i)); }
 
 // getkey(code): the counter of the virtual key.  The code is read as a
 // number and truncated toward zero (37.9 is 37); codes outside 0-255 read
 // the never-pressed code 0.
-void GetKey(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  const std::int32_t code = TruncToInt(ToFloat(*NativeArgument(result, 1)));
-  SetInt(result, Devices() ? Devices()->PollKey(code) : 0);
+void GetKey(NativeCall& call) {
+  const std::int32_t code = TruncToInt(ToFloat(call.Arg(1)));
+  SetInt(call.result, Devices(call) ? Devices(call)->PollKey(code) : 0);
 }
 
 // MouseManager's natives take an ignored first argument, then their own.
 // (Given too few arguments, a native does nothing at all.)
-void MoveCursor(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 3) return;
-  const std::int32_t x = IntArgument(result, 2), y = IntArgument(result, 3);
-  SetNull(result);
-  if (Devices()) Devices()->MoveCursor(x, y);
+void MoveCursor(NativeCall& call) {
+  const std::int32_t x = IntArgument(call, 2), y = IntArgument(call, 3);
+  SetNull(call.result);
+  if (Devices(call)) Devices(call)->MoveCursor(x, y);
 }
 
-void ShowCursor(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  const bool visible = ToBool(*NativeArgument(result, 2));
-  SetNull(result);
-  if (Devices()) Devices()->ShowCursor(visible);
+void ShowCursor(NativeCall& call) {
+  const bool visible = ToBool(call.Arg(2));
+  SetNull(call.result);
+  if (Devices(call)) Devices(call)->ShowCursor(visible);
 }
 
 // Writes the cursor's client position to $mouseX and $mouseY (outside the
 // window it is negative or beyond the client size).
-void RefreshXY(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetNull(result);
-  if (!Devices()) return;
-  const ClientPoint cursor = Devices()->Cursor();
+void RefreshXY(NativeCall& call) {
+  SetNull(call.result);
+  if (!Devices(call)) return;
+  const ClientPoint cursor = Devices(call)->Cursor();
   SetGlobalInt("$mouseX", cursor.x);
   SetGlobalInt("$mouseY", cursor.y);
 }
 
 // The joystick natives that read the device first answer from that reading.
-void JoystickX(Value* result, std::int32_t, std::int32_t) {
-  if (Devices()) Devices()->ReadJoystick();
-  SetInt(result, Devices() ? static_cast<std::int32_t>(Devices()->Joystick().x) : 0);
+void JoystickX(NativeCall& call) {
+  if (Devices(call)) Devices(call)->ReadJoystick();
+  SetInt(call.result, Devices(call) ? static_cast<std::int32_t>(Devices(call)->Joystick().x) : 0);
 }
 
-void JoystickY(Value* result, std::int32_t, std::int32_t) {
-  if (Devices()) Devices()->ReadJoystick();
-  SetInt(result, Devices() ? static_cast<std::int32_t>(Devices()->Joystick().y) : 0);
+void JoystickY(NativeCall& call) {
+  if (Devices(call)) Devices(call)->ReadJoystick();
+  SetInt(call.result, Devices(call) ? static_cast<std::int32_t>(Devices(call)->Joystick().y) : 0);
 }
 
-void JoystickButton(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  const std::int32_t b = IntArgument(result, 1);
-  if (!Devices()) {
-    SetInt(result, 0);
+void JoystickButton(NativeCall& call) {
+  const std::int32_t b = IntArgument(call, 1);
+  if (!Devices(call)) {
+    SetInt(call.result, 0);
     return;
   }
-  Devices()->ReadJoystick();
-  SetInt(result, Devices()->PollButton(b));
+  Devices(call)->ReadJoystick();
+  SetInt(call.result, Devices(call)->PollButton(b));
 }
 
 template <InputDevices::Direction d>
-void JoystickDirection(Value* result, std::int32_t, std::int32_t) {
-  SetInt(result, Devices() ? Devices()->PollDirection(d) : 0);
+void JoystickDirection(NativeCall& call) {
+  SetInt(call.result, Devices(call) ? Devices(call)->PollDirection(d) : 0);
 }
 
 constexpr const char* kMouseManager = "classes.scr.MouseManager";
 constexpr const char* kJoyStick = "classes.scr.JoyStick";
 
 constexpr NativeBinding kNatives[] = {
-    {"classes.lang.Object", "getkey", GetKey},
-    {kMouseManager, "_n_moveCursor", MoveCursor},
-    {kMouseManager, "_n_showCursor", ShowCursor},
-    {kMouseManager, "_n_refreshXY", RefreshXY},
+    {"classes.lang.Object", "getkey", GetKey, 1},
+    {kMouseManager, "_n_moveCursor", MoveCursor, 3},
+    {kMouseManager, "_n_showCursor", ShowCursor, 2},
+    {kMouseManager, "_n_refreshXY", RefreshXY, 1},
     {kJoyStick, "_n_getX", JoystickX},
     {kJoyStick, "_n_getY", JoystickY},
-    {kJoyStick, "_n_getButtons", JoystickButton},
+    {kJoyStick, "_n_getButtons", JoystickButton, 1},
     {kJoyStick, "_n_left", JoystickDirection<InputDevices::kLeft>},
     {kJoyStick, "_n_right", JoystickDirection<InputDevices::kRight>},
     {kJoyStick, "_n_up", JoystickDirection<InputDevices::kUp>},
@@ -97,7 +90,6 @@ constexpr NativeBinding kNatives[] = {
 
 }  // namespace
 
-void SetScriptInput(InputDevices* devices) { Devices() = devices; }
 std::span<const NativeBinding> InputNatives() { return kNatives; }
 
 }  // namespace zarvo

@@ -17,7 +17,9 @@
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "res/alias.h"
+#include "screen/panel_natives.h"
 #include "screen/screen_state.h"
+#include "screen/sprite_natives.h"
 #include "res/path_text.h"
 #include "res/resource.h"
 #include "res/resource_factory.h"
@@ -112,16 +114,19 @@ void ReleaseAllValues(TResource& root) {
   root.ReleaseValues();
 }
 
-TKernel::TKernel(std::string_view system_directory) {
+TKernel::TKernel(std::string_view system_directory, std::span<const NativeTable> hosted, ScreenState* screen)
+    : own_screen_(screen ? nullptr : std::make_unique<ScreenState>()),
+      elements_(std::make_unique<ScriptElements>()),
+      screen_(screen ? screen : own_screen_.get()) {
   try {
-    Load(system_directory);
+    Load(system_directory, hosted);
   } catch (...) {
     Shutdown();
     throw;
   }
 }
 
-void TKernel::Load(std::string_view system_directory) {
+void TKernel::Load(std::string_view system_directory, std::span<const NativeTable> hosted) {
   WriteLog("Welcome to Zarvo System Ver 1.09");
   WriteLog("Zarvo Player: a portable player for the games of this system");
   WriteLog("Scripts run on our own virtual machine, the same on every host");
@@ -135,7 +140,7 @@ void TKernel::Load(std::string_view system_directory) {
   WriteLog("Loading Kernel Resources..");
   RegisterMachineResources();
   RegisterGenerators();
-  RegisterCustomResources();
+  RegisterCustomResources(*elements_);
   RegisterPatternResources();
   InstallClassLoader();
   InstallEvaluator();  // global variables' initial values are statements
@@ -161,9 +166,9 @@ void TKernel::Load(std::string_view system_directory) {
   }
 
   WriteLog("Setting Native Interfaces..");
-  BindNatives();
+  BindNatives(hosted);
   try {
-    LoadKernelPatterns(*root_);
+    LoadKernelPatterns(*root_, *screen_);
   } catch (const std::exception& e) {
     // A kernel image that is no picture: games still run, without it.
     ShowMessage(e.what());
@@ -174,32 +179,36 @@ void TKernel::Load(std::string_view system_directory) {
   WriteLog("Ready");
 }
 
-void TKernel::BindNatives() {
-  const auto available = AvailableNatives();
-  for (const NativeBindingRow& row : NativeBindingRows()) {
-    TRTTI* cls = nullptr;
-    for (std::string_view name : row.natives) {
-      auto routine = std::find_if(available.begin(), available.end(), [&](const NativeBinding& b) {
-        return b.name == name && NamesSameClass(b.classPath, row.classPath);
-      });
-      if (routine == available.end()) continue;  // its subsystem is not built yet
-      if (!cls) {
-        cls = ClassAt(*root_, row.classPath);
-        // Natives bound to nothing would leave scripts calling a class that
-        // is not there; better to say so now.
-        if (!cls) {
-          throw EBootError(MessageText(Msg::kKernelLacksClass, {row.classPath}));
-        }
-      }
-      // A class that did not compile has been reported already; it
-      // declares nothing to bind.
-      if (!cls->compiled) break;
-      BindNative(cls, name, routine->entry, routine->leaf);
+void TKernel::BindNatives(std::span<const NativeTable> hosted) {
+  for (std::span<const NativeBinding> routines : NativeTables()) {
+    NativeTable table{routines};
+    if (routines.data() == SpriteNatives().data() || routines.data() == PanelNatives().data()) table.host = screen_;
+    if (routines.data() == CmmlNatives().data()) table.host = elements_.get();
+    for (const NativeTable& h : hosted) {
+      if (h.routines.data() == routines.data()) table.host = h.host;
     }
-    if (row.classPath == "classes.lang.Array" && Core().array) {
-      std::int32_t hint = -1;
-      Core().arrayBodyIndex = FindMember(Core().array, Names().NameId("_x"), hint);
+    Bind(table);
+  }
+  if (Core().array) {
+    std::int32_t hint = -1;
+    Core().arrayBodyIndex = FindMember(Core().array, Names().NameId("_x"), hint);
+  }
+}
+
+void TKernel::Bind(const NativeTable& table) {
+  std::string_view path;
+  TRTTI* cls = nullptr;
+  for (const NativeBinding& routine : table.routines) {
+    if (routine.classPath != path) {
+      path = routine.classPath;
+      cls = ClassAt(*root_, path);
+      // Natives bound to nothing would leave scripts calling a class that
+      // is not there; better to say so now.
+      if (!cls) throw EBootError(MessageText(Msg::kKernelLacksClass, {path.substr(path.rfind('.') + 1)}));
     }
+    // A class that did not compile has been reported already; it
+    // declares nothing to bind.
+    if (cls->compiled) BindNativeRoutine(cls, routine, table.host);
   }
 }
 
@@ -229,10 +238,12 @@ void TKernel::Shutdown() {
   }
   SetRootResource(nullptr);
   root_.reset();
-  ForgetScriptElements();
+  elements_->Forget();
+  // The factory's builder of custom resources refers to the elements.
+  SetCustomResourceBuilder({});
   TheMachine().Reset();
-  TheScreen().patterns.Clear();
-  TheScreen().kernel_patterns = 0;
+  screen_->patterns.Clear();
+  screen_->kernel_patterns = 0;
 }
 
 }  // namespace zarvo

@@ -16,18 +16,17 @@ namespace zarvo {
 namespace {
 
 // Applies every pattern image of a list, in order.
-void ApplyList(TResource* list) {
+void ApplyList(TResource* list, ScreenState& screen) {
   if (!list) return;
   auto it = list->GetIterator();
   while (it && it->HasNext()) {
-    if (auto* pattern = dynamic_cast<TCPat*>(it->Next())) pattern->Apply();
+    if (auto* pattern = dynamic_cast<TCPat*>(it->Next())) pattern->Apply(screen);
   }
 }
 
 }  // namespace
 
-void TCPat::Apply() {
-  ScreenState& screen = TheScreen();
+void TCPat::Apply(ScreenState& screen) {
   RunStatement(Name() + "=" + std::to_string(screen.patterns.Total()) + ";");
   std::string path = SourcePath();
   if (!FileExists(path)) {
@@ -47,22 +46,22 @@ void RegisterPatternResources() {
   RegisterResourceKind("cpattern", [](const TSGML&) { return std::make_unique<TCPat>(); });
 }
 
-void ReloadPatterns(TResource& root) {
-  TheScreen().patterns.Clear();
-  ApplyList(root.Lookup("patterns"));
-  ApplyList(root.Lookup("usr.patterns"));
+void ReloadPatterns(TResource& root, ScreenState& screen) {
+  screen.patterns.Clear();
+  ApplyList(root.Lookup("patterns"), screen);
+  ApplyList(root.Lookup("usr.patterns"), screen);
 }
 
-void LoadKernelPatterns(TResource& root) {
-  ReloadPatterns(root);
-  TheScreen().kernel_patterns = TheScreen().patterns.Total();
+void LoadKernelPatterns(TResource& root, ScreenState& screen) {
+  ReloadPatterns(root, screen);
+  screen.kernel_patterns = screen.patterns.Total();
 }
 
-void LoadPagePatterns(TResource& root) {
+void LoadPagePatterns(TResource& root, ScreenState& screen) {
   if (root.Lookup("usr.patterns")) {
-    ReloadPatterns(root);
+    ReloadPatterns(root, screen);
   } else {
-    TheScreen().patterns.TruncateAt(TheScreen().kernel_patterns);
+    screen.patterns.TruncateAt(screen.kernel_patterns);
   }
 }
 

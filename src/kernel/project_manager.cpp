@@ -115,14 +115,10 @@ void DropFailedClasses(TResourceList& classes) {
   }
 }
 
-TPrjManager*& ScriptsManager() {
-  static TPrjManager* manager = nullptr;
-  return manager;
-}
-
 }  // namespace
 
-TPrjManager::TPrjManager(RunFlags& flags, TGameHost& host) : flags_(flags), host_(host) {
+TPrjManager::TPrjManager(RunFlags& flags, TGameHost& host, ScreenState& screen)
+    : flags_(flags), host_(host), screen_(screen) {
   cookies_.Load(ResolvePath("Kernel\\Cookies.ini", SystemDirectory()));
   // Digit 0 first; only pages that are still there.
   for (int i = 0; i <= 9 && recent_pages_.size() < kMaxRecentPages; ++i) {
@@ -141,7 +137,6 @@ TPrjManager::~TPrjManager() {
   } catch (const std::exception& e) {
     WriteLog(e.what());
   }
-  if (ScriptsManager() == this) ScriptsManager() = nullptr;
 }
 
 void TPrjManager::CloseProject() {
@@ -406,7 +401,7 @@ bool TPrjManager::LoadPage(std::string_view page_path) {
     TimeSection patterns(kSectionPatterns);
     // The kernel's images first, then the page's; the previous page's go.
     try {
-      LoadPagePatterns(*RootResource());
+      LoadPagePatterns(*RootResource(), screen_);
     } catch (const std::exception& e) {
       ShowMessage(e.what());
       patterns_ready = false;
@@ -509,42 +504,40 @@ std::string TPrjManager::StartPageOfSystem() {
   return start;
 }
 
-TPrjManager* ProjectManagerOfScripts() { return ScriptsManager(); }
-void SetProjectManagerOfScripts(TPrjManager* manager) { ScriptsManager() = manager; }
-
 namespace {
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
+// The manager the table was bound with; null when there is none.
+TPrjManager* Manager(const NativeCall& call) { return call.Host<TPrjManager>(); }
 
 // Page._n_open(page file): that page opens at the end of this frame, in the
 // mode the system is in.
-void OpenPage(Value* result, std::int32_t argc, std::int32_t) {
-  TPrjManager* manager = ScriptsManager();
-  if (argc < 1 || !manager) return;
-  manager->RequestPage(ToText(Arg(result, 1)), manager->Flags().design_mode);
+void OpenPage(NativeCall& call) {
+  TPrjManager* manager = Manager(call);
+  if (!manager) return;
+  manager->RequestPage(ToText(call.Arg(1)), manager->Flags().design_mode);
 }
 
-void CurrentPageName(Value* result, std::int32_t, std::int32_t) {
-  TPrjManager* manager = ScriptsManager();
-  SetObject(result, MakeString(manager ? manager->CurrentPageName() : ""));
+void CurrentPageName(NativeCall& call) {
+  TPrjManager* manager = Manager(call);
+  SetObject(call.result, MakeString(manager ? manager->CurrentPageName() : ""));
 }
 
-void Exit(Value* result, std::int32_t, std::int32_t) {
-  SetNull(result);
-  if (TPrjManager* manager = ScriptsManager()) manager->Host().CloseWindow();
+void Exit(NativeCall& call) {
+  SetNull(call.result);
+  if (TPrjManager* manager = Manager(call)) manager->Host().CloseWindow();
 }
 
 // There is no editor program on this system unless one was put in the
 // system folder; then the game ends for it as it did.
-void OpenIde(Value* result, std::int32_t, std::int32_t) {
-  SetNull(result);
-  TPrjManager* manager = ScriptsManager();
+void OpenIde(NativeCall& call) {
+  SetNull(call.result);
+  TPrjManager* manager = Manager(call);
   if (!manager || !FileExists(ResolvePath("Zarvo.exe", SystemDirectory()))) return;
   manager->Host().CloseWindow();
 }
 
 constexpr NativeBinding kNatives[] = {
-    {"classes.customres.Page", "_n_open", OpenPage},
+    {"classes.customres.Page", "_n_open", OpenPage, 1},
     {"classes.sys.ProjectManager", "_n_currentPageName", CurrentPageName},
     {"classes.sys.System", "_n_exit", Exit},
     {"classes.sys.System", "_n_openIDE", OpenIde},

@@ -16,6 +16,7 @@ namespace zarvo {
 class TProcess;
 class TResourceList;
 struct RunFlags;
+struct ScreenState;
 
 // What the project manager asks of the player around it.
 class TGameHost {
@@ -48,7 +49,7 @@ class TGameHost {
 class TPrjManager {
  public:
   // The cookies are read from the system directory's Kernel\Cookies.ini.
-  TPrjManager(RunFlags& flags, TGameHost& host);
+  TPrjManager(RunFlags& flags, TGameHost& host, ScreenState& screen);
   // Ends the game and takes the project and the page out of the tree.
   ~TPrjManager();
   TPrjManager(const TPrjManager&) = delete;
@@ -128,6 +129,7 @@ class TPrjManager {
 
   RunFlags& flags_;
   TGameHost& host_;
+  ScreenState& screen_;  // whose pattern list holds the page's images
   std::string project_file_;
   std::string current_page_name_;
   std::string current_page_path_;
@@ -141,13 +143,10 @@ class TPrjManager {
   std::unique_ptr<TProcess> root_;
 };
 
-// The manager the natives act on (one per process, as the game window is);
-// null when there is none.
-TPrjManager* ProjectManagerOfScripts();
-void SetProjectManagerOfScripts(TPrjManager* manager);
-
 // Page._n_open, ProjectManager._n_currentPageName, System._n_exit,
-// System._n_openIDE.
+// System._n_openIDE, bound with the manager they act on; without one they
+// do nothing (and the page's name is empty).
 std::span<const NativeBinding> ProjectNatives();
+inline NativeTable ProjectNativesOf(TPrjManager* manager) { return {ProjectNatives(), manager}; }
 
 }  // namespace zarvo

@@ -8,14 +8,10 @@ namespace zarvo {
 
 class TSndManager;
 
-// The natives of the kernel classes SoundEffect, BGM and MediaPlayer.  The
-// player names the sound manager they act on (one per process, as the
-// sound card is); without one they do nothing and answer 0.
-void SetScriptSound(TSndManager* sound);
-TSndManager* ScriptSound();
-// Stops the background music, as stopping a game must.  Nothing without a
-// sound manager or music.
-void StopScriptMusic();
+// The natives of the kernel classes SoundEffect, BGM and MediaPlayer, bound
+// with the sound manager they act on; without one they do nothing and
+// answer 0.
 std::span<const NativeBinding> SoundNatives();
+inline NativeTable SoundNativesOf(TSndManager* sound) { return {SoundNatives(), sound}; }
 
 }  // namespace zarvo

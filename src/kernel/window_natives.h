@@ -8,14 +8,17 @@ namespace zarvo {
 
 class GameWindow;
 
-// The natives of the kernel class Window: scripts size the game window.
-// The player names the window they act on (one per process, as the screen
-// is); without one they do nothing.
-void SetScriptWindow(GameWindow* window);
-// Whether the game asked for the screen size to follow the window's (the
-// third argument of setSize): a resize by the user then changes
-// $screenWidth and $screenHeight.
-bool FollowWindowSize();
+// What the natives of the kernel class Window act on: scripts size the
+// game window.  Without a window they do nothing.
+struct ScriptWindow {
+  GameWindow* window = nullptr;
+  // Whether the game asked for the screen size to follow the window's (the
+  // third argument of setSize): a resize by the user then changes
+  // $screenWidth and $screenHeight.
+  bool follow = false;
+};
+
 std::span<const NativeBinding> WindowNatives();
+inline NativeTable WindowNativesOf(ScriptWindow* window) { return {WindowNatives(), window}; }
 
 }  // namespace zarvo

@@ -22,80 +22,77 @@ struct TPanel {
   std::shared_ptr<Surface> surface;
 };
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
-std::int32_t Int(Value* result, std::int32_t i) { return ToInt(Arg(result, i)); }
-std::uint32_t Colour(Value* result, std::int32_t i) { return static_cast<std::uint32_t>(Int(result, i)); }
+// The screen the table was bound with: its font and the frame's sprites.
+ScreenState& Screen(const NativeCall& call) { return *call.Host<ScreenState>(); }
+
+std::int32_t Int(const NativeCall& call, std::int32_t i) { return ToInt(call.Arg(i)); }
+std::uint32_t Colour(const NativeCall& call, std::int32_t i) { return static_cast<std::uint32_t>(Int(call, i)); }
 
 // The panel of argument 1; a forged, freed or foreign handle is a run-time
 // error.
-Surface& PanelSurface(Value* result) { return *HandleArgument<TPanel>(Arg(result, 1))->surface; }
+Surface& PanelSurface(const NativeCall& call) { return *HandleArgument<TPanel>(call.Arg(1))->surface; }
 
 // Draws one sprite record into the panel at once.
-void DrawInto(Value* result, const TfSprite& sprite) { sprite.Draw(PanelSurface(result), TheScreen().Context()); }
+void DrawInto(const NativeCall& call, const TfSprite& sprite) {
+  sprite.Draw(PanelSurface(call), Screen(call).Context());
+}
 
 // _n_init(width, height): a new panel cleared to colour 0 (transparent when
 // shown).  A size that cannot be made is a run-time error naming it.
-void Init(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
+void Init(NativeCall& call) {
   auto panel = std::make_unique<TPanel>();
   try {
-    panel->surface = std::make_shared<Surface>(Surface::Create(Int(result, 1), Int(result, 2)));
+    panel->surface = std::make_shared<Surface>(Surface::Create(Int(call, 1), Int(call, 2)));
   } catch (const ESurfaceError& e) {
     throw ERuntimeError(MessageText(Msg::kCannotMakePanel, {e.what()}));
   }
-  SetNative(result, VmHandles().AddOwned(std::move(panel)));
+  SetNative(call.result, VmHandles().AddOwned(std::move(panel)));
 }
 
-void Free(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  HandleArgument<TPanel>(Arg(result, 1));  // a forged handle is an error, not a silent no-op
-  VmHandles().Remove(Arg(result, 1).payload);
+void Free(NativeCall& call) {
+  HandleArgument<TPanel>(call.Arg(1));  // a forged handle is an error, not a silent no-op
+  VmHandles().Remove(call.Arg(1).payload);
 }
 
-void DrawSprite(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 4) return;
-  DrawInto(result, TGrpSprite(0, Int(result, 2), Int(result, 3), 0, Int(result, 4), false));
+void DrawSprite(NativeCall& call) {
+  DrawInto(call, TGrpSprite(0, Int(call, 2), Int(call, 3), 0, Int(call, 4), false));
 }
 
 template <class Kind>
-void DrawShape(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 6) return;
-  DrawInto(result, Kind(0, Int(result, 2), Int(result, 3), 0, Int(result, 4), Int(result, 5), Colour(result, 6)));
+void DrawShape(NativeCall& call) {
+  DrawInto(call, Kind(0, Int(call, 2), Int(call, 3), 0, Int(call, 4), Int(call, 5), Colour(call, 6)));
 }
 
-void DrawText(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 6) return;
-  DrawInto(result, TTxtSprite(0, Int(result, 2), Int(result, 3), 0, TheScreen().font, Colour(result, 5),
-                              Int(result, 6), ToText(Arg(result, 4))));
+void DrawText(NativeCall& call) {
+  DrawInto(call, TTxtSprite(0, Int(call, 2), Int(call, 3), 0, Screen(call).font, Colour(call, 5),
+                              Int(call, 6), ToText(call.Arg(4))));
 }
 
 // _n_getPixel(panel, x, y): 0x00BBGGRR, 0 outside the panel.
-void GetPixelOf(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 3) return;
-  SetInt(result, static_cast<std::int32_t>(GetPixel(PanelSurface(result), Int(result, 2), Int(result, 3))));
+void GetPixelOf(NativeCall& call) {
+  SetInt(call.result, static_cast<std::int32_t>(GetPixel(PanelSurface(call), Int(call, 2), Int(call, 3))));
 }
 
 // _n_draw(panel, x, y, width, height, scrollX, scrollY, viewWidth,
 // viewHeight, z, alpha): shows the panel in this frame.
-void Draw(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 11) return;
-  std::shared_ptr<const Surface> source = HandleArgument<TPanel>(Arg(result, 1))->surface;
-  TheScreen().sprites.Add(std::make_unique<TMapSprite>(Int(result, 2), Int(result, 3), Int(result, 10), source,
-                                                       Int(result, 4), Int(result, 5), Int(result, 6), Int(result, 7),
-                                                       Int(result, 8), Int(result, 9), Int(result, 11)));
+void Draw(NativeCall& call) {
+  std::shared_ptr<const Surface> source = HandleArgument<TPanel>(call.Arg(1))->surface;
+  Screen(call).sprites.Add(std::make_unique<TMapSprite>(Int(call, 2), Int(call, 3), Int(call, 10), source,
+                                                       Int(call, 4), Int(call, 5), Int(call, 6), Int(call, 7),
+                                                       Int(call, 8), Int(call, 9), Int(call, 11)));
 }
 
 constexpr std::string_view kPanel = "classes.scr.Panel";
 
 constexpr NativeBinding kNatives[] = {
-    {kPanel, "_n_drawSprite", DrawSprite},
-    {kPanel, "_n_drawLine", DrawShape<TLineSprite>},
-    {kPanel, "_n_getPixel", GetPixelOf},
-    {kPanel, "_n_fillRect", DrawShape<TRectSprite>},
-    {kPanel, "_n_drawText", DrawText},
-    {kPanel, "_n_draw", Draw},
-    {kPanel, "_n_init", Init},
-    {kPanel, "_n_free", Free},
+    {kPanel, "_n_drawSprite", DrawSprite, 4},
+    {kPanel, "_n_drawLine", DrawShape<TLineSprite>, 6},
+    {kPanel, "_n_getPixel", GetPixelOf, 3},
+    {kPanel, "_n_fillRect", DrawShape<TRectSprite>, 6},
+    {kPanel, "_n_drawText", DrawText, 6},
+    {kPanel, "_n_draw", Draw, 11},
+    {kPanel, "_n_init", Init, 2},
+    {kPanel, "_n_free", Free, 1},
 };
 
 }  // namespace

@@ -14,12 +14,12 @@ namespace zarvo {
 
 class FontService;
 
-// The drawing state the whole program shares: the sprites of the drawing
-// frame, the numbered patterns with the cache of cut images, and the font
-// that text is written in.  The player points it at the run flags, the
+// The drawing state of a game: the sprites of the drawing frame, the
+// numbered patterns with the cache of cut images, and the font that text
+// is written in.  The player owns it and points it at the run flags, the
 // current drawing surface and the font service it owns; until then the
-// drawing natives record nothing and measure 0.  One per process; tests
-// reset it.
+// drawing natives record nothing and measure 0.  A kernel booted without a
+// player keeps one of its own.
 struct ScreenState {
   TSpriteList sprites;
   TPatternList patterns;
@@ -44,9 +44,5 @@ struct ScreenState {
     return sprites.OwnersAt(x, y, Context());
   }
 };
-
-ScreenState& TheScreen();
-// Forgets everything: sprites, patterns, cut images, font and pointers.
-void ResetScreen();
 
 }  // namespace zarvo

@@ -7,9 +7,9 @@
 namespace zarvo {
 
 // The natives of the kernel class Sprite: in the drawing frame they record
-// sprites in the program's sprite list (TheScreen()); they also set the
-// font of text and measure text and patterns.  Object's pset, which draws
-// nothing in this system, comes with them.
+// sprites in the sprite list of the screen their table is bound with; they
+// also set the font of text and measure text and patterns.  Object's pset,
+// which draws nothing in this system, comes with them.
 std::span<const NativeBinding> SpriteNatives();
 
 }  // namespace zarvo

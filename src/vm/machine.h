@@ -7,37 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "vm/exec/collector.h"
 #include "vm/exec/interpreter_state.h"
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 #include "vm/natives/random_generator.h"
 #include "vm/natives/regexp.h"
 #include "vm/object/arena.h"
 #include "vm/object/core_classes.h"
 #include "vm/object/handle_table.h"
+#include "vm/object/machine_parts.h"
 #include "vm/object/name_table.h"
 
 namespace zarvo {
-
-class TRTTI;
-class TFunction;
-struct ObjectInstance;
-
-// Compiles a class from its source (the compiler installs it).  It leaves
-// `compiled` or `compileFailed` set.
-using ClassCompiler = std::function<void(TRTTI& cls)>;
-
-// Runs a destructor method on an instance.  By default a short process runs
-// it (RunShortProcess); tests put their own in.  Without one, destruction
-// only releases the members.
-using DestructorRunner = std::function<void(ObjectInstance* obj, TFunction* destructor)>;
-
-// The debugger's object list: a line for each instance whose count the
-// collector's check mode found wrong.  `shown` (set by the debugger window)
-// is called whenever a line is added, so that the window comes forward.
-struct GcObjectList {
-  std::vector<std::string> lines;
-  std::function<void()> shown;
-};
 
 // A class compiled from a statement the host runs again and again (the
 // split of a String, a resource's script object): it runs again without
@@ -77,14 +58,16 @@ class Machine {
   // and the object list's `shown` hook are wiring, not state, and stay.
   void Reset();
 
-  // Declared first: the handle table and the classes below give blocks back
-  // to it when they go, so it is made first and destroyed last.
-  Arena arena;
-  HandleTable handles;
+  // The arena, the handle table and the interpreter's state are
+  // namespace-scope objects of their own (gArena, gHandles, gInterpreter),
+  // so that the layers below the machine reach them inline; they are made
+  // before the machine and destroyed after it.
+  Arena& arena = gArena;
+  HandleTable& handles = gHandles;
   NameTable names;
   CoreClasses core;
   VmCounters counters;
-  InterpreterState interpreter;
+  InterpreterState& interpreter = gInterpreter;
   RandomGenerator random;
   TBRegExp regexp;
   GcObjectList gcObjects;
@@ -111,7 +94,5 @@ class Machine {
 // through the accessors below.
 extern Machine gMachine;
 inline Machine& TheMachine() { return gMachine; }
-inline Arena& VmArena() { return TheMachine().arena; }
-inline HandleTable& VmHandles() { return TheMachine().handles; }
 
 }  // namespace zarvo

@@ -170,7 +170,7 @@ TEST_F(CustomResources, GeneratorsMakeTheirObjectsAndSayWhatIsMissing) {
 // its self-closing form).
 TEST_F(CustomResources, CmmlObjectsReadAndChangeTheirElement) {
   std::unique_ptr<TSGML> doc = TSGML::Parse("<list a=\"1\"><item n=\"x\"/><item n=\"y\"/></list>");
-  WrapElement(KeepElement(*doc));
+  WrapElement(kernel_->Elements(), kernel_->Elements().Keep(*doc));
   ASSERT_EQ(Evaluate("extends Object; $_list = $_tmp_cmml;", true), kEvaluateDone);
   ASSERT_EQ(Evaluate("extends Object; e = $_tmp_cmml;\n"
                      "$_r = e.getTagName() + \" \" + e.getAttr(\"a\") + \"[\" + e.getAttr(\"none\") + \"]\";\n"
@@ -196,6 +196,34 @@ TEST_F(CustomResources, CmmlObjectsReadAndChangeTheirElement) {
   MessageCapture capture;
   EXPECT_EQ(Evaluate("extends Object; e = new CMML(TObject(12345)); e.getTagName();", true),
             kEvaluateRuntimeError);
+}
+
+// The host makes the script objects of CMML elements and resources through
+// globals that scripts can read afterwards: what each leaves there is part
+// of what a game sees, and stays as it is.
+TEST_F(CustomResources, TheGlobalsTheHostMakesObjectsThroughKeepWhatScriptsSee) {
+  std::unique_ptr<TSGML> doc = TSGML::Parse("<list><item n=\"x\"/><item n=\"y\"/></list>");
+  WrapElement(kernel_->Elements(), kernel_->Elements().Keep(*doc));
+  ASSERT_EQ(Evaluate("extends Object; e = $_tmp_cmml; $_tmp_cmml2 = 5;\n"
+                     "s = e.getSubItems();\n"
+                     "$_r = \"\" + ($_tmp_cmml_list == s) + ($_tmp_cmml == s.get(1)) + $_tmp_cmml2;\n"
+                     "added = e.addSubItem(\"sub\");\n"
+                     "$_r = $_r + \" \" + ($_tmp_cmml == added) + ($_tmp_cmml_list == s) + $_tmp_cmml2;\n",
+                     true),
+            kEvaluateDone);
+  EXPECT_EQ(Global("$_r"), "110 110");
+
+  Write("page.cmml", "<resourcelist name=\"usr\">\n <resourcelist name=\"gen\">\n"
+                     "  <generator className=\"Char\" name=\"$a\"/>\n </resourcelist>\n</resourcelist>\n");
+  ASSERT_TRUE(manager_->LoadPage(Path("page.cmml")));
+  ASSERT_EQ(Evaluate("extends Object; $_1 = 7; $_2 = 8;\n"
+                     "r = _n_getResource(\"usr.gen\");\n"
+                     "$_r = \"\" + ($_2 == r) + \" \" + $_1;\n"
+                     "l = r.getSubRes();\n"
+                     "$_r = $_r + \" \" + ($_2 == l) + \" \" + $_1 + \" \" + l.size();\n",
+                     true),
+            kEvaluateDone);
+  EXPECT_EQ(Global("$_r"), "1 TResource 1 0 1");
 }
 
 // A "Ranking" entry that names its page is made by its constructor, given
@@ -283,7 +311,7 @@ TEST_F(CustomResources, AnIdSumsEachFileOnceWithTheScriptsGenerator) {
   kernel_ = std::make_unique<TKernel>(SystemFolder());
   // The kernel's id covers the files the kernel document made, not the
   // project and page loaded since.
-  manager_ = std::make_unique<TPrjManager>(flags_, host_);
+  manager_ = std::make_unique<TPrjManager>(flags_, host_, kernel_->Screen());
   Write("Mine.zarvo", "extends Object;\n");
   Write("page.cmml", "<resourcelist name=\"usr\"><resourcelist name=\"classes\">"
                      "<class name=\"Mine\" src=\"Mine.zarvo\"/></resourcelist></resourcelist>");

@@ -42,13 +42,10 @@ class InputNatives : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", system_.path() / "Kernel", fs::copy_options::recursive);
-    kernel_ = std::make_unique<TKernel>(SystemPathFromHost(system_.path().string()));
-    SetScriptInput(&devices_);
+    const NativeTable hosted[] = {InputNativesOf(&devices_)};
+    kernel_ = std::make_unique<TKernel>(SystemPathFromHost(system_.path().string()), hosted);
   }
-  void TearDown() override {
-    SetScriptInput(nullptr);
-    kernel_.reset();
-  }
+  void TearDown() override { kernel_.reset(); }
 
   // Runs the statements after "extends Object;" and returns what they
   // printed, or the first message they raised.

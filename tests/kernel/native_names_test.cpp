@@ -1,17 +1,15 @@
-// The names of natives are written in three places: each subsystem's table
-// of routines, the kernel's binding rows, and the `native` declarations of
-// the kernel classes' sources.  These tests keep the three in step.
+// A native's name is written once on this side, in its subsystem's table
+// (class path, method name, routine); the kernel's class sources declare
+// the method.  These tests hold the tables against the bundled kernel,
+// booted as a game boots it.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
+#include <memory>
 #include <set>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "kernel/kernel_boot.h"
 #include "kernel/native_binding_table.h"
@@ -27,120 +25,69 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The row of a class: its path as the row names it ("BinWriter"), or null.
-const NativeBindingRow* RowNaming(std::string_view full_class_path) {
-  for (const NativeBindingRow& row : NativeBindingRows()) {
-    if (NamesSameClass(full_class_path, row.classPath)) return &row;
+// Classes whose subsystem is not written yet: their natives stay unbound.
+// Once one of them has a routine, the test asks for it to leave this list,
+// so it only shrinks.
+const std::set<std::string> kClassesNotYetBuilt = {"Ranking"};
+
+class NativeNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", temp_.path() / "Kernel", fs::copy_options::recursive);
+    fs::remove_all(temp_.path() / "Kernel" / "Temp");
+    kernel_ = std::make_unique<TKernel>(SystemPathFromHost(temp_.path().string()));
   }
-  return nullptr;
-}
 
-// The row of a class by its short name, whichever way the row names it.
-const NativeBindingRow* RowOfClassNamed(const std::string& short_name) {
-  for (const NativeBindingRow& row : NativeBindingRows()) {
-    const std::string_view path = row.classPath;
-    const auto dot = path.rfind('.');
-    if ((dot == std::string_view::npos ? path : path.substr(dot + 1)) == short_name) return &row;
-  }
-  return nullptr;
-}
-
-// Whether some subsystem's table has the routine of the row's native.
-bool HasRoutine(const NativeBindingRow& row, std::string_view name) {
-  const auto available = AvailableNatives();
-  return std::any_of(available.begin(), available.end(), [&](const NativeBinding& b) {
-    return b.name == name && NamesSameClass(b.classPath, row.classPath);
-  });
-}
-
-bool RowLists(const NativeBindingRow& row, std::string_view name) {
-  return std::find(row.natives.begin(), row.natives.end(), name) != row.natives.end();
-}
-
-// class name (the file's stem) -> the natives its kernel source declares.
-std::map<std::string, std::set<std::string>> DeclaredNatives() {
-  std::map<std::string, std::set<std::string>> declared;
-  const std::regex declaration(R"(^native\s+([A-Za-z_0-9]+)\s*;)");
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel")) {
-    if (entry.path().extension() != ".zarvo") continue;
-    std::ifstream in(entry.path());
-    std::set<std::string>& names = declared[entry.path().stem().string()];
-    for (std::string line; std::getline(in, line);) {
-      std::smatch m;
-      if (std::regex_search(line, m, declaration)) names.insert(m[1]);
-    }
-  }
-  return declared;
-}
-
-TEST(NativeNames, EveryRoutineOfATableIsNamedByItsClassRow) {
-  for (const NativeBinding& routine : AvailableNatives()) {
-    const NativeBindingRow* row = RowNaming(routine.classPath);
-    ASSERT_NE(row, nullptr) << routine.classPath << " has routines but no binding row";
-    EXPECT_TRUE(RowLists(*row, routine.name))
-        << routine.classPath << "." << routine.name << " is in a table, but its row never binds it";
-  }
-}
-
-TEST(NativeNames, EveryDeclaredNativeIsNamedByItsClassRowAndEveryRowNameIsDeclared) {
-  const auto declared = DeclaredNatives();
-  ASSERT_FALSE(declared.empty());
-  for (const auto& [cls, names] : declared) {
-    if (names.empty()) continue;
-    const NativeBindingRow* row = RowOfClassNamed(cls);
-    ASSERT_NE(row, nullptr) << cls << ".zarvo declares natives, but no binding row names the class";
-    for (const std::string& name : names) {
-      EXPECT_TRUE(RowLists(*row, name)) << cls << ".zarvo declares native " << name << ", which nothing binds";
-    }
-    for (std::string_view name : row->natives) {
-      EXPECT_TRUE(names.count(std::string(name)))
-          << "the row of " << cls << " binds " << name << ", which " << cls << ".zarvo does not declare";
-    }
-  }
-}
-
-// Rows whose subsystem is not written yet.  Once one of them has a routine,
-// the test asks for the row to leave this list, so it only shrinks.
-const std::set<std::string_view> kRowsNotYetBuilt = {"Ranking"};
-
-TEST(NativeNames, EveryNativeOfEveryRowHasARoutine) {
-  for (const NativeBindingRow& row : NativeBindingRows()) {
-    const bool pending = kRowsNotYetBuilt.count(row.classPath) > 0;
-    for (std::string_view name : row.natives) {
-      if (pending) {
-        EXPECT_FALSE(HasRoutine(row, name)) << row.classPath << "." << name
-                                            << " has its routine now: take the row off kRowsNotYetBuilt";
-      } else {
-        EXPECT_TRUE(HasRoutine(row, name))
-            << "the row of " << row.classPath << " binds " << name << ", but no subsystem's table has its routine";
+  // The natives each class of the booted kernel declares itself (not those
+  // it inherits).
+  std::vector<TNativeFunction*> DeclaredNatives() {
+    struct Natives : TResourceIterator {
+      std::vector<TNativeFunction*> found;
+      void Visit(TResource& resource) override {
+        auto* cls = dynamic_cast<TRTTI*>(&resource);
+        if (!cls) return;
+        for (TFunction* fn : cls->methods) {
+          if (fn && fn->isNative && fn->ownerClass == cls) found.push_back(static_cast<TNativeFunction*>(fn));
+        }
       }
+    } natives;
+    kernel_->Root().Accept(natives);
+    return natives.found;
+  }
+
+  TempFolder temp_{"zarvo-natives"};
+  MessageCapture capture_;
+  std::unique_ptr<TKernel> kernel_;
+};
+
+TEST_F(NativeNames, EveryRoutineOfEveryTableIsBoundToANativeItsClassDeclares) {
+  // A routine whose method is not declared is named in a message box.
+  EXPECT_EQ(capture_.messages, std::vector<std::string>{});
+  for (std::span<const NativeBinding> table : NativeTables()) {
+    for (const NativeBinding& routine : table) {
+      auto* cls = dynamic_cast<TRTTI*>(kernel_->Root().Lookup(routine.classPath));
+      ASSERT_NE(cls, nullptr) << routine.classPath << " has routines but is no class of the kernel";
+      TFunction* fn = FindMethodByName(cls, std::string(routine.name));
+      ASSERT_TRUE(fn && fn->isNative) << routine.classPath << "." << routine.name << " is declared by no class";
+      EXPECT_EQ(fn->ownerClass, cls) << routine.classPath << "." << routine.name << " is declared by "
+                                     << fn->ownerClass->ClassName() << ", not by the class its table names";
+      EXPECT_EQ(static_cast<TNativeFunction*>(fn)->entry, routine.entry)
+          << routine.classPath << "." << routine.name << " is bound to another routine";
     }
   }
 }
 
-// The whole chain on the bundled kernel: after the boot, no class of the
-// tree declares a native that is left without its routine.
-TEST(NativeNames, EveryNativeTheBootedKernelDeclaresIsBound) {
-  TempFolder temp{"zarvo-natives"};
-  fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", temp.path() / "Kernel", fs::copy_options::recursive);
-  fs::remove_all(temp.path() / "Kernel" / "Temp");
-  MessageCapture capture;
-  TKernel kernel(SystemPathFromHost(temp.path().string()));
-  EXPECT_TRUE(capture.messages.empty()) << capture.messages.front();
-
-  struct Unbound : TResourceIterator {
-    std::vector<std::string> natives;
-    void Visit(TResource& resource) override {
-      auto* cls = dynamic_cast<TRTTI*>(&resource);
-      if (!cls) return;
-      for (TFunction* fn : cls->methods) {
-        auto* native = fn && fn->Kind() == FunctionKind::kNative ? static_cast<TNativeFunction*>(fn) : nullptr;
-        if (native && !native->entry) natives.push_back(cls->ClassName() + "." + fn->GetName());
-      }
-    }
-  } unbound;
-  kernel.Root().Accept(unbound);
-  EXPECT_EQ(unbound.natives, std::vector<std::string>{});
+TEST_F(NativeNames, EveryNativeTheKernelDeclaresHasItsRoutine) {
+  std::vector<std::string> unbound;
+  std::set<std::string> built_now;
+  for (TNativeFunction* native : DeclaredNatives()) {
+    const std::string cls = native->ownerClass->ClassName();
+    const bool pending = kClassesNotYetBuilt.count(cls) > 0;
+    if (!native->entry && !pending) unbound.push_back(cls + "." + native->GetName());
+    if (native->entry && pending) built_now.insert(cls);
+  }
+  EXPECT_EQ(unbound, std::vector<std::string>{});
+  EXPECT_EQ(built_now, std::set<std::string>{}) << "has its routines now: take it off kClassesNotYetBuilt";
 }
 
 }  // namespace

@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 class PatternResources : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetScreen();
     fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", system_.path() / "Kernel", fs::copy_options::recursive);
     fs::remove_all(system_.path() / "Kernel" / "Temp");
     for (const char* name : {"cells.bmp", "blank.bmp"}) {
@@ -38,10 +37,7 @@ class PatternResources : public ::testing::Test {
     MessageCapture quiet;
     kernel_ = std::make_unique<TKernel>(SystemPathFromHost(system_.path().string()));
   }
-  void TearDown() override {
-    kernel_.reset();
-    ResetScreen();
-  }
+  void TearDown() override { kernel_.reset(); }
 
   // Links a page holding these pattern elements into the tree as usr and
   // loads its patterns; answers the messages shown.
@@ -53,7 +49,7 @@ class PatternResources : public ::testing::Test {
     if (TResource* old = kernel_->Root().FindChild("usr")) kernel_->Root().RemoveChild(old);
     kernel_->Root().AddChild(LoadResourceFile(page_dir + "\\page.cmml"));
     MessageCapture capture;
-    LoadPagePatterns(kernel_->Root());
+    LoadPagePatterns(kernel_->Root(), kernel_->Screen());
     std::vector<std::string> shown;
     for (const auto& m : capture.messages) shown.push_back(Cp932ToUtf8(m));
     return shown;
@@ -66,7 +62,7 @@ class PatternResources : public ::testing::Test {
 };
 
 TEST_F(PatternResources, TheKernelsImagesComeFirstAndEachGlobalHoldsItsFirstNumber) {
-  const ScreenState& screen = TheScreen();
+  const ScreenState& screen = kernel_->Screen();
   EXPECT_EQ(Global("$pat_chars"), 0);
   EXPECT_EQ(Global("$pat_tiles"), 4);
   EXPECT_EQ(Global("$pat_digits"), 8);
@@ -87,15 +83,15 @@ TEST_F(PatternResources, APageAddsItsImagesAfterTheKernelsAndTheNextPageReplaces
   EXPECT_EQ(Global("$gone"), 21);   // the 404 image stands in: one pattern
   EXPECT_EQ(Global("$blank"), 22);  // no patterns: the next image starts at the same number
   EXPECT_EQ(Global("$after"), 22);
-  EXPECT_EQ(TheScreen().patterns.Total(), 25);
-  EXPECT_EQ(TheScreen().patterns.PatternSize(21), (std::pair<std::int64_t, std::int64_t>{32, 32}));
+  EXPECT_EQ(kernel_->Screen().patterns.Total(), 25);
+  EXPECT_EQ(kernel_->Screen().patterns.PatternSize(21), (std::pair<std::int64_t, std::int64_t>{32, 32}));
 
   // A page without patterns keeps only the kernel's.
   std::ofstream(page_.path() / "page.cmml") << "<resourcelist name=\"usr\">\r\n</resourcelist>\r\n";
   kernel_->Root().RemoveChild(kernel_->Root().FindChild("usr"));
   kernel_->Root().AddChild(LoadResourceFile(SystemPathFromHost((page_.path() / "page.cmml").string())));
-  LoadPagePatterns(kernel_->Root());
-  EXPECT_EQ(TheScreen().patterns.Total(), 18);
+  LoadPagePatterns(kernel_->Root(), kernel_->Screen());
+  EXPECT_EQ(kernel_->Screen().patterns.Total(), 18);
 }
 
 TEST_F(PatternResources, AFileThatIsNoPictureFailsTheLoadNamingIt) {

@@ -61,11 +61,11 @@ class ProjectFixture : public ::testing::Test {
 
   void SetUp() override {
     kernel_ = std::make_unique<TKernel>(SystemFolder());
-    manager_ = std::make_unique<TPrjManager>(flags_, host_);
-    SetProjectManagerOfScripts(manager_.get());
+    manager_ = std::make_unique<TPrjManager>(flags_, host_, kernel_->Screen());
+    kernel_->Bind(ProjectNativesOf(manager_.get()));
   }
   void TearDown() override {
-    SetProjectManagerOfScripts(nullptr);
+    kernel_->Bind(ProjectNativesOf(nullptr));
     manager_.reset();
     kernel_.reset();
   }

@@ -46,12 +46,9 @@ class SoundNatives : public ::testing::Test {
     Put("sounds/shot.wav", Wav(30000));
     Put("sounds/title.MZO", WriteSong({std::string("\x24\xFF\x7F\xFF", 4)}, 1200));
     Put("sounds/theme.mid", MidiTune({60, 64, 67}));
-    SetScriptSound(&sound_);
+    kernel_->Bind(SoundNativesOf(&sound_));
   }
-  void TearDown() override {
-    SetScriptSound(nullptr);
-    kernel_.reset();
-  }
+  void TearDown() override { kernel_.reset(); }
   void Put(const std::string& name, const std::string& bytes) const {
     std::ofstream(page_.path() / name, std::ios::binary) << bytes;
   }
@@ -102,7 +99,7 @@ TEST_F(SoundNatives, BackgroundMusicOfBothKindsAndItsStop) {
 
   // Stopping a game stops its music the same way.
   Run("b = new BGM(); b.play(\"sounds/title.MZO\");");
-  StopScriptMusic();
+  sound_.StopMusic();
   EXPECT_EQ(sound_.Music(), TSndManager::kNoMusic);
   EXPECT_EQ(sequencer_.Synth().VoiceAt(0).state, TEnveloper::kStopped);
 }
@@ -117,7 +114,7 @@ TEST_F(SoundNatives, SetEnableSwitchesAllSound) {
 }
 
 TEST_F(SoundNatives, WithoutASoundManagerNothingHappens) {
-  SetScriptSound(nullptr);
+  kernel_->Bind(SoundNativesOf(nullptr));
   EXPECT_EQ(Run("s = new SoundEffect(\"sounds/shot.wav\"); print(s.isLoaded()); s.play();"
                 "b = new BGM(); b.play(\"sounds/title.MZO\"); p = new MediaPlayer(); p.stop(); p.setEnable(0);"),
             std::vector<std::string>{"0"});

@@ -15,6 +15,7 @@
 #include "runtime/evaluate.h"
 #include "screen/screen_state.h"
 #include "support/temp_folder.h"
+#include "vm/natives/native_binding.h"
 #include "vm/object/value.h"
 
 namespace zarvo {
@@ -49,21 +50,19 @@ class DrawingNatives : public ::testing::Test {
   void SetUp() override {
     fs::copy(fs::path(ZARVO_SOURCE_DIR) / "system" / "Kernel", system_.path() / "Kernel", fs::copy_options::recursive);
     fs::remove_all(system_.path() / "Kernel" / "Temp");
-    kernel_ = std::make_unique<TKernel>(SystemPathFromHost(system_.path().string()));
-    ResetScreen();
+    kernel_ = std::make_unique<TKernel>(SystemPathFromHost(system_.path().string()), std::span<const NativeTable>{},
+                                        &screen_);
+    screen_.patterns.Clear();
     auto image = std::make_shared<TPatRects>();
     image->image = Surface::Create(20, 20);
     image->image.Clear(7);
     image->image.row(1)[1] = 0;
     image->patterns = {{{1, 1, 17, 13}, 0}};
-    TheScreen().patterns.Append(image);
+    screen_.patterns.Append(image);
     flags_.drawing_frame = true;
-    TheScreen().flags = &flags_;
+    screen_.flags = &flags_;
   }
-  void TearDown() override {
-    ResetScreen();
-    kernel_.reset();
-  }
+  void TearDown() override { kernel_.reset(); }
 
   // Runs the statements (CP932 from UTF-8); keeps the messages shown (UTF-8).
   int Run(const std::string& utf8) {
@@ -75,11 +74,11 @@ class DrawingNatives : public ::testing::Test {
   }
   // Runs the statements; answers the recorded sprites.
   std::vector<std::string> Record(const std::string& utf8) {
-    TheScreen().sprites.Clear();
+    screen_.sprites.Clear();
     const int result = Run(utf8);
     EXPECT_EQ(result, kEvaluateDone) << utf8 << (messages_.empty() ? "" : "\n" + messages_[0]);
     std::vector<std::string> recorded;
-    for (std::size_t i = 0; i < TheScreen().sprites.size(); ++i) recorded.push_back(Describe(TheScreen().sprites[i]));
+    for (std::size_t i = 0; i < screen_.sprites.size(); ++i) recorded.push_back(Describe(screen_.sprites[i]));
     return recorded;
   }
   std::int32_t Answer(const std::string& expression) {
@@ -89,6 +88,7 @@ class DrawingNatives : public ::testing::Test {
 
   using Lines = std::vector<std::string>;
   TempFolder system_{"zarvo-sprites-system"};
+  ScreenState screen_;
   std::unique_ptr<TKernel> kernel_;
   RunFlags flags_;
   std::vector<std::string> messages_;
@@ -116,7 +116,7 @@ TEST_F(DrawingNatives, EachNativeRecordsItsKindWithDefaultsAndMinimumArguments) 
       {"pset(1, 2, 3); setMapPat(1, 2);", {}},
   };
   for (const auto& c : cases) {
-    TheScreen().font = {};
+    screen_.font = {};
     EXPECT_EQ(Record(std::string("extends Sprite; ") + c.call), c.recorded) << c.call;
     EXPECT_EQ(messages_, Lines{}) << c.call;
   }
@@ -135,7 +135,7 @@ TEST_F(DrawingNatives, OutsideTheDrawingFrameNothingIsRecordedButFontAndSizesSer
                    " native_fillRect(1, 2, 3, 4); _n_drawDxSprite(1, 2, 3, 1, 4, 0, 255, 1); _n_setFont(\"X\");"),
             Lines{});
   EXPECT_EQ(messages_, Lines{});  // not even SetText's message
-  EXPECT_EQ(TheScreen().font.face, "X");
+  EXPECT_EQ(screen_.font.face, "X");
   EXPECT_EQ(Answer("native_getPWidth(0)"), 16);
 }
 
@@ -155,8 +155,8 @@ TEST_F(DrawingNatives, TextIsMeasuredOnTheDrawingSurfaceInTheCurrentFont) {
   EXPECT_EQ(Answer("native_textExtent(0, \"Hello\", 12)"), 0);  // nothing to draw on yet
   FontService fonts;
   Surface surface = Surface::Create(8, 8);
-  TheScreen().fonts = &fonts;
-  TheScreen().surface = &surface;
+  screen_.fonts = &fonts;
+  screen_.surface = &surface;
   const TextExtent plain = fonts.Extent("", 12, {}, "Hello");
   const TextExtent bold = fonts.Extent("", 30, {true, false, false}, "Hello");
   EXPECT_EQ(Answer("native_textExtent(0, \"Hello\", 12)"), plain.width);
@@ -191,10 +191,10 @@ TEST_F(DrawingNatives, AClickReachesTheObjectsThatDrewUnderIt) {
   const std::uint32_t a = OffsetOf(AsObject(*GlobalValueCell("$a")));
   const std::uint32_t b = OffsetOf(AsObject(*GlobalValueCell("$b")));
   Surface screen = Surface::Create(200, 100);
-  TheScreen().DrawSprites(screen);  // sorted: b (z 1) first
-  EXPECT_EQ(TheScreen().OwnersAt(100, 50), (std::vector<std::uint32_t>{b, a}));
-  EXPECT_EQ(TheScreen().OwnersAt(110, 50), (std::vector<std::uint32_t>{b}));
-  EXPECT_EQ(TheScreen().OwnersAt(300, 50), (std::vector<std::uint32_t>{}));
+  screen_.DrawSprites(screen);  // sorted: b (z 1) first
+  EXPECT_EQ(screen_.OwnersAt(100, 50), (std::vector<std::uint32_t>{b, a}));
+  EXPECT_EQ(screen_.OwnersAt(110, 50), (std::vector<std::uint32_t>{b}));
+  EXPECT_EQ(screen_.OwnersAt(300, 50), (std::vector<std::uint32_t>{}));
 }
 
 TEST_F(DrawingNatives, APanelIsDrawnIntoAtOnceAndReadBack) {
@@ -235,11 +235,11 @@ TEST_F(DrawingNatives, AShownPanelWrapsAroundItsEdgesAndOutlivesItsFree) {
   ASSERT_EQ(Run("extends Object; p = new Panel(320, 240); p.fillRect(300, 0, 320, 240, 255);"
                 " p.fillRect(0, 0, 1, 240, 65280); p.draw(0, 0, 300, 0, 320, 240, 0); p.free();"),
             kEvaluateDone);
-  ASSERT_EQ(TheScreen().sprites.size(), 1u);
-  EXPECT_EQ(TheScreen().sprites[0].owner, 0u);  // never hit by a click
+  ASSERT_EQ(screen_.sprites.size(), 1u);
+  EXPECT_EQ(screen_.sprites[0].owner, 0u);  // never hit by a click
   Surface screen = Surface::Create(330, 240);
   screen.Clear(9);
-  TheScreen().DrawSprites(screen);
+  screen_.DrawSprites(screen);
   for (int y : {0, 239}) {
     EXPECT_EQ(screen.row(y)[0], 255u);
     EXPECT_EQ(screen.row(y)[19], 255u);
@@ -247,7 +247,7 @@ TEST_F(DrawingNatives, AShownPanelWrapsAroundItsEdgesAndOutlivesItsFree) {
     EXPECT_EQ(screen.row(y)[21], 9u);      // colour 0 is transparent
     EXPECT_EQ(screen.row(y)[320], 9u);     // the view ends after 320 columns
   }
-  TheScreen().sprites.Clear();
+  screen_.sprites.Clear();
 }
 
 TEST_F(DrawingNatives, BadPanelSizesAndForgedHandlesAreRunTimeErrors) {
@@ -271,7 +271,7 @@ TEST_F(DrawingNatives, BadPanelSizesAndForgedHandlesAreRunTimeErrors) {
     ASSERT_EQ(messages_.size(), 1u) << c.script;
     EXPECT_NE(messages_[0].find(c.message), std::string::npos) << messages_[0];
   }
-  EXPECT_TRUE(TheScreen().sprites.empty());
+  EXPECT_TRUE(screen_.sprites.empty());
 }
 
 }  // namespace

@@ -18,17 +18,17 @@ std::vector<std::string>& Printed() {
 }
 
 // out(v): records the text of its argument.
-void Out(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 1) Printed().push_back(ToText(result[-1]));
+void Out(NativeCall& call) {
+  if (call.argc >= 1) Printed().push_back(ToText(call.result[-1]));
 }
 
 // list(): a new Array of 1, 2, 3.
-void List(Value* result, std::int32_t, std::int32_t) {
+void List(NativeCall& call) {
   ObjectInstance* arr = NewInstance(Core().array);
   auto cells = std::make_unique<TCellList>();
   for (std::int32_t v : {1, 2, 3}) cells->Add(Value::Int(v));
   arr->member(0) = Value::Native(VmHandles().AddOwned(std::move(cells)));
-  SetObject(result, arr);
+  SetObject(call.result, arr);
 }
 
 class CompileAndRun : public CompilerTest {
@@ -151,7 +151,7 @@ TEST_F(CompileAndRun, TopLevelStatementsRunAndEndWithZero) {
 }
 
 // stop(): ends the running process's slice, as the scheduler's suspend does.
-void Stop(Value*, std::int32_t, std::int32_t) { Interpreter().current->Suspend(); }
+void Stop(NativeCall&) { Interpreter().current->Suspend(); }
 
 // An object called on just before its class gave up the layout of its
 // instances (recompiled, removed) is no object any more: the next call on it

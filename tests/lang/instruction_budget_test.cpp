@@ -172,7 +172,7 @@ TEST_F(InstructionBudget, ForwardingMethodsStopWhereStepsDo) {
          "constructor HashTable() { _h = _n_init(); }\r\n");
   for (const NativeBinding& b : HashtableNatives()) {
     auto* cls = dynamic_cast<TRTTI*>(root->Lookup(b.classPath));
-    if (cls && FindMethodByName(cls, b.name)) BindNative(cls, b.name, b.entry, b.leaf);
+    if (cls && FindMethodByName(cls, b.name)) BindNativeRoutine(cls, b);
   }
   TRTTI* cls = Define("usr.Forwarders",
                       "extends classes.lang.Object;\r\n"

@@ -29,7 +29,7 @@ class EvaluateTest : public CompilerTest {
     Interpreter() = InterpreterState{};
     object = Define("classes.lang.Object", "native print;");
     for (const NativeBinding& b : ObjectCoreNatives()) {
-      if (b.name == "print") BindNative(object, b.name, b.entry);
+      if (b.name == "print") BindNativeRoutine(object, b);
     }
     SetPrintHandler([this](std::string_view line) { printed.emplace_back(line); });
   }

@@ -22,14 +22,14 @@ Value& Stash() {
   return cell;
 }
 
-void Out(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 1) Printed().push_back(ToText(result[-1]));
+void Out(NativeCall& call) {
+  if (call.argc >= 1) Printed().push_back(ToText(call.result[-1]));
 }
-void Wait(Value*, std::int32_t, std::int32_t) { Interpreter().current->Suspend(); }
-void Put(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 1) Assign(&Stash(), &result[-1]);
+void Wait(NativeCall&) { Interpreter().current->Suspend(); }
+void Put(NativeCall& call) {
+  if (call.argc >= 1) Assign(&Stash(), &call.result[-1]);
 }
-void MarkStash(Value*, std::int32_t, std::int32_t) { Mark(Stash()); }
+void MarkStash(NativeCall&) { Mark(Stash()); }
 
 class CollectorScripts : public CompilerTest {
  protected:

@@ -7,7 +7,7 @@
 #include "res/resource_list.h"
 #include "vm/natives/core_natives.h"
 #include "vm/object/runtime_error.h"
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 
 namespace zarvo {
 namespace {
@@ -16,14 +16,14 @@ namespace {
 std::vector<std::uint32_t> destroyed;  // receivers of Node's destructor, in order
 int gc_mark_runs = 0;
 
-void NoteDestroyed(Value* result, std::int32_t, std::int32_t) { destroyed.push_back(result->payload); }
-void Fail(Value*, std::int32_t, std::int32_t) { throw ERuntimeError("boom"); }
-void Yield(Value*, std::int32_t, std::int32_t) { Interpreter().current->Suspend(); }
+void NoteDestroyed(NativeCall& call) { destroyed.push_back(call.result->payload); }
+void Fail(NativeCall&) { throw ERuntimeError("boom"); }
+void Yield(NativeCall&) { Interpreter().current->Suspend(); }
 // Holder's gc_mark: the objects its list holds are invisible to the
 // collector otherwise.
-void MarkCells(Value* result, std::int32_t, std::int32_t) {
+void MarkCells(NativeCall& call) {
   ++gc_mark_runs;
-  auto* list = AsNative<TCellList>(AsObject(*result)->member(0));
+  auto* list = AsNative<TCellList>(AsObject(*call.result)->member(0));
   for (std::int32_t i = 0; i < list->Size(); ++i) Mark(*list->Cell(i));
 }
 
@@ -206,23 +206,27 @@ TEST_F(CollectorTest, GcMarkRunsOncePerCollectionAndKeepsWhatOnlyNativesHold) {
 
 TEST_F(CollectorTest, TheMarkingNativesMarkAValueOrAProcessStack) {
   auto native = [](std::string_view name) {
+    NativeEntry entry{};
     for (const NativeBinding& b : CollectorNatives()) {
-      if (b.name == name) return b.entry;
+      if (b.name == name) entry = b.entry;
     }
-    return NativeEntry{};
+    return [entry](Value* result, std::int32_t argc) {
+      NativeCall call{result, argc, nullptr};
+      entry(call);
+    };
   };
   Value value = Obj(node), receiver = Obj(node);
   auto p = TProcess::Create(AsObject(receiver), "main");
   const Handle h = VmHandles().Add(p.get());
   Value cells[2];  // argument 1, then the result cell
   Assign(&cells[0], &value);
-  native("native_gc_mark")(&cells[1], 1, 0);
+  native("native_gc_mark")(&cells[1], 1);
   cells[0] = Value::Native(h);
-  native("native_proc_mark")(&cells[1], 1, 0);
+  native("native_proc_mark")(&cells[1], 1);
   EXPECT_EQ(AsObject(value)->mark, 1);
   EXPECT_EQ(AsObject(receiver)->mark, 1);
   cells[0] = Value::Native(AsObject(value)->cls);  // a handle, but not of a process
-  EXPECT_THROW(native("native_proc_mark")(&cells[1], 1, 0), ERuntimeError);
+  EXPECT_THROW(native("native_proc_mark")(&cells[1], 1), ERuntimeError);
   AsObject(value)->mark = AsObject(receiver)->mark = 0;
   VmHandles().Remove(h);
   p.reset();

@@ -114,10 +114,10 @@ TEST_F(Interpreting, CallsOfEveryKind) {
   Method(prog.get(), "second", {"a", "b"}, {}, [](TProgWriter& w) {
     w.WriteArgValPtr(1); Int(w, 9); Op(w, "="); w.WritePop(); w.WriteArgValPtr(1); w.WriteDeref(); w.WriteRet();
   });
-  TNativeFunction* sum = Native(prog.get(), "sum", [](Value* result, std::int32_t argc, std::int32_t) {
+  TNativeFunction* sum = Native(prog.get(), "sum", [](NativeCall& call) {
     std::int32_t total = 0;
-    for (std::int32_t k = 1; k <= argc; ++k) total += ToInt(result[-k]);
-    SetInt(result, total);
+    for (std::int32_t k = 1; k <= call.argc; ++k) total += ToInt(call.result[-k]);
+    SetInt(call.result, total);
   });
   const std::int32_t value_index = IndexOfMethod(prog.get(), "value");
   TFunction* base_value = FindMethodByName(prog.get(), "value");

@@ -66,7 +66,7 @@ class KernelScriptTest : public CompilerTest {
     for (std::span<const NativeBinding> table : CoreNativeTables()) {
       for (const NativeBinding& b : table) {
         if (auto* cls = dynamic_cast<TRTTI*>(root->Lookup(b.classPath))) {
-          if (FindMethodByName(cls, b.name)) BindNative(cls, b.name, b.entry, b.leaf);
+          if (FindMethodByName(cls, b.name)) BindNativeRoutine(cls, b);
         }
       }
     }

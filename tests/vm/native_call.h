@@ -20,7 +20,8 @@ inline Value CallNative(std::span<const NativeBinding> table, std::string_view c
     if (b.classPath == classPath && b.name == name) {
       std::vector<Value> cells(args.rbegin(), args.rend());
       cells.push_back(receiver);
-      b.entry(&cells.back(), static_cast<std::int32_t>(args.size()), 0);
+      NativeCall call{&cells.back(), static_cast<std::int32_t>(args.size()), nullptr};
+      if (call.argc >= b.minArgs) b.entry(call);
       return cells.back();
     }
   }

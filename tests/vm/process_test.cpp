@@ -59,9 +59,9 @@ TEST_F(Processes, BudgetCountsInstructionsAndSetsPreempted) {
   }
 }
 
-void Yield(Value* result, std::int32_t, std::int32_t) {
+void Yield(NativeCall& call) {
   Interpreter().current->Suspend();
-  SetNull(result);
+  SetNull(call.result);
 }
 
 TEST_F(Processes, SuspendEndsTheRunAndTheNextRunGoesOn) {
@@ -165,11 +165,11 @@ TEST_F(Processes, SingleStepPausesAfterEachInstruction) {
 // A native that runs another process to its end, as native_exec does.
 TProcess* g_inner = nullptr;
 TProcess* g_seen_inside = nullptr;
-void RunInner(Value* result, std::int32_t, std::int32_t) {
+void RunInner(NativeCall& call) {
   Interpreter().current->Run(0);  // already running: returns at once
   g_inner->Run(0);
   g_seen_inside = Interpreter().current;
-  SetInt(result, ToInt(*g_inner->resultSlot));
+  SetInt(call.result, ToInt(*g_inner->resultSlot));
 }
 
 TEST_F(Processes, NestedRunsRestoreTheCurrentProcess) {

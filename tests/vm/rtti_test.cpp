@@ -13,7 +13,7 @@ class RttiTest : public VmTest {
   TFunction* Fn(FunctionKind kind, TRTTI* owner, const char* name) { return NewFunction(kind, owner, Names().NameId(name)); }
 };
 
-void Answer42(Value* result, std::int32_t, std::int32_t) { SetInt(result, 42); }
+void Answer42(NativeCall& call) { SetInt(call.result, 42); }
 
 TEST_F(RttiTest, OverridesKeepTheirPositionAndNewMethodsAppend) {
   auto base = MakeClass("Base", {"a"});
@@ -92,6 +92,34 @@ TEST_F(RttiTest, NativesBindByNameAndCallTheirRoutine) {
   BindNative(cls.get(), "missing", &Answer42);
   ASSERT_EQ(capture.messages.size(), 1u);
   EXPECT_EQ(capture.messages[0], Utf8ToCp932("クラスNのnative関数missingは未定義です"));
+}
+
+// A routine gets the host its table was bound with; called with fewer
+// arguments than its row asks for, it is not run and the call's value is
+// the receiver; an argument the caller did not pass reads as null, never
+// as the caller's cells below.
+TEST_F(RttiTest, ARoutineGetsItsHostItsArgumentsAndNothingBeyondThem) {
+  auto cls = MakeClass("H", {});
+  AddMethod(cls.get(), Fn(FunctionKind::kNative, cls.get(), "sum"));
+  auto* native = static_cast<TNativeFunction*>(cls->methods[0]);
+  std::int32_t host = 100;
+  BindNative(
+      cls.get(), "sum",
+      [](NativeCall& call) {
+        const std::int32_t third = call.Arg(3).tag == Tag::kNull ? -1 : ToInt(call.Arg(3));
+        SetInt(call.result, *call.Host<std::int32_t>() + ToInt(call.Arg(1)) + ToInt(call.Arg(2)) * 10 + third * 1000);
+      },
+      false, &host, 2);
+  // The cells below the result: a stray value, then argument 2, argument 1.
+  Value cells[4] = {Value::Int(7), Value::Int(2), Value::Int(1), Value::Int(-99)};
+  native->Call(&cells[3], 2);
+  EXPECT_EQ(cells[3], Value::Int(100 + 1 + 20 - 1000));
+  cells[3] = Value::Int(-99);
+  native->Call(&cells[3], 1);
+  EXPECT_EQ(cells[3], Value::Int(-99)) << "run with too few arguments";
+  host = 5;
+  native->Call(&cells[3], 3);
+  EXPECT_EQ(cells[3], Value::Int(5 + 1 + 20 + 7000));
 }
 
 TEST_F(RttiTest, InstancesComeFromThePoolFirstFreeBlockFirst) {

@@ -16,7 +16,6 @@
 #include "res/resource_globals.h"
 #include "res/resource_list.h"
 #include "res/tree_stamp.h"
-#include "vm/machine.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
@@ -161,8 +160,8 @@ void SaveCompiledFile(const TRTTI& cls) {
   } catch (const EFileError& e) {
     problem = e.what();
   }
-  if (!problem.empty() && !TheMachine().cacheWriteFailureLogged) {
-    TheMachine().cacheWriteFailureLogged = true;
+  if (!problem.empty() && !CacheWriteFailureLogged()) {
+    CacheWriteFailureLogged() = true;
     WriteLog("Class cache not written (" + problem + "): classes are compiled in memory on every run");
   }
 }

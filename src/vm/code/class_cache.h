@@ -20,6 +20,10 @@ class ByteWriter;
 // when no cache folder can be made.
 std::string CachePath(const TRTTI& cls);
 
+// Whether a class cache that could not be written has been logged: it is
+// logged once, not per class.
+bool& CacheWriteFailureLogged();
+
 // 64-bit FNV-1a: the hash of a source path, of a source's bytes, and of a
 // cache file's content.
 std::uint64_t CacheHash(std::string_view bytes);

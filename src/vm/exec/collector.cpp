@@ -5,12 +5,11 @@
 
 #include "res/resource.h"
 #include "vm/exec/interpreter_state.h"
-#include "vm/machine.h"
 #include "vm/object/name_table.h"
 #include "vm/exec/process.h"
 #include "vm/object/rtti.h"
 #include "vm/exec/short_process.h"
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 #include "vm/object/arena.h"
 #include "vm/object/instance_pool.h"
 
@@ -56,7 +55,7 @@ bool VisitInstance(ObjectInstance* obj) {
     return false;
   }
   obj->mark = 1;
-  if (FindMethodDynamic(ClassOf(obj), NameTable::kGcMark, TheMachine().gcMarkHint)) {
+  if (FindMethodDynamic(ClassOf(obj), NameTable::kGcMark, GcMarkHint())) {
     // A debugger stepping through the game must not see its step budget
     // spent by the collector.
     InterpreterState& st = Interpreter();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,12 +33,19 @@ void Collect(TResource* root, TProcess* root_process);
 // clears the object list, collects in check mode, then collects.
 void CheckAndCollect(TResource* root, TProcess* root_process);
 
-// The debugger's object list (GcObjectList, vm/machine.h).
+// The debugger's object list: a line for each instance whose count the
+// collector's check mode found wrong.  `shown` (set by the debugger window)
+// is called whenever a line is added, so that the window comes forward.
+struct GcObjectList {
+  std::vector<std::string> lines;
+  std::function<void()> shown;
+};
 GcObjectList& GcObjects();
+// The lookup hint of the method gc_mark in the collector's dynamic lookup.
+std::int32_t& GcMarkHint();
 
-// Adds the check mode's line for an instance whose references found
-// (mark - 1) differ from its count: "<class identity>:r=<found>,f=<count>,
-// <address>".  Class records call it while they sweep.
-void ReportCountMismatch(const ObjectInstance* obj);
+// ReportCountMismatch, which class records call while they sweep, is
+// declared with the machine's parts the object layer uses
+// (vm/object/machine_parts.h).
 
 }  // namespace zarvo

@@ -58,7 +58,6 @@
 #include "vm/object/name_table.h"
 #include "vm/exec/process.h"
 #include "vm/exec/step_chain.h"
-#include "vm/machine.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
 #include "vm/object/string_object.h"
@@ -180,14 +179,14 @@ ForwardingCode* ForwardingOf(TFunction* fn) {
 // and the leaf flag are read each time, since binding may set them.
 [[gnu::always_inline]] inline const TNativeFunction* ForwardTarget(const TCompiledInfo& code, ForwardingCode& fw) {
   const auto handle = static_cast<Handle>(code.WordAt(fw.nativeCall + 8));
-  const std::uint64_t epoch = TheMachine().interpreter.functionEpoch;
+  const std::uint64_t epoch = Interpreter().functionEpoch;
   if (fw.target.handle != handle || fw.target.epoch != epoch) [[unlikely]] {
     TFunction* found = VmHandles().Find<TFunction>(handle);
     if (!found || !found->isNative) return nullptr;
     fw.target = {found, handle, epoch};
   }
   const auto* native = static_cast<const TNativeFunction*>(fw.target.function);
-  return native->leaf && native->entry ? native : nullptr;
+  return native->leaf ? native : nullptr;  // a leaf always has its routine
 }
 
 }  // namespace
@@ -277,7 +276,7 @@ void TProcess::CacheSelf() {
 [[gnu::always_inline]] inline ObjectInstance* TProcess::KnownInstance(std::uint32_t offset) const {
   // In this order: the epoch of a process that knows none yet matches no
   // count, so the block is read only once one was decoded.
-  return offset == known_.self.offset && known_.epoch == TheMachine().interpreter.layoutEpoch &&
+  return offset == known_.self.offset && known_.epoch == Interpreter().layoutEpoch &&
                  known_.self.obj->cls == known_.cls
              ? known_.self.obj
              : nullptr;
@@ -290,7 +289,7 @@ void TProcess::CacheSelf() {
   TRTTI* cls = nullptr;
   ObjectInstance* obj = FindInstance(v.payload, &cls);
   if (!obj) [[unlikely]] AsObject(v);  // raises the error of a dead object
-  known_ = KnownReceiver{Self::Of(obj, v.payload, cls), obj->cls, TheMachine().interpreter.layoutEpoch};
+  known_ = KnownReceiver{Self::Of(obj, v.payload, cls), obj->cls, Interpreter().layoutEpoch};
   return &known_.self;
 }
 
@@ -371,7 +370,7 @@ TProcess::Forwarded TProcess::Forward(TFunction* called, std::int32_t argc, std:
   const std::int32_t n = fw.operands;
   if (!fw.memberThenArguments || argc != n - 1) [[unlikely]] return ForwardAny(called, argc, return_ip, receiver);
   // A stepping debugger stops between any two instructions.
-  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return Forwarded::kNo;
+  if (Interpreter().stepBudget < kStandardBudget || budgetLeft < fw.instructions) return Forwarded::kNo;
   const TNativeFunction* const native = ForwardTarget(*code, fw);
   if (!native) return Forwarded::kNo;
   Value* const receiver_cell = sp + argc;
@@ -393,7 +392,7 @@ TProcess::Forwarded TProcess::Forward(TFunction* called, std::int32_t argc, std:
   *result = untouched;
   budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
   try {
-    native->entry(result, n, 0);
+    native->Invoke(result, n);
   } catch (...) {
     BuildForwardedFrame(fn, code, argc, return_ip, receiver, fw.nativeCall, result);
     throw;
@@ -445,7 +444,7 @@ TProcess::Forwarded TProcess::ForwardAny(TFunction* called, std::int32_t argc, s
   auto* const fn = static_cast<TNormalFunction*>(called);
   // A stepping debugger stops between any two instructions.
   // (Read from the machine inline: this test runs on every forwarded call.)
-  if (TheMachine().interpreter.stepBudget < kStandardBudget || budgetLeft < fw.instructions) return Forwarded::kNo;
+  if (Interpreter().stepBudget < kStandardBudget || budgetLeft < fw.instructions) return Forwarded::kNo;
   TCompiledInfo* const code = fn->code.get();
   const TNativeFunction* const native = ForwardTarget(*code, *forwarding);
   if (!native) return Forwarded::kNo;
@@ -498,7 +497,7 @@ TProcess::Forwarded TProcess::ForwardAny(TFunction* called, std::int32_t argc, s
   };
   budgetLeft -= n + 2;  // PushThis, the pushes, NativeCall
   try {
-    native->entry(result, n, 0);
+    native->Invoke(result, n);
   } catch (...) {
     release_arguments();
     BuildForwardedFrame(fn, code, argc, return_ip, receiver, fw.nativeCall, result);

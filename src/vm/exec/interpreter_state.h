@@ -53,6 +53,9 @@ struct InterpreterState {
   std::uint64_t functionEpoch = 0;
 };
 
-InterpreterState& Interpreter();
+// The machine's interpreter state (vm/machine.h), a namespace-scope object
+// of its own so that the interpreter reaches it inline.
+extern InterpreterState gInterpreter;
+inline InterpreterState& Interpreter() { return gInterpreter; }
 
 }  // namespace zarvo

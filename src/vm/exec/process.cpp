@@ -9,7 +9,7 @@
 #include "vm/exec/interpreter_state.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 
 namespace zarvo {
 

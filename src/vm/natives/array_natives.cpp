@@ -7,46 +7,44 @@
 namespace zarvo {
 namespace {
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
-TCellList& List(Value* result) { return *HandleArgument<TCellList>(Arg(result, 1)); }
-std::int32_t Index(Value* result) { return ToInt(Arg(result, 2)); }
+TCellList& List(const NativeCall& call) { return *HandleArgument<TCellList>(call.Arg(1)); }
+std::int32_t Index(const NativeCall& call) { return ToInt(call.Arg(2)); }
 
-void Init(Value* result, std::int32_t, std::int32_t) {
-  SetNative(result, VmHandles().AddOwned(std::make_unique<TCellList>()));
+void Init(NativeCall& call) {
+  SetNative(call.result, VmHandles().AddOwned(std::make_unique<TCellList>()));
 }
 
-void Add(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 2) List(result).Add(Arg(result, 2));
+void Add(NativeCall& call) {
+  List(call).Add(call.Arg(2));
 }
 
-void Insert(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 3) List(result).Insert(Index(result), Arg(result, 3));
+void Insert(NativeCall& call) {
+  List(call).Insert(Index(call), call.Arg(3));
 }
 
-void Get(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 2) Assign(result, List(result).Cell(Index(result)));
+void Get(NativeCall& call) {
+  Assign(call.result, List(call).Cell(Index(call)));
 }
 
-void Set(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 3) Assign(List(result).Cell(Index(result)), &Arg(result, 3));
+void Set(NativeCall& call) {
+  Assign(List(call).Cell(Index(call)), &call.Arg(3));
 }
 
-void Delete(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 2) List(result).Delete(Index(result));
+void Delete(NativeCall& call) {
+  List(call).Delete(Index(call));
 }
 
-void Size(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 1) SetFloat(result, static_cast<float>(List(result).Size()));
+void Size(NativeCall& call) {
+  SetFloat(call.result, static_cast<float>(List(call).Size()));
 }
 
-void Free(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  List(result).Clear();
-  VmHandles().Remove(Arg(result, 1).payload);
+void Free(NativeCall& call) {
+  List(call).Clear();
+  VmHandles().Remove(call.Arg(1).payload);
 }
 
-void Pack(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 2) List(result).Pack();
+void Pack(NativeCall& call) {
+  List(call).Pack();
 }
 
 constexpr std::string_view kArray = "classes.lang.Array";
@@ -54,10 +52,15 @@ constexpr std::string_view kArray = "classes.lang.Array";
 // Those that work on the list alone are leaves: the Array's one-line
 // wrappers around them run as fast as the native call itself.
 constexpr NativeBinding kNatives[] = {
-    {kArray, "native_add", Add, true},       {kArray, "_n_insert", Insert, true}, {kArray, "native_init", Init},
-    {kArray, "native_get", Get, true},       {kArray, "native_set", Set, true},   {kArray, "native_size", Size, true},
-    {kArray, "native_free", Free},           {kArray, "native_delete", Delete, true},
-    {kArray, "_n_pack", Pack, true},
+    LeafRow<Add, 2>(kArray, "native_add"),
+    LeafRow<Insert, 3>(kArray, "_n_insert"),
+    {kArray, "native_init", Init},
+    LeafRow<Get, 2>(kArray, "native_get"),
+    LeafRow<Set, 3>(kArray, "native_set"),
+    LeafRow<Size, 1>(kArray, "native_size"),
+    {kArray, "native_free", Free, 1},
+    LeafRow<Delete, 2>(kArray, "native_delete"),
+    LeafRow<Pack, 2>(kArray, "_n_pack"),
 };
 
 }  // namespace

@@ -7,19 +7,19 @@ namespace zarvo {
 namespace {
 
 // native_gc_mark(value): marks the value; the result is the receiver.
-void GcMark(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 1) Mark(*NativeArgument(result, 1));
+void GcMark(NativeCall& call) {
+  Mark(call.Arg(1));
 }
 
 // native_proc_mark(process): marks every live cell of its stack; the result
 // is the receiver.
-void ProcMark(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 1) MarkProcess(*HandleArgument<TProcess>(*NativeArgument(result, 1)));
+void ProcMark(NativeCall& call) {
+  MarkProcess(*HandleArgument<TProcess>(call.Arg(1)));
 }
 
 constexpr NativeBinding kBindings[] = {
-    {"classes.lang.Object", "native_gc_mark", GcMark},
-    {"classes.lang.Process", "native_proc_mark", ProcMark},
+    {"classes.lang.Object", "native_gc_mark", GcMark, 1},
+    {"classes.lang.Process", "native_proc_mark", ProcMark, 1},
 };
 
 }  // namespace

@@ -44,20 +44,18 @@ Handle Hold(std::unique_ptr<T> value) {
   return VmHandles().AddOwned<TDataObject>(std::make_unique<THeld<T>>(std::move(value)));
 }
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
-
 // The object behind argument i: a live handle of this very kind, else a
 // run-time error (a FileWriter's handle is no FileReader).
 template <class T>
-T& Held(Value* result, std::int32_t i) {
-  auto* held = dynamic_cast<THeld<T>*>(HandleArgument<TDataObject>(Arg(result, i)));
+T& Held(const NativeCall& call, std::int32_t i) {
+  auto* held = dynamic_cast<THeld<T>*>(HandleArgument<TDataObject>(call.Arg(i)));
   if (!held) throw ERuntimeError(MessageText(Msg::kInvalidHandle, {HostTypeName(HostKind::kFile)}));
   return *held->value;
 }
 
-void Free(Value* result, std::int32_t i) {
-  HandleArgument<TDataObject>(Arg(result, i));  // a forged handle is an error, not a silent no-op
-  VmHandles().Remove(Arg(result, i).payload);
+void Free(const NativeCall& call, std::int32_t i) {
+  HandleArgument<TDataObject>(call.Arg(i));  // a forged handle is an error, not a silent no-op
+  VmHandles().Remove(call.Arg(i).payload);
 }
 
 // Failures of the host's files and of damaged data stop the script with
@@ -73,102 +71,94 @@ void Raising(F&& body) {
   }
 }
 
-void SetText(Value* result, std::string_view text) { SetObject(result, MakeString(text)); }
+void SetText(const NativeCall& call, std::string_view text) { SetObject(call.result, MakeString(text)); }
 
 // --- FileReader, FileWriter: files of the page's "files" folder ----------
 
-void FileReaderOpen(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetInt(result, 0);
-  const auto path = GameDataFile(ToText(Arg(result, 1)));
+void FileReaderOpen(NativeCall& call) {
+  SetInt(call.result, 0);
+  const auto path = GameDataFile(ToText(call.Arg(1)));
   if (!path || KindOfFile(*path) != FileKind::kRegular) return;
   try {
-    SetNative(result, Hold(std::make_unique<TBufferedInputStream>(*path)));
+    SetNative(call.result, Hold(std::make_unique<TBufferedInputStream>(*path)));
   } catch (const EFileError&) {
   }
 }
 
-void InputClose(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  Held<TBufferedInputStream>(result, 1);
-  Free(result, 1);
+void InputClose(NativeCall& call) {
+  Held<TBufferedInputStream>(call, 1);
+  Free(call, 1);
 }
 
-void InputRead(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  auto& in = Held<TBufferedInputStream>(result, 1);
+void InputRead(NativeCall& call) {
+  auto& in = Held<TBufferedInputStream>(call, 1);
   Raising([&] {
     if (auto b = in.ReadByte()) {
-      SetInt(result, *b);
+      SetInt(call.result, *b);
     } else {
-      SetNull(result);
+      SetNull(call.result);
     }
   });
 }
 
-void InputReadLine(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  auto& in = Held<TBufferedInputStream>(result, 1);
+void InputReadLine(NativeCall& call) {
+  auto& in = Held<TBufferedInputStream>(call, 1);
   Raising([&] {
     if (auto line = in.ReadLine()) {
-      SetText(result, *line);
+      SetText(call, *line);
     } else {
-      SetNull(result);
+      SetNull(call.result);
     }
   });
 }
 
 // A little-endian integer, or null when fewer than four bytes remain.
-void InputReadInt(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  auto& in = Held<TBufferedInputStream>(result, 1);
+void InputReadInt(NativeCall& call) {
+  auto& in = Held<TBufferedInputStream>(call, 1);
   Raising([&] {
     unsigned char b[4];
     if (in.Read(b, 4) < 4) {
-      SetNull(result);
+      SetNull(call.result);
       return;
     }
-    SetInt(result, static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24));
+    SetInt(call.result,
+           static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24));
   });
 }
 
-void FileWriterOpen(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetInt(result, 0);
-  const auto path = GameDataFile(ToText(Arg(result, 1)));
+void FileWriterOpen(NativeCall& call) {
+  SetInt(call.result, 0);
+  const auto path = GameDataFile(ToText(call.Arg(1)));
   if (!path) return;
   try {
     MakeFolder(DataFilesFolder());
-    SetNative(result, Hold(std::make_unique<TBufferedOutputStream>(*path)));
+    SetNative(call.result, Hold(std::make_unique<TBufferedOutputStream>(*path)));
   } catch (const EFileError&) {
   }
 }
 
 // Writes out and makes the new content the file; the handle goes even when
 // that fails, and the failure stops the script.
-void OutputClose(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  auto& out = Held<TBufferedOutputStream>(result, 1);
+void OutputClose(NativeCall& call) {
+  auto& out = Held<TBufferedOutputStream>(call, 1);
   std::exception_ptr failure;
   try {
     out.Close();
   } catch (const EFileError& e) {
     failure = std::make_exception_ptr(ERuntimeError(e.what()));
   }
-  Free(result, 1);
+  Free(call, 1);
   if (failure) std::rethrow_exception(failure);
 }
 
-void OutputWriteByte(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  auto& out = Held<TBufferedOutputStream>(result, 1);
-  Raising([&] { out.WriteByte(static_cast<std::uint8_t>(ToInt(Arg(result, 2)) & 0xFF)); });
+void OutputWriteByte(NativeCall& call) {
+  auto& out = Held<TBufferedOutputStream>(call, 1);
+  Raising([&] { out.WriteByte(static_cast<std::uint8_t>(ToInt(call.Arg(2)) & 0xFF)); });
 }
 
-void OutputWriteText(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  auto& out = Held<TBufferedOutputStream>(result, 1);
-  Raising([&] { out.Write(ToText(Arg(result, 2))); });
+void OutputWriteText(NativeCall& call) {
+  auto& out = Held<TBufferedOutputStream>(call, 1);
+  Raising([&] { out.Write(ToText(call.Arg(2))); });
 }
 
 // --- ResourceReader, ResourceWriter: accessible files ---------------------
@@ -188,41 +178,39 @@ std::string AccessibleFilePath(std::string_view global) {
 // A file that cannot be opened at all gives 0, as a refused one does; the
 // host's reason goes to the log.
 template <class Open>
-void OpenAccessible(Value* result, std::string_view global, Open open) {
-  SetInt(result, 0);
+void OpenAccessible(const NativeCall& call, std::string_view global, Open open) {
+  SetInt(call.result, 0);
   const std::string path = AccessibleFilePath(global);
   if (path.empty()) return;
   try {
-    if (auto stream = open(path)) SetNative(result, Hold(std::move(stream)));
+    if (auto stream = open(path)) SetNative(call.result, Hold(std::move(stream)));
   } catch (const EFileError& e) {
     WriteLog(e.what());
   }
 }
 
-void ResourceReaderOpen(Value* result, std::int32_t, std::int32_t) {
-  OpenAccessible(result, "$_tmp_rrdr", OpenAccessibleFileForReading);
+void ResourceReaderOpen(NativeCall& call) {
+  OpenAccessible(call, "$_tmp_rrdr", OpenAccessibleFileForReading);
 }
 
-void ResourceWriterOpen(Value* result, std::int32_t, std::int32_t) {
-  OpenAccessible(result, "$_tmp_rwrt", OpenAccessibleFileForWriting);
+void ResourceWriterOpen(NativeCall& call) {
+  OpenAccessible(call, "$_tmp_rwrt", OpenAccessibleFileForWriting);
 }
 
-void ResourceWriteByte(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  auto& out = Held<TBufferedOutputStream>(result, 1);
-  const std::int32_t v = ToInt(Arg(result, 2));
+void ResourceWriteByte(NativeCall& call) {
+  auto& out = Held<TBufferedOutputStream>(call, 1);
+  const std::int32_t v = ToInt(call.Arg(2));
   Raising([&] { out.WriteByte(static_cast<std::uint8_t>(v & 0xFF)); });
-  SetInt(result, v);
+  SetInt(call.result, v);
 }
 
-void ResourceWriteInt(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  auto& out = Held<TBufferedOutputStream>(result, 1);
-  const std::int32_t v = ToInt(Arg(result, 2));
+void ResourceWriteInt(NativeCall& call) {
+  auto& out = Held<TBufferedOutputStream>(call, 1);
+  const std::int32_t v = ToInt(call.Arg(2));
   std::string bytes;
   AppendInt32(bytes, v);
   Raising([&] { out.Write(bytes); });
-  SetInt(result, v);
+  SetInt(call.result, v);
 }
 
 // --- MemoryCard ------------------------------------------------------------
@@ -248,31 +236,27 @@ CardFile CardOf(const Value& v) {
   return {*path, true};
 }
 
-void CardLoad(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  const CardFile card = CardOf(Arg(result, 1));
+void CardLoad(NativeCall& call) {
+  const CardFile card = CardOf(call.Arg(1));
   WriteLog(card.path);
-  Raising([&] { SetNative(result, Hold(std::make_unique<std::string>(ReadMemoryCardFile(card.path)))); });
+  Raising([&] { SetNative(call.result, Hold(std::make_unique<std::string>(ReadMemoryCardFile(card.path)))); });
 }
 
-void CardUnload(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  Held<std::string>(result, 1);
-  Free(result, 1);
+void CardUnload(NativeCall& call) {
+  Held<std::string>(call, 1);
+  Free(call, 1);
 }
 
-void CardGet(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  const CardFile card = CardOf(Arg(result, 1));
-  const std::string key = ToText(Arg(result, 2));
-  Raising([&] { SetText(result, ReadMemoryCard(card.path, key, card.made_on_demand)); });
+void CardGet(NativeCall& call) {
+  const CardFile card = CardOf(call.Arg(1));
+  const std::string key = ToText(call.Arg(2));
+  Raising([&] { SetText(call, ReadMemoryCard(card.path, key, card.made_on_demand)); });
 }
 
-void CardSet(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 3) return;
-  const CardFile card = CardOf(Arg(result, 1));
-  const std::string key = ToText(Arg(result, 2));
-  const std::string data = ToText(Arg(result, 3));
+void CardSet(NativeCall& call) {
+  const CardFile card = CardOf(call.Arg(1));
+  const std::string key = ToText(call.Arg(2));
+  const std::string data = ToText(call.Arg(3));
   Raising([&] {
     if (card.made_on_demand) MakeFolder(DataFilesFolder());
     WriteMemoryCard(card.path, key, data, card.made_on_demand);
@@ -281,70 +265,64 @@ void CardSet(Value* result, std::int32_t argc, std::int32_t) {
 
 // --- BinWriter, BinReader ----------------------------------------------------
 
-void BinWriterInit(Value* result, std::int32_t, std::int32_t) {
-  SetNative(result, Hold(std::make_unique<TBinaryOutputStream>()));
+void BinWriterInit(NativeCall& call) {
+  SetNative(call.result, Hold(std::make_unique<TBinaryOutputStream>()));
 }
 
-void BinWriterWriteInt(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  Held<TBinaryOutputStream>(result, 1).WriteInt(ToInt(Arg(result, 2)));
+void BinWriterWriteInt(NativeCall& call) {
+  Held<TBinaryOutputStream>(call, 1).WriteInt(ToInt(call.Arg(2)));
 }
 
-void BinWriterToB64(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetText(result, EncodeBase64(Held<TBinaryOutputStream>(result, 1).bytes()));
+void BinWriterToB64(NativeCall& call) {
+  SetText(call, EncodeBase64(Held<TBinaryOutputStream>(call, 1).bytes()));
 }
 
-void BinWriterFree(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  Held<TBinaryOutputStream>(result, 1);
-  Free(result, 1);
+void BinWriterFree(NativeCall& call) {
+  Held<TBinaryOutputStream>(call, 1);
+  Free(call, 1);
 }
 
-void BinReaderInit(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetNative(result, Hold(std::make_unique<TBinaryInputStream>(DecodeBase64(ToText(Arg(result, 1))))));
+void BinReaderInit(NativeCall& call) {
+  SetNative(call.result, Hold(std::make_unique<TBinaryInputStream>(DecodeBase64(ToText(call.Arg(1))))));
 }
 
-void BinReaderReadInt(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetInt(result, Held<TBinaryInputStream>(result, 1).ReadInt());
+void BinReaderReadInt(NativeCall& call) {
+  SetInt(call.result, Held<TBinaryInputStream>(call, 1).ReadInt());
 }
 
-void BinReaderFree(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  Held<TBinaryInputStream>(result, 1);
-  Free(result, 1);
+void BinReaderFree(NativeCall& call) {
+  Held<TBinaryInputStream>(call, 1);
+  Free(call, 1);
 }
 
 constexpr NativeBinding kNatives[] = {
     {"classes.io.BinWriter", "_n_init", BinWriterInit},
-    {"classes.io.BinWriter", "_n_writeInt", BinWriterWriteInt},
-    {"classes.io.BinWriter", "_n_toB64", BinWriterToB64},
-    {"classes.io.BinWriter", "_n_free", BinWriterFree},
-    {"classes.io.BinReader", "_n_init", BinReaderInit},
-    {"classes.io.BinReader", "_n_readInt", BinReaderReadInt},
-    {"classes.io.BinReader", "_n_free", BinReaderFree},
-    {"classes.customres.ResourceReader", "_n_close", InputClose},
+    {"classes.io.BinWriter", "_n_writeInt", BinWriterWriteInt, 2},
+    {"classes.io.BinWriter", "_n_toB64", BinWriterToB64, 1},
+    {"classes.io.BinWriter", "_n_free", BinWriterFree, 1},
+    {"classes.io.BinReader", "_n_init", BinReaderInit, 1},
+    {"classes.io.BinReader", "_n_readInt", BinReaderReadInt, 1},
+    {"classes.io.BinReader", "_n_free", BinReaderFree, 1},
+    {"classes.customres.ResourceReader", "_n_close", InputClose, 1},
     {"classes.customres.ResourceReader", "_n_init", ResourceReaderOpen},
-    {"classes.customres.ResourceReader", "_n_read", InputRead},
-    {"classes.customres.ResourceReader", "_n_readInt", InputReadInt},
-    {"classes.customres.ResourceWriter", "_n_close", OutputClose},
+    {"classes.customres.ResourceReader", "_n_read", InputRead, 1},
+    {"classes.customres.ResourceReader", "_n_readInt", InputReadInt, 1},
+    {"classes.customres.ResourceWriter", "_n_close", OutputClose, 1},
     {"classes.customres.ResourceWriter", "_n_init", ResourceWriterOpen},
-    {"classes.customres.ResourceWriter", "_n_write", ResourceWriteByte},
-    {"classes.customres.ResourceWriter", "_n_writeInt", ResourceWriteInt},
-    {"classes.customres.MemoryCard", "_n_load", CardLoad},
-    {"classes.customres.MemoryCard", "_n_unload", CardUnload},
-    {"classes.customres.MemoryCard", "_n_get", CardGet},
-    {"classes.customres.MemoryCard", "_n_set", CardSet},
-    {"classes.io.FileReader", "_n_FileReader", FileReaderOpen},
-    {"classes.io.FileReader", "_n_close", InputClose},
-    {"classes.io.FileReader", "_n_read", InputRead},
-    {"classes.io.FileReader", "_n_readLn", InputReadLine},
-    {"classes.io.FileWriter", "_n_FileWriter", FileWriterOpen},
-    {"classes.io.FileWriter", "_n_close", OutputClose},
-    {"classes.io.FileWriter", "_n_write", OutputWriteByte},
-    {"classes.io.FileWriter", "_n_writeLn", OutputWriteText},
+    {"classes.customres.ResourceWriter", "_n_write", ResourceWriteByte, 2},
+    {"classes.customres.ResourceWriter", "_n_writeInt", ResourceWriteInt, 2},
+    {"classes.customres.MemoryCard", "_n_load", CardLoad, 1},
+    {"classes.customres.MemoryCard", "_n_unload", CardUnload, 1},
+    {"classes.customres.MemoryCard", "_n_get", CardGet, 2},
+    {"classes.customres.MemoryCard", "_n_set", CardSet, 3},
+    {"classes.io.FileReader", "_n_FileReader", FileReaderOpen, 1},
+    {"classes.io.FileReader", "_n_close", InputClose, 1},
+    {"classes.io.FileReader", "_n_read", InputRead, 1},
+    {"classes.io.FileReader", "_n_readLn", InputReadLine, 1},
+    {"classes.io.FileWriter", "_n_FileWriter", FileWriterOpen, 1},
+    {"classes.io.FileWriter", "_n_close", OutputClose, 1},
+    {"classes.io.FileWriter", "_n_write", OutputWriteByte, 2},
+    {"classes.io.FileWriter", "_n_writeLn", OutputWriteText, 2},
 };
 
 }  // namespace

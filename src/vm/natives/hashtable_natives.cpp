@@ -9,51 +9,44 @@ namespace {
 
 // Inline into each native: the handle's check is most of what one does
 // besides the table's own work.
-[[gnu::always_inline]] inline TAbstractHashtable* Table(Value* result) {
-  return HandleArgument<TAbstractHashtable>(*NativeArgument(result, 1));
+[[gnu::always_inline]] inline TAbstractHashtable* Table(const NativeCall& call) {
+  return HandleArgument<TAbstractHashtable>(call.Arg(1));
 }
 
 template <class T>
-void Init(Value* result, std::int32_t, std::int32_t) {
-  SetNative(result, VmHandles().AddOwned<TAbstractHashtable>(std::make_unique<T>()));
+void Init(NativeCall& call) {
+  SetNative(call.result, VmHandles().AddOwned<TAbstractHashtable>(std::make_unique<T>()));
 }
 
-void Put(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 3) return;
-  Table(result)->Put(*NativeArgument(result, 2), *NativeArgument(result, 3));
+void Put(NativeCall& call) {
+  Table(call)->Put(call.Arg(2), call.Arg(3));
 }
 
-void Get(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  AssignOrNull(result, Table(result)->Get(*NativeArgument(result, 2)));
+void Get(NativeCall& call) {
+  AssignOrNull(call.result, Table(call)->Get(call.Arg(2)));
 }
 
-void Size(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetInt(result, Table(result)->Size());
+void Size(NativeCall& call) {
+  SetInt(call.result, Table(call)->Size());
 }
 
-void StartFind(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  Table(result)->StartFind();
+void StartFind(NativeCall& call) {
+  Table(call)->StartFind();
 }
 
-void HasNext(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetInt(result, Table(result)->HasNext() ? 1 : 0);
+void HasNext(NativeCall& call) {
+  SetInt(call.result, Table(call)->HasNext() ? 1 : 0);
 }
 
-void NextKey(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  AssignOrNull(result, Table(result)->NextKey());
+void NextKey(NativeCall& call) {
+  AssignOrNull(call.result, Table(call)->NextKey());
 }
 
 // The values the entries hold keep their references: by the time a table
 // is destroyed with its owner, those objects may be going too.
-void Destroy(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  const Value& handle = *NativeArgument(result, 1);
-  Table(result);  // a forged handle is an error, not a silent no-op
+void Destroy(NativeCall& call) {
+  const Value& handle = call.Arg(1);
+  Table(call);  // a forged handle is an error, not a silent no-op
   VmHandles().Remove(handle.payload);
 }
 
@@ -63,13 +56,13 @@ void Destroy(Value* result, std::int32_t argc, std::int32_t) {
 constexpr NativeBinding kNatives[] = {
     {"classes.lang.HashTable", "_n_init", Init<THashtable>},
     {"classes.lang.LightHashTable", "_n_init", Init<TLightHashtable>},
-    {"classes.lang.AbstractHashTable", "_n_put", Put, true},
-    {"classes.lang.AbstractHashTable", "_n_get", Get, true},
-    {"classes.lang.AbstractHashTable", "_n_size", Size, true},
-    {"classes.lang.AbstractHashTable", "_n_startFind", StartFind, true},
-    {"classes.lang.AbstractHashTable", "_n_hasNext", HasNext, true},
-    {"classes.lang.AbstractHashTable", "_n_nextKey", NextKey, true},
-    {"classes.lang.AbstractHashTable", "_n_destroy", Destroy},
+    LeafRow<Put, 3>("classes.lang.AbstractHashTable", "_n_put"),
+    LeafRow<Get, 2>("classes.lang.AbstractHashTable", "_n_get"),
+    LeafRow<Size, 1>("classes.lang.AbstractHashTable", "_n_size"),
+    LeafRow<StartFind, 1>("classes.lang.AbstractHashTable", "_n_startFind"),
+    LeafRow<HasNext, 1>("classes.lang.AbstractHashTable", "_n_hasNext"),
+    LeafRow<NextKey, 1>("classes.lang.AbstractHashTable", "_n_nextKey"),
+    {"classes.lang.AbstractHashTable", "_n_destroy", Destroy, 1},
 };
 
 }  // namespace

@@ -9,58 +9,49 @@
 namespace zarvo {
 namespace {
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
-
-void Rnd(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) {
-    SetFloat(result, VmRandom().Unit());
+void Rnd(NativeCall& call) {
+  if (call.argc < 1) {
+    SetFloat(call.result, VmRandom().Unit());
   } else {
-    SetInt(result, VmRandom().Below(ToInt(Arg(result, 1))));
+    SetInt(call.result, VmRandom().Below(ToInt(call.Arg(1))));
   }
 }
 
-void Sin(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetFloat(result, static_cast<float>(SinDegrees(ToInt(Arg(result, 1)))));
+void Sin(NativeCall& call) {
+  SetFloat(call.result, static_cast<float>(SinDegrees(ToInt(call.Arg(1)))));
 }
 
-void Cos(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetFloat(result, static_cast<float>(CosDegrees(ToInt(Arg(result, 1)))));
+void Cos(NativeCall& call) {
+  SetFloat(call.result, static_cast<float>(CosDegrees(ToInt(call.Arg(1)))));
 }
 
-void Angle(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  SetFloat(result, static_cast<float>(PseudoAngle(ToFloat(Arg(result, 1)), ToFloat(Arg(result, 2)))));
+void Angle(NativeCall& call) {
+  SetFloat(call.result, static_cast<float>(PseudoAngle(ToFloat(call.Arg(1)), ToFloat(call.Arg(2)))));
 }
 
-void Dist(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 2) return;
-  double x = ToFloat(Arg(result, 1)), y = ToFloat(Arg(result, 2));
-  SetFloat(result, static_cast<float>(std::sqrt(x * x + y * y)));
+void Dist(NativeCall& call) {
+  double x = ToFloat(call.Arg(1)), y = ToFloat(call.Arg(2));
+  SetFloat(call.result, static_cast<float>(std::sqrt(x * x + y * y)));
 }
 
-void Trunc(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetInt(result, TruncToInt(ToFloat(Arg(result, 1))));
+void Trunc(NativeCall& call) {
+  SetInt(call.result, TruncToInt(ToFloat(call.Arg(1))));
 }
 
-void Floor(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetInt(result, FloorToInt(ToFloat(Arg(result, 1))));
+void Floor(NativeCall& call) {
+  SetInt(call.result, FloorToInt(ToFloat(call.Arg(1))));
 }
 
-void ValueOf(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  std::optional<Value> number = NumberOfText(ToText(Arg(result, 1)));
-  AssignOrNull(result, number ? &*number : nullptr);
+void ValueOf(NativeCall& call) {
+  std::optional<Value> number = NumberOfText(ToText(call.Arg(1)));
+  AssignOrNull(call.result, number ? &*number : nullptr);
 }
 
 constexpr NativeBinding kNatives[] = {
-    {"classes.lang.Object", "rnd", Rnd},         {"classes.lang.Object", "sin", Sin},
-    {"classes.lang.Object", "cos", Cos},         {"classes.lang.Object", "angle", Angle},
-    {"classes.lang.Object", "dist", Dist},       {"classes.lang.Object", "trunc", Trunc},
-    {"classes.lang.Object", "floor", Floor},     {"classes.lang.Object", "valueOf", ValueOf},
+    {"classes.lang.Object", "rnd", Rnd},         {"classes.lang.Object", "sin", Sin, 1},
+    {"classes.lang.Object", "cos", Cos, 1},         {"classes.lang.Object", "angle", Angle, 2},
+    {"classes.lang.Object", "dist", Dist, 2},       {"classes.lang.Object", "trunc", Trunc, 1},
+    {"classes.lang.Object", "floor", Floor, 1},     {"classes.lang.Object", "valueOf", ValueOf, 1},
 };
 
 }  // namespace

@@ -11,42 +11,39 @@
 namespace zarvo {
 namespace {
 
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
-TProcess& ProcessArg(Value* result) { return *HandleArgument<TProcess>(Arg(result, 1)); }
+TProcess& ProcessArg(const NativeCall& call) { return *HandleArgument<TProcess>(call.Arg(1)); }
 
 // native_init(object [, method name]): a process that will run the method
 // (none: the class's top-level statements) on the object.
-void Init(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  const std::string method = argc >= 2 ? ToText(Arg(result, 2)) : std::string();
-  ObjectInstance* obj = AsObject(Arg(result, 1));
+void Init(NativeCall& call) {
+  const std::string method = call.argc >= 2 ? ToText(call.Arg(2)) : std::string();
+  ObjectInstance* obj = AsObject(call.Arg(1));
   if (!obj) {
-    throw ERuntimeError(MessageText(Msg::kNotAnObjectForCall, {ToText(Arg(result, 1)), method}));
+    throw ERuntimeError(MessageText(Msg::kNotAnObjectForCall, {ToText(call.Arg(1)), method}));
   }
   std::unique_ptr<TProcess> process = TProcess::Create(obj, method);
   TProcess* p = process.get();
   p->handle = VmHandles().AddOwned(std::move(process));
-  SetNative(result, p->handle);
+  SetNative(call.result, p->handle);
 }
 
-void Exec(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 1) ProcessArg(result).Run(kStandardBudget);
+void Exec(NativeCall& call) {
+  ProcessArg(call).Run(kStandardBudget);
 }
 
-void Suspend(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 1) ProcessArg(result).Suspend();
+void Suspend(NativeCall& call) {
+  ProcessArg(call).Suspend();
 }
 
-void Halted(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc >= 1) SetFloat(result, ProcessArg(result).halted ? 1.0f : 0.0f);
+void Halted(NativeCall& call) {
+  SetFloat(call.result, ProcessArg(call).halted ? 1.0f : 0.0f);
 }
 
 // A process in the middle of a run (it may be the caller itself, or one of
 // the runs this call is nested in) is only halted: its stack is still in
 // use and is let go when the process is destroyed.
-void Kill(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  TProcess& p = ProcessArg(result);
+void Kill(NativeCall& call) {
+  TProcess& p = ProcessArg(call);
   if (p.Running()) {
     p.Halt();
   } else {
@@ -57,18 +54,18 @@ void Kill(Value* result, std::int32_t argc, std::int32_t) {
 // Destroys a process made by native_init.  A handle obtained from
 // currentProcess names a process someone else owns: only the handle is
 // retired.  A running process cannot be destroyed under its own feet.
-void Free(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  TProcess& p = ProcessArg(result);
+void Free(NativeCall& call) {
+  TProcess& p = ProcessArg(call);
   if (p.Running()) throw ERuntimeError(MessageText(Msg::kRunningProcessFreed));
-  VmHandles().Remove(Arg(result, 1).payload);
+  VmHandles().Remove(call.Arg(1).payload);
 }
 
 constexpr std::string_view kProcess = "classes.lang.Process";
 
 constexpr NativeBinding kNatives[] = {
-    {kProcess, "native_init", Init},       {kProcess, "native_exec", Exec},   {kProcess, "native_suspend", Suspend},
-    {kProcess, "native_halted", Halted},   {kProcess, "native_free", Free},   {kProcess, "native_kill", Kill},
+    {kProcess, "native_init", Init, 1},   {kProcess, "native_exec", Exec, 1},
+    {kProcess, "native_suspend", Suspend, 1}, {kProcess, "native_halted", Halted, 1},
+    {kProcess, "native_free", Free, 1},   {kProcess, "native_kill", Kill, 1},
 };
 
 }  // namespace

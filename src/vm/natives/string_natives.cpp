@@ -20,53 +20,47 @@ namespace {
 
 bool StartsTwoByteCharacter(unsigned char c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0; }
 
-void WLength(Value* result, std::int32_t, std::int32_t) { SetInt(result, WideLength(ToText(*result))); }
+void WLength(NativeCall& call) { SetInt(call.result, WideLength(ToText(*call.result))); }
 
-void WSubstring(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  std::string text = ToText(*result);
-  std::size_t start = WideOffset(text, ToInt(*NativeArgument(result, 1)));
-  std::size_t end = argc >= 2 ? WideOffset(text, ToInt(*NativeArgument(result, 2))) : text.size();
-  SetObject(result, MakeString(start < end ? std::string_view(text).substr(start, end - start) : std::string_view()));
+void WSubstring(NativeCall& call) {
+  std::string text = ToText(*call.result);
+  std::size_t start = WideOffset(text, ToInt(call.Arg(1)));
+  std::size_t end = call.argc >= 2 ? WideOffset(text, ToInt(call.Arg(2))) : text.size();
+  SetObject(call.result,
+            MakeString(start < end ? std::string_view(text).substr(start, end - start) : std::string_view()));
 }
-
-const Value& Arg(Value* result, std::int32_t i) { return *NativeArgument(result, i); }
 
 // native_init(code): the receiver's body becomes one byte, the low 8 bits
 // of the code.  A body it had already is freed, not lost.
-void Init(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  ObjectInstance* self = AsObject(*result);
+void Init(NativeCall& call) {
+  ObjectInstance* self = AsObject(*call.result);
   if (!self) return;
   std::int32_t hint = -1;
   const std::int32_t slot = FindMember(ClassOf(self), NameTable::kBody, hint);
   if (slot < 0) throw ERuntimeError(MessageText(Msg::kNoStringBody));
   Value& body = self->member(slot);
   if (body.tag == Tag::kNative && VmHandles().Find<TfString>(body.payload)) VmHandles().Remove(body.payload);
-  const char byte = static_cast<char>(ToInt(Arg(result, 1)) & 0xFF);
+  const char byte = static_cast<char>(ToInt(call.Arg(1)) & 0xFF);
   body = Value::Native(VmHandles().AddOwned(std::make_unique<TfString>(std::string_view(&byte, 1))));
 }
 
-void FreeBody(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  HandleArgument<TfString>(Arg(result, 1));
-  VmHandles().Remove(Arg(result, 1).payload);
+void FreeBody(NativeCall& call) {
+  HandleArgument<TfString>(call.Arg(1));
+  VmHandles().Remove(call.Arg(1).payload);
 }
 
-void Strcat(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  SetObject(result, MakeString(ToText(*result) + ToText(Arg(result, 1))));
+void Strcat(NativeCall& call) {
+  SetObject(call.result, MakeString(ToText(*call.result) + ToText(call.Arg(1))));
 }
 
-void CharAt(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  const std::string text = ToText(*result);
-  const std::int32_t at = ToInt(Arg(result, 1));
-  if (at >= 0 && static_cast<std::size_t>(at) < text.size()) SetInt(result, static_cast<unsigned char>(text[at]));
+void CharAt(NativeCall& call) {
+  const std::string text = ToText(*call.result);
+  const std::int32_t at = ToInt(call.Arg(1));
+  if (at >= 0 && static_cast<std::size_t>(at) < text.size()) SetInt(call.result, static_cast<unsigned char>(text[at]));
 }
 
-void Length(Value* result, std::int32_t, std::int32_t) {
-  SetInt(result, static_cast<std::int32_t>(ToText(*result).size()));
+void Length(NativeCall& call) {
+  SetInt(call.result, static_cast<std::int32_t>(ToText(*call.result).size()));
 }
 
 // The byte offset of a position, clipped to the text.
@@ -74,27 +68,27 @@ std::size_t Clip(std::int32_t position, std::size_t size) {
   return position < 0 ? 0 : std::min(static_cast<std::size_t>(position), size);
 }
 
-void Substring(Value* result, std::int32_t argc, std::int32_t) {
-  if (argc < 1) return;
-  const std::string text = ToText(*result);
-  const std::size_t start = Clip(ToInt(Arg(result, 1)), text.size());
-  const std::size_t end = argc >= 2 ? Clip(ToInt(Arg(result, 2)), text.size()) : text.size();
-  SetObject(result, MakeString(start < end ? std::string_view(text).substr(start, end - start) : std::string_view()));
+void Substring(NativeCall& call) {
+  const std::string text = ToText(*call.result);
+  const std::size_t start = Clip(ToInt(call.Arg(1)), text.size());
+  const std::size_t end = call.argc >= 2 ? Clip(ToInt(call.Arg(2)), text.size()) : text.size();
+  SetObject(call.result,
+            MakeString(start < end ? std::string_view(text).substr(start, end - start) : std::string_view()));
 }
 
 // _n_split([separator [, limit]]): the parts become an Array made by the
 // kernel's own class, which takes the cell list over.
-void Split(Value* result, std::int32_t argc, std::int32_t) {
-  const std::string text = ToText(*result);
+void Split(NativeCall& call) {
+  const std::string text = ToText(*call.result);
   std::unique_ptr<TCellList> cells =
-      SplitToCells(VmRegExp(), text, argc >= 1 ? &Arg(result, 1) : nullptr, argc >= 2 ? ToInt(Arg(result, 2)) : 0);
+      SplitToCells(VmRegExp(), text, call.argc >= 1 ? &call.Arg(1) : nullptr, call.argc >= 2 ? ToInt(call.Arg(2)) : 0);
   const Handle list = VmHandles().AddOwned(std::move(cells));
   Value* arg = GlobalValueCell("$_1");
   if (arg) {
     SetNative(arg, list);
     if (RunStatement("$_2=new Array();$_2._setBody($_1);") == 0) {
       if (Value* made = GlobalValueCell("$_2")) {
-        Assign(result, made);
+        Assign(call.result, made);
         return;
       }
     }
@@ -108,10 +102,10 @@ void Split(Value* result, std::int32_t argc, std::int32_t) {
 // The wide natives come first: StringWideNatives is their span.
 constexpr std::string_view kString = "classes.lang.String";
 constexpr NativeBinding kNatives[] = {
-    {kString, "_n_wlength", WLength},       {kString, "_n_wsubstring", WSubstring},
-    {kString, "_free_body", FreeBody},      {kString, "native_init", Init},
-    {kString, "native_strcat", Strcat},     {kString, "native_substring", Substring},
-    {kString, "native_length", Length},     {kString, "native_charAt", CharAt},
+    {kString, "_n_wlength", WLength},       {kString, "_n_wsubstring", WSubstring, 1},
+    {kString, "_free_body", FreeBody, 1},      {kString, "native_init", Init, 1},
+    {kString, "native_strcat", Strcat, 1},     {kString, "native_substring", Substring, 1},
+    {kString, "native_length", Length},     {kString, "native_charAt", CharAt, 1},
     {kString, "_n_split", Split},
 };
 

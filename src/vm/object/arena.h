@@ -78,6 +78,9 @@ class Arena {
   std::vector<std::uint32_t>& FreeList(std::uint32_t units);
 };
 
-// The machine's arena is VmArena() (vm/machine.h).
+// The machine's arena (vm/machine.h), a namespace-scope object of its own
+// so that everything below the machine reaches it inline.
+extern Arena gArena;
+inline Arena& VmArena() { return gArena; }
 
 }  // namespace zarvo

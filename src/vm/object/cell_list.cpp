@@ -5,7 +5,7 @@
 #include "platform/message_catalogue.h"
 #include "vm/object/arena.h"
 #include "vm/object/runtime_error.h"
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 
 namespace zarvo {
 

@@ -6,6 +6,7 @@
 #include "bytecode/opcode.h"
 #include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
+#include "vm/object/machine_parts.h"
 #include "vm/object/name_table.h"
 #include "vm/object/runtime_error.h"
 
@@ -38,7 +39,7 @@ TFunction::TFunction(TRTTI* owner, std::int32_t name_id) : ownerClass(owner), na
 
 TFunction::~TFunction() {
   VmHandles().Remove(handle_);
-  ++TheMachine().interpreter.functionEpoch;
+  FunctionDestroyed();
 }
 
 const std::string& TFunction::GetName() const { return Names().NameOf(nameId); }
@@ -93,7 +94,7 @@ void TNormalFunction::Load(ByteReader& in, TRTTI*) {
 
 void TNativeFunction::Call(Value* result, std::int32_t argc) const {
   if (!entry) throw ERuntimeError(MessageText(Msg::kNativeNotImplemented));
-  entry(result, argc, 0);
+  Invoke(result, argc);
 }
 
 std::string_view FunctionKindText(FunctionKind kind) { return kKinds[static_cast<std::size_t>(kind)].text; }

@@ -9,16 +9,12 @@
 #include "bytecode/compiled_info.h"
 #include "platform/binary_stream.h"
 #include "vm/object/handle_table.h"
+#include "vm/object/native_call.h"
 #include "vm/object/value.h"
 
 namespace zarvo {
 
 class TRTTI;
-
-// A built-in routine: called with the result cell (holding the receiver on
-// entry), the argument count and a reserved 0.  Argument i (from 1) lies i
-// cells below the result cell.
-using NativeEntry = void (*)(Value* result, std::int32_t argc, std::int32_t reserved);
 
 // The kinds of methods; each has the class-kind text a cache file stores.
 enum class FunctionKind { kNormal, kConstructor, kDestructor, kNative };
@@ -99,16 +95,28 @@ class TNativeFunction : public TFunction {
   FunctionKind Kind() const override { return FunctionKind::kNative; }
 
   NativeEntry entry = nullptr;
+  // The object of the subsystem the routine's table was bound with.
+  void* host = nullptr;
+  // Called with fewer arguments, the routine does nothing at all: the
+  // result cell keeps the receiver.
+  std::int32_t minArgs = 0;
   // The routine reads its arguments only, and may write its result: it
   // never writes an argument cell, never reads the receiver in its result
   // cell and never looks at the calling process (its frames, stack cells or
   // budget), so a method that only forwards to it may be run without a
   // frame of its own.  It may still let values go, and so run destructors.
+  // Set only together with a routine.
   bool leaf = false;
 
   // Runs the routine on the result cell; the unbound placeholder raises
   // "native関数が実装されていません".
   void Call(Value* result, std::int32_t argc) const;
+  // Runs the bound routine (entry is set).
+  [[gnu::always_inline]] void Invoke(Value* result, std::int32_t argc) const {
+    if (argc < minArgs) [[unlikely]] return;
+    NativeCall call{result, argc, host};
+    entry(call);
+  }
 };
 
 // TNormalFunction, TConstructor or TDestructor.

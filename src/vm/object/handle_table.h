@@ -139,6 +139,9 @@ class HandleTable {
   std::size_t live_ = 0;
 };
 
-// The machine's table is VmHandles() (vm/machine.h).
+// The machine's table (vm/machine.h), a namespace-scope object of its own
+// so that everything below the machine reaches it inline.
+extern HandleTable gHandles;
+inline HandleTable& VmHandles() { return gHandles; }
 
 }  // namespace zarvo

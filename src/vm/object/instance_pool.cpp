@@ -7,18 +7,16 @@
 #include "platform/message_catalogue.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
-#include "vm/machine.h"
 #include "vm/object/arena.h"
 #include "vm/object/rtti.h"
 #include "vm/object/runtime_error.h"
-#include "vm/exec/short_process.h"
 #include "vm/object/string_object.h"
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 
 namespace zarvo {
 namespace {
 
-DestructorRunner& Runner() { return TheMachine().destructorRunner; }
+DestructorRunner& Runner() { return InstalledDestructorRunner(); }
 
 std::int32_t MemberCount(const TRTTI* cls) { return (cls->instanceSize - 12) / 8; }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "vm/object/machine_parts.h"
 #include "vm/object/value.h"
 
 namespace zarvo {
@@ -121,7 +122,7 @@ void DestroyInstances(TRTTI* cls);
 inline constexpr int kDestructorRounds = 16;
 
 // Installs the runner of destructor methods (DestructorRunner,
-// vm/machine.h).
+// vm/object/machine_parts.h).
 DestructorRunner SetDestructorRunner(DestructorRunner runner);  // returns the previous one
 
 // Instances handed out and not yet destroyed, over all classes.

@@ -13,26 +13,18 @@
 #include "res/resource_globals.h"
 #include "res/sgml.h"
 #include "res/tree_stamp.h"
-#include "vm/machine.h"
 #include "vm/object/arena.h"
-#include "vm/exec/collector.h"
 #include "vm/object/name_table.h"
 #include "vm/object/runtime_error.h"
 
 namespace zarvo {
 
-namespace {
+ClassCompiler SetClassCompiler(ClassCompiler compiler) {
+  return std::exchange(InstalledClassCompiler(), std::move(compiler));
+}
 
-ClassCompiler& Compiler() { return TheMachine().classCompiler; }
-
-}  // namespace
-
-ClassCompiler SetClassCompiler(ClassCompiler compiler) { return std::exchange(Compiler(), std::move(compiler)); }
-
-void KeepUntilReset(std::unique_ptr<TRTTI> cls) { TheMachine().keptClasses.push_back(std::move(cls)); }
-void ReleaseKeptClasses() { TheMachine().keptClasses.clear(); }
-
-bool& CollectorCheckMode() { return TheMachine().collectorCheckMode; }
+void KeepUntilReset(std::unique_ptr<TRTTI> cls) { KeptClasses().push_back(std::move(cls)); }
+void ReleaseKeptClasses() { KeptClasses().clear(); }
 
 TRTTI::TRTTI(std::string name) {
   SetName(std::move(name));
@@ -53,7 +45,7 @@ void TRTTI::Initialize(TInitContext& context) {
   if (!compiled) {
     Reset();
     compileFailed = false;
-    if (Compiler()) Compiler()(*this);
+    if (InstalledClassCompiler()) InstalledClassCompiler()(*this);
   }
   if (compileFailed) {
     ++context.failed;
@@ -108,7 +100,7 @@ std::string TRTTI::IdentityText() const { return std::to_string(handle_) + "@" +
 void TRTTI::FreePool() {
   // The blocks go back to the arena and the handle may be retired after
   // this: nothing decoded of an instance before may be trusted any more.
-  ++TheMachine().interpreter.layoutEpoch;
+  InstanceLayoutChanged();
   if (instanceSize > 0) {
     for (std::uint32_t offset : instances) {
       if (VmArena().At<ObjectInstance>(offset)->refCount != -1) --LiveInstances();
@@ -248,14 +240,18 @@ void InheritMembers(TRTTI* cls) {
   for (std::int32_t i = 0; i < names.Count(); ++i) cls->memberNames.AddId(names.IdAt(i));
 }
 
-void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf) {
+void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf, void* host, std::int32_t minArgs) {
   // The first native of that name: a script method of the same name (an
   // inherited one comes first in the table) must never be taken for one.
   std::int32_t id = Names().FindId(text);
   for (TFunction* fn : cls->methods) {
     if (fn->nameId == id && fn->Kind() == FunctionKind::kNative) {
       static_cast<TNativeFunction*>(fn)->entry = entry;
-      static_cast<TNativeFunction*>(fn)->leaf = leaf;
+      // Only a bound routine is a leaf: the interpreter's shortcut calls it
+      // without asking for the routine again.
+      static_cast<TNativeFunction*>(fn)->leaf = leaf && entry;
+      static_cast<TNativeFunction*>(fn)->host = host;
+      static_cast<TNativeFunction*>(fn)->minArgs = minArgs;
       return;
     }
   }

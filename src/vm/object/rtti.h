@@ -8,9 +8,11 @@
 
 #include "res/resource.h"
 
+#include "vm/object/arena.h"
 #include "vm/object/function.h"
 #include "vm/object/handle_table.h"
 #include "vm/object/instance_pool.h"
+#include "vm/object/machine_parts.h"
 #include "vm/object/rapid_string_list.h"
 #include "vm/object/value.h"
 
@@ -110,7 +112,7 @@ inline ObjectInstance* FindInstance(std::uint32_t offset) {
 // host path, or the label of a class without a source file.
 std::string SourcePlace(const TRTTI& cls, std::int32_t offset);
 
-// Installs the compiler of classes (ClassCompiler, vm/machine.h).
+// Installs the compiler of classes (ClassCompiler, vm/object/machine_parts.h).
 ClassCompiler SetClassCompiler(ClassCompiler compiler);  // returns the previous one
 
 // Classes that must outlive the one who made them: an evaluation's class
@@ -143,8 +145,9 @@ void DefineMethod(TRTTI* cls, TFunction* fn);
 void InheritMethods(TRTTI* cls);
 void InheritMembers(TRTTI* cls);
 // Sets the routine of the class's native method of that name; a message
-// box names a method the class does not declare.  `leaf` as in
-// TNativeFunction.
-void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf = false);
+// box names a method the class does not declare.  `host`, `minArgs` and
+// `leaf` as in TNativeFunction.
+void BindNative(TRTTI* cls, std::string_view text, NativeEntry entry, bool leaf = false, void* host = nullptr,
+                std::int32_t minArgs = 0);
 
 }  // namespace zarvo

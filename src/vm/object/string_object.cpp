@@ -4,7 +4,6 @@
 
 #include "platform/message_catalogue.h"
 #include "platform/text_encoding.h"
-#include "vm/machine.h"
 #include "vm/object/core_classes.h"
 #include "vm/object/name_table.h"
 #include "vm/object/rtti.h"
@@ -16,7 +15,7 @@ namespace {
 // The slot of "_body" in instances of the String class, or -1 when the
 // class has no such member inside its instances.
 std::int32_t BodySlot(const TRTTI* cls) {
-  std::int32_t slot = FindMember(cls, NameTable::kBody, TheMachine().stringBodyHint);
+  std::int32_t slot = FindMember(cls, NameTable::kBody, StringBodyHint());
   return cls->instanceSize < 0 || slot < (cls->instanceSize - 12) / 8 ? slot : -1;
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "vm/machine.h"
 #include "vm/object/handle_table.h"
 
 namespace zarvo {

@@ -1,6 +1,6 @@
-#include "vm/exec/vm_counters.h"
+#include "vm/object/vm_counters.h"
 
-#include "vm/machine.h"
+#include "vm/object/arena.h"
 
 namespace zarvo {
 
