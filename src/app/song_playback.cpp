@@ -1,8 +1,6 @@
 #include "app/song_playback.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -10,6 +8,7 @@
 #include "app/source_file.h"
 #include "platform/headless_audio_output.h"
 #include "platform/host_files.h"
+#include "platform/interrupt_signals.h"
 #include "platform/system_directory.h"
 #include "platform/text_encoding.h"
 #include "platform/wav_recorder.h"
@@ -17,11 +16,6 @@
 
 namespace zarvo::app {
 namespace {
-
-// Ctrl-C ends the playback early, and the recording is still finished.
-std::atomic<bool> interrupted{false};
-
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
 
 // The headless card without a time limit stops a song that never ends here.
 constexpr double kHeadlessLimitSeconds = 600;
@@ -58,13 +52,15 @@ int PlaySong(const SongPlayback& playback) {
       // The card has said why on stderr.
       status = kNothingDone;
     } else {
-      const auto previous = std::signal(SIGINT, OnInterrupt);
+      // Ctrl-C and SIGTERM end the playback early; the recording is still
+      // finished, and the status says which signal it was.
+      CatchInterruptSignals();
       const double limit = playback.seconds.value_or(playback.headless ? kHeadlessLimitSeconds : 1e12);
       const auto limit_samples = static_cast<std::uint64_t>(limit * AudioOutput::kSampleRate);
       // Once every voice has stopped, the card still has one ring of
       // written sound to play.
       std::optional<std::uint64_t> end_at;
-      while (!interrupted.load() && output->PlayedSamples() < limit_samples &&
+      while (!PendingInterruptSignal() && output->PlayedSamples() < limit_samples &&
              !(end_at && output->PlayedSamples() >= *end_at)) {
         if (virtual_card) {
           virtual_card->AdvanceFrame();
@@ -76,7 +72,6 @@ int PlaySong(const SongPlayback& playback) {
           end_at = output->PlayedSamples() + static_cast<std::uint64_t>(player.Synth().ActiveBufferLength());
         }
       }
-      std::signal(SIGINT, previous);
       player.SetOutput(false);
     }
   }
@@ -85,6 +80,7 @@ int PlaySong(const SongPlayback& playback) {
     Complain("zarvo mml: %s", recorder->Failure().c_str());
     status = kNothingDone;
   }
+  if (int signal = PendingInterruptSignal(); signal && status == 0) return InterruptExitStatus(signal);
   return status;
 }
 
