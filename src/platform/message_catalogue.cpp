@@ -137,35 +137,9 @@ static_assert(InOrder(), "the catalogue lists every message once, in the order o
 
 bool IsWordChar(char c) { return c >= 'a' && c <= 'z'; }
 
-}  // namespace
-
-std::span<const CatalogueEntry> MessageCatalogue() { return kCatalogue; }
-
-std::string MessageText(Msg id, std::initializer_list<std::string_view> cp932_parts) {
-  // Converted first: the parts are CP932 already.  No CP932 trail byte is
-  // '<' or '>', so the scan cannot cut a character.
-  const std::string text = Utf8ToCp932(kCatalogue[static_cast<std::size_t>(id)].text);
-  const std::string_view* part = cp932_parts.begin();
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '<') {
-      std::size_t end = i + 1;
-      while (end < text.size() && IsWordChar(text[end])) ++end;
-      if (end > i + 1 && end < text.size() && text[end] == '>') {
-        if (part != cp932_parts.end()) out += *part++;
-        i = end + 1;
-        continue;
-      }
-    }
-    out += text[i++];
-  }
-  return out;
-}
-
-namespace {
-
 // The literal runs of a catalogue text in CP932, between its <word> parts.
+// Converted first: no CP932 trail byte is '<' or '>', so the scan cannot
+// cut a character.
 std::vector<std::string> LiteralRuns(std::string_view utf8_text) {
   const std::string text = Utf8ToCp932(utf8_text);
   std::vector<std::string> runs(1);
@@ -183,6 +157,24 @@ std::vector<std::string> LiteralRuns(std::string_view utf8_text) {
   }
   return runs;
 }
+
+}  // namespace
+
+std::span<const CatalogueEntry> MessageCatalogue() { return kCatalogue; }
+
+std::string MessageText(Msg id, std::initializer_list<std::string_view> cp932_parts) {
+  // The parts are CP932 already and are never scanned for words themselves.
+  const std::vector<std::string> runs = LiteralRuns(kCatalogue[static_cast<std::size_t>(id)].text);
+  const std::string_view* part = cp932_parts.begin();
+  std::string out = runs[0];
+  for (std::size_t k = 1; k < runs.size(); ++k) {
+    if (part != cp932_parts.end()) out += *part++;
+    out += runs[k];
+  }
+  return out;
+}
+
+namespace {
 
 // Whether `line` is the text with something in each <word>: starts with the
 // first run, ends with the last, holds the others in order between.
