@@ -67,13 +67,13 @@ std::size_t GuardedFileReader::Read(void* buffer, std::size_t n) {
 
 std::string ReadGuardedFile(std::string_view system_path, std::size_t max_bytes) {
   GuardedFileReader file(system_path);
-  if (file.size() > max_bytes) throw EFileTooLarge(FileErrorText(system_path, EFBIG));
+  if (file.size() > max_bytes) throw EFileTooLarge(system_path, max_bytes);
   // Read straight into the string; a file that grew meanwhile is read on.
   std::string data(file.size(), '\0');
   data.resize(file.Read(data.data(), data.size()));
   char buffer[65536];
   for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) {
-    if (n > max_bytes - data.size()) throw EFileTooLarge(FileErrorText(system_path, EFBIG));
+    if (n > max_bytes - data.size()) throw EFileTooLarge(system_path, max_bytes);
     data.append(buffer, n);
   }
   return data;

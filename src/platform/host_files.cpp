@@ -107,6 +107,11 @@ std::string NotAFileText(std::string_view system_path, NotAFile what) {
   return Utf8ToCp932(HostPath(system_path)) + ": " + why;
 }
 
+EFileTooLarge::EFileTooLarge(std::string_view system_path, std::size_t max_bytes)
+    : EFileError(Utf8ToCp932(HostPath(system_path)) + ": larger than the player reads for such a file (" +
+                 (max_bytes >= (std::size_t{1} << 20) ? std::to_string(max_bytes >> 20) + " MiB)"
+                                                     : std::to_string(max_bytes) + " bytes)")) {}
+
 std::string HostPath(std::string_view system_path) {
   bool absolute = !system_path.empty() && (system_path[0] == '\\' || system_path[0] == '/');
   // Most paths are spelled as the files are: one look at the whole path
@@ -183,11 +188,7 @@ std::string ReadWholeFile(std::string_view system_path, std::size_t max_bytes) {
   }
   // A huge (or sparse) file is refused by its size, not read into memory
   // first; one that grows while it is read stops at the limit too.
-  const auto too_large = [&] {
-    return EFileTooLarge(Utf8ToCp932(HostPath(system_path)) + ": larger than the player reads for such a file (" +
-                         std::to_string(max_bytes >> 20) + " MiB)");
-  };
-  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) throw too_large();
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) throw EFileTooLarge(system_path, max_bytes);
   std::string data;
   char buffer[65536];
   for (;;) {
@@ -197,7 +198,7 @@ std::string ReadWholeFile(std::string_view system_path, std::size_t max_bytes) {
       if (errno == EINTR) continue;
       throw EFileError(FileErrorText(system_path, errno));
     }
-    if (static_cast<size_t>(n) > max_bytes - data.size()) throw too_large();
+    if (static_cast<size_t>(n) > max_bytes - data.size()) throw EFileTooLarge(system_path, max_bytes);
     data.append(buffer, static_cast<size_t>(n));
   }
   return data;

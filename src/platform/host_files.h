@@ -25,7 +25,8 @@ class EFileError : public std::runtime_error {
 // reader can say its own limit).
 class EFileTooLarge : public EFileError {
  public:
-  using EFileError::EFileError;
+  // Names the file as the host writes it and the limit.
+  EFileTooLarge(std::string_view system_path, std::size_t max_bytes);
 };
 
 // The message of an EFileError: the path as the host writes it and the
