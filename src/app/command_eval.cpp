@@ -12,6 +12,7 @@
 
 #include "app/eval_prompt.h"
 #include "app/source_file.h"
+#include "app/system_folder.h"
 #include "app/stderr_warnings.h"
 #include "kernel/kernel_boot.h"
 #include "lang/compile_class.h"
@@ -19,7 +20,6 @@
 #include "platform/interrupt_signals.h"
 #include "platform/message_catalogue.h"
 #include "platform/messages.h"
-#include "platform/system_directory.h"
 #include "platform/terminal.h"
 #include "platform/text_encoding.h"
 #include "res/page_folder.h"
@@ -214,9 +214,6 @@ int LoadClasses(const std::string& host_dir) {
   return 0;
 }
 
-// The compiler's warnings reach the person at the terminal: on stderr, and
-// in the log (which --log already puts there).
-
 }  // namespace
 
 // zarvo eval: boots the kernel and evaluates a text as the system's
@@ -235,8 +232,8 @@ int RunEval(const std::vector<std::string>& args) {
     if (!bytes) return kNothingDone;
     DecodedSource source = DecodeSource(*bytes, o->encoding.value_or(SourceEncoding::kCp932));
     if (!source.error.empty()) {
-      Complain("message: %s\n  at %s:%d:%d", Cp932ToUtf8(WithMeaning(source.error)).c_str(), o->file->c_str(), source.line,
-               source.column);
+      Complain("message: %s\n  at %s:%d:%d", Cp932ToUtf8(WithMeaning(source.error)).c_str(), o->file->c_str(),
+               source.line, source.column);
       return kEvaluateCompileFailed;
     }
     if (source.looksUtf8) Complain("zarvo eval: %s", Utf8SourceWarning(*o->file).c_str());
@@ -245,7 +242,7 @@ int RunEval(const std::vector<std::string>& args) {
     text = Utf8ToCp932(*o->text);  // the command line speaks UTF-8
   }
 
-  const std::string system_host = FindSystemDirectory(o->system, {ZARVO_INSTALLED_SYSTEM_DIR, ZARVO_SOURCE_SYSTEM_DIR});
+  const std::string system_host = SystemFolderFor(o->system);
   const std::string system_dir = SystemPathOf(system_host);
   if (!FileExists(ResolvePath(kKernelResourcePath, system_dir))) {
     Complain("zarvo eval: %s is no system folder: Kernel/resource.zarvores is missing", system_host.c_str());

@@ -10,8 +10,9 @@
 #include "app/kernel_frame_host.h"
 #include "app/kernel_mouse_host.h"
 #include "app/sound_card.h"
-#include "app/stderr_warnings.h"
 #include "app/source_file.h"
+#include "app/stderr_warnings.h"
+#include "app/system_folder.h"
 #include "kernel/input_natives.h"
 #include "kernel/kernel_boot.h"
 #include "kernel/project_manager.h"
@@ -30,7 +31,6 @@
 #include "platform/platform_error.h"
 #include "platform/scripted_input.h"
 #include "platform/scripted_input_state.h"
-#include "platform/system_directory.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
 #include "platform/wav_recorder.h"
@@ -165,7 +165,7 @@ bool Player::StartUp() {
       return false;
     }
   }
-  const std::string system_host = FindSystemDirectory(options_.system, {ZARVO_INSTALLED_SYSTEM_DIR, ZARVO_SOURCE_SYSTEM_DIR});
+  const std::string system_host = SystemFolderFor(options_.system);
   const std::string system_dir = SystemPathOf(system_host);
   if (!FileExists(ResolvePath(kKernelResourcePath, system_dir))) {
     Complain("zarvo: %s is no system folder: Kernel/resource.zarvores is missing", system_host.c_str());

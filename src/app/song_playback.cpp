@@ -6,10 +6,10 @@
 
 #include "app/sound_card.h"
 #include "app/source_file.h"
+#include "app/system_folder.h"
 #include "platform/headless_audio_output.h"
 #include "platform/host_files.h"
 #include "platform/interrupt_signals.h"
-#include "platform/system_directory.h"
 #include "platform/text_encoding.h"
 #include "platform/wav_recorder.h"
 #include "sound/quorvex.h"
@@ -46,7 +46,7 @@ int PlaySong(const SongPlayback& playback) {
   int status = 0;
   {
     TQuorvex player(*output);
-    LoadSystemTones(player, SystemPathFromHost(FindSystemDirectory("", {ZARVO_INSTALLED_SYSTEM_DIR, ZARVO_SOURCE_SYSTEM_DIR})), "zarvo mml");
+    LoadSystemTones(player, SystemPathFromHost(SystemFolderFor("")), "zarvo mml");
     player.LoadSongBytes(playback.song, SystemPathFromHost(playback.sample_folder));
     if (player.Play() == TQuorvex::kOutputFailed) {
       // The card has said why on stderr.
